@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "store/records.h"
+
+namespace nivarel {
+
+// A recording as kept in a .dat file: the ID byte, the samples oldest first, the report title.
+struct SavedRecording {
+  std::uint8_t id = 0;
+  std::vector<SampleRecord> samples;
+  std::string title;
+};
+
+std::vector<std::uint8_t> EncodeDatFile(std::uint8_t id, std::span<const SampleRecord> samples,
+                                        std::string_view title);
+
+// nullopt when the count is negative or above what the store holds, or when the file ends
+// before its samples and title are complete.
+std::optional<SavedRecording> DecodeDatFile(std::span<const std::uint8_t> bytes);
+
+std::optional<SavedRecording> ReadDatFile(const std::filesystem::path& path);
+
+}  // namespace nivarel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace nivarel {
+
+// The whole content of a file; nullopt when it cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+
+// Writes a temporary file in the target's folder and renames it over the target, so a failed
+// write never destroys the file that was there. False when anything failed.
+bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view text);
+
+// The folder of the running program file.
+std::filesystem::path ProgramFolder();
+
+}  // namespace nivarel

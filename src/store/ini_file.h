@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace nivarel {
+
+// A small INI file with the semantics of the classic profile functions: sections and keys match
+// without regard to letter case, values are trimmed, and writing one key keeps every other line.
+class IniFile {
+ public:
+  explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // The value's leading decimal number; `fallback` when the file, key or number is missing.
+  int ReadInt(std::string_view section, std::string_view key, int fallback) const;
+
+  // The value cut to `bufferSize` - 1 characters, as a fixed buffer of that size would hold it.
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback,
+                         std::size_t bufferSize) const;
+
+  // Writes key=value, creating the file and the section when needed. False when the write failed.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Parses the leading decimal number of a profile value; false when there is none.
+bool ParseLeadingInt(std::string_view text, int& value);
+
+}  // namespace nivarel

@@ -1,0 +1,57 @@
+#include "store/messages.h"
+
+namespace nivarel {
+
+std::string_view DefaultMessageText(MessageId id) {
+  switch (id) {
+    case MessageId::kNoConnection:
+      return "No Connected, please connect device!";
+    case MessageId::kReadTimeout:
+      return "Read data timeout,please retry";
+    case MessageId::kReadComFailed:
+      return "read com failed!";
+    case MessageId::kReadOutOfBuffer:
+      return "read data out of buffer!";
+    case MessageId::kSynchronizationError:
+      return "Synchronization error!";
+    case MessageId::kSelectPatientIdCapture:
+      return "Please select patient ID";
+    case MessageId::kNoData:
+      return "no data!";
+    case MessageId::kCreateEventFailed:
+      return "Create Event Failed";
+    case MessageId::kCreateExcelFailed:
+      return "Create Excel service failed !";
+    case MessageId::kCantOpenFile:
+      return "can't open the file";
+    case MessageId::kConfirmDeletePatient:
+      return "Are you sure to delete the patient info?";
+    case MessageId::kPatientIdInvalidDelete:
+      return "Patient ID invalidate";
+    case MessageId::kSelectPatientId:
+      return "Please select patient ID";
+    case MessageId::kCantOpenPatientFile:
+      return "Can't open pationtrec.dat file";
+    case MessageId::kAlreadyRunning:
+      return "You have Run one";
+    case MessageId::kPatientIdInvalid:
+      return "Patient ID invalidate";
+    case MessageId::kCantCreateFile:
+      return "Can't create the file";
+    case MessageId::kNoComOrPowerOff:
+      return "Can't find right COM or the device is power off !";
+    case MessageId::kSetClockSucceeded:
+      return "Set Date and Time Succeed !";
+    case MessageId::kSetClockError:
+      return "Set Date and Time Error !";
+    case MessageId::kDeviceDataCleared:
+      return "Device data cleared !";
+    case MessageId::kDeleteDataError:
+      return "Delete Data Error !";
+    case MessageId::kCouldNotStartPrintJob:
+      return "Could not start print job.";
+  }
+  return {};
+}
+
+}  // namespace nivarel

@@ -1,0 +1,110 @@
+#include "store/patient_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "store/file_io.h"
+
+namespace nivarel {
+namespace {
+
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  ~ScopedFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::size_t ReadAt(int fd, std::uint8_t* out, std::size_t size, off_t offset) {
+  std::size_t total = 0;
+  while (total < size) {
+    const ssize_t got = ::pread(fd, out + total, size - total, offset + total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
+bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+  std::size_t total = 0;
+  while (total < size) {
+    const ssize_t put = ::pwrite(fd, data + total, size - total, offset + total);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    total += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+off_t SlotOffset(int id) {
+  return static_cast<off_t>(id - 1) * kPatientRecordSize;
+}
+
+// An existing file grows only up to the slot written; a new file gets all 128 slots at once.
+int OpenForSlotWrite(const std::filesystem::path& path) {
+  const int existing = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (existing >= 0) return existing;
+  const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (created < 0) return -1;
+  struct stat info {};
+  if (::fstat(created, &info) != 0 ||
+      (info.st_size < static_cast<off_t>(kPatientFileFullSize) &&
+       ::ftruncate(created, static_cast<off_t>(kPatientFileFullSize)) != 0)) {
+    ::close(created);
+    return -1;
+  }
+  return created;
+}
+
+}  // namespace
+
+PatientFile PatientFile::BesideProgram() {
+  return PatientFile(ProgramFolder() / "bldb" / "pationtrec.dat");
+}
+
+PatientFile::EnsureResult PatientFile::Ensure() const {
+  if (ScopedFd probe(::open(path_.c_str(), O_RDONLY | O_CLOEXEC)); probe.get() >= 0) {
+    return EnsureResult::kExisted;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(path_.parent_path(), error);
+  ScopedFd created(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  return created.get() >= 0 ? EnsureResult::kCreated : EnsureResult::kFailed;
+}
+
+void PatientFile::LoadPatientSlot(RecordingStore& store, int index) const {
+  if (index < 0 || index >= kIdCount) return;
+  if (ScopedFd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC)); file.get() >= 0) {
+    PatientBytes bytes = EncodePatient(store.g_Patient);
+    ReadAt(file.get(), bytes.data(), bytes.size(), SlotOffset(index + 1));
+    store.g_Patient = DecodePatient(bytes);
+  }
+  if (store.g_Patient.nId == 0) store.g_Patient.nId = index + 1;
+}
+
+bool PatientFile::WriteSlot(const PatientRecord& record, int id) const {
+  if (!IsTableId(id)) return false;
+  ScopedFd file(OpenForSlotWrite(path_));
+  if (file.get() < 0) return false;
+  const PatientBytes bytes = EncodePatient(record);
+  return WriteAt(file.get(), bytes.data(), bytes.size(), SlotOffset(id));
+}
+
+bool PatientFile::StorePatientSlot(RecordingStore& store, int id) const {
+  if (!WriteSlot(store.g_Patient, id)) return false;
+  store.g_IdState[id - 1].bPatientStored = 1;
+  return true;
+}
+
+}  // namespace nivarel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+
+#include "store/recording_store.h"
+
+namespace nivarel {
+
+inline constexpr std::size_t kPatientFileFullSize = kIdCount * kPatientRecordSize;  // 36864
+
+// The fixed-slot patient file: slot ID - 1 holds the 288-byte record of that ID.
+class PatientFile {
+ public:
+  explicit PatientFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+  // bldb/pationtrec.dat in the program's own folder.
+  static PatientFile BesideProgram();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  enum class EnsureResult { kExisted, kCreated, kFailed };
+  // At start-up: creates the folder and an empty file when the file cannot be opened.
+  EnsureResult Ensure() const;
+
+  // Reads slot `index` (ID - 1) over store.g_Patient; bytes the file does not have keep their
+  // values. Then an nId of 0 becomes index + 1. Indexes outside 0..127 do nothing.
+  void LoadPatientSlot(RecordingStore& store, int index) const;
+
+  // Writes store.g_Patient into the slot of `id` and marks the ID as stored. False when the ID is
+  // outside 1..128 or the file could not be written (nothing is marked then).
+  bool StorePatientSlot(RecordingStore& store, int id) const;
+
+  // Writes a record into the slot of `id` without marking anything ("Delete Info").
+  bool WriteSlot(const PatientRecord& record, int id) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace nivarel

@@ -1,0 +1,54 @@
+#include "store/recording_store.h"
+
+#include <algorithm>
+
+namespace nivarel {
+
+RecordingStore::RecordingStore() : g_Samples(kMaxSamples) {}
+
+void RecordingStore::ClearAllData() {
+  std::fill(g_Samples.begin(), g_Samples.end(), SampleRecord{});
+  g_nSampleCount = 0;
+  g_Patient = PatientRecord{};
+  for (auto& buffer : g_pIdSamples) buffer.reset();
+  g_nIdSampleCount.fill(0);
+  g_IdState.fill(IdState{});
+  g_nViewPage = 0;
+}
+
+bool DeliversNewestFirst(int deviceType) {
+  return deviceType == 1 || deviceType == 3 || deviceType == 4 || deviceType == 11;
+}
+
+bool RecordingStore::SelectRecording(int id) {
+  if (!IsTableId(id)) return false;
+  const int count = g_nIdSampleCount[id - 1];
+  const SampleRecord* buffer = g_pIdSamples[id - 1].get();
+  g_nSampleCount = buffer ? count : 0;
+  g_Patient.nId = id;
+  if (g_nSampleCount == 0) return true;
+  if (DeliversNewestFirst(g_nDeviceType)) {
+    std::reverse_copy(buffer, buffer + count, g_Samples.begin());
+  } else {
+    std::copy(buffer, buffer + count, g_Samples.begin());
+  }
+  return true;
+}
+
+bool RecordingStore::AppendIdSample(const SampleRecord& sample) {
+  if (!IsTableId(sample.byId)) return false;
+  const int index = sample.byId - 1;
+  auto& buffer = g_pIdSamples[index];
+  if (!buffer) buffer = std::make_unique<SampleRecord[]>(kIdBufferCapacity);
+  if (g_nIdSampleCount[index] >= kIdBufferCapacity) return false;
+  buffer[g_nIdSampleCount[index]++] = sample;
+  return true;
+}
+
+void RecordingStore::ReplaceSamples(const std::vector<SampleRecord>& samples) {
+  const auto count = std::min<std::size_t>(samples.size(), kMaxSamples);
+  std::copy_n(samples.begin(), count, g_Samples.begin());
+  g_nSampleCount = static_cast<std::int32_t>(count);
+}
+
+}  // namespace nivarel

@@ -1,0 +1,89 @@
+#include "store/saved_data.h"
+
+#include <cstdio>
+
+#include "store/dat_file.h"
+#include "store/file_io.h"
+
+namespace nivarel {
+namespace {
+
+std::string Extension(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+std::string ProposedSaveName(const RecordingStore& store) {
+  return "ID " + std::to_string(store.g_Patient.nId) + "  Name " +
+         FieldText(store.g_Patient.szName);
+}
+
+bool WriteDatFile(const RecordingStore& store, const std::filesystem::path& path) {
+  const auto bytes = EncodeDatFile(
+      store.g_Samples[0].byId,
+      std::span(store.g_Samples.data(), static_cast<std::size_t>(store.g_nSampleCount)),
+      store.g_strReportTitle);
+  return WriteFileReplacing(path, bytes);
+}
+
+std::vector<MessageId> SaveData(RecordingStore& store,
+                                const std::optional<std::filesystem::path>& chosen,
+                                const PatientFile& patients) {
+  const int firstId = store.g_Samples[0].byId;
+  if (chosen && Extension(*chosen) == "dat") {
+    if (!WriteDatFile(store, *chosen)) return {MessageId::kCantCreateFile};
+    if (!IsTableId(firstId)) return {MessageId::kPatientIdInvalid};
+  }
+  if (IsTableId(firstId) && !patients.StorePatientSlot(store, firstId)) {
+    return {MessageId::kCantOpenPatientFile};
+  }
+  return {};
+}
+
+std::optional<MessageId> OpenSavedData(RecordingStore& store, const std::filesystem::path& path,
+                                       const PatientFile& patients) {
+  auto recording = ReadDatFile(path);
+  if (!recording) return MessageId::kCantOpenFile;
+  store.g_Patient.nId = recording->id;
+  store.ReplaceSamples(recording->samples);
+  store.g_strReportTitle = std::move(recording->title);
+  patients.LoadPatientSlot(store, recording->id - 1);
+  store.g_nViewPage = 0;
+  return std::nullopt;
+}
+
+std::vector<std::string> OtherIdLines(const RecordingStore& store) {
+  std::vector<std::string> lines;
+  for (int id = 1; id <= kIdCount; ++id) {
+    const int count = store.g_nIdSampleCount[id - 1];
+    if (count <= 0) continue;
+    char line[64];
+    std::snprintf(line, sizeof line, "ID %3d     total %10d Groups", id, count);
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+int IdFromOtherIdLine(std::string_view line) {
+  const std::string_view head = line.substr(0, 6);
+  const std::string_view tail = head.substr(head.size() > 4 ? head.size() - 4 : 0);
+  int id = 0;
+  for (char c : tail) {
+    if (c >= '0' && c <= '9') id = id * 10 + (c - '0');
+  }
+  return id;
+}
+
+void ChooseOtherId(RecordingStore& store, int id, const PatientFile& patients) {
+  store.g_Patient = PatientRecord{};
+  store.SelectRecording(id);
+  if (IsTableId(id) && store.g_IdState[id - 1].bPatientStored == 1) {
+    patients.LoadPatientSlot(store, id - 1);
+  }
+  store.g_nViewPage = 0;
+}
+
+}  // namespace nivarel

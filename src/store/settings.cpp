@@ -1,0 +1,25 @@
+#include "store/settings.h"
+
+namespace nivarel {
+
+namespace {
+constexpr std::size_t kDefaultComBufferSize = 10;
+}
+
+int Settings::Read(const IntSettingKey& key) const {
+  return ini_.ReadInt(kSettingsSection, key.name, key.defaultValue);
+}
+
+bool Settings::Write(const IntSettingKey& key, int value) const {
+  return ini_.WriteString(kSettingsSection, key.name, std::to_string(value));
+}
+
+std::string Settings::ReadDefaultCom() const {
+  return ini_.ReadString(kSettingsSection, kDefaultComKey, "", kDefaultComBufferSize);
+}
+
+bool Settings::WriteString(std::string_view key, std::string_view value) const {
+  return ini_.WriteString(kSettingsSection, key, value);
+}
+
+}  // namespace nivarel

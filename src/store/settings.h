@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "store/ini_file.h"
+
+namespace nivarel {
+
+struct IntSettingKey {
+  const char* name;
+  int defaultValue;
+};
+
+inline constexpr IntSettingKey kSaturationsHigh{"SaturationsHigh", 94};
+inline constexpr IntSettingKey kSaturationsLow{"SaturationsLow", 88};
+inline constexpr IntSettingKey kPrHigh{"PrHigh", 150};
+inline constexpr IntSettingKey kPrLow{"PrLow", 60};
+inline constexpr IntSettingKey kDesaturationsEvent{"DesaturationsEvent", 4};
+inline constexpr IntSettingKey kPulseEvent{"PulseEvent", 6};
+inline constexpr IntSettingKey kUnitSetup{"UnitSetup", 0};
+
+inline constexpr const char* kDefaultComKey = "DefaultCOM";
+inline constexpr const char* kPortKey = "port";
+inline constexpr const char* kSettingsSection = "setup";
+inline constexpr const char* kSettingsFileName = "./Nivarel.ini";
+
+// The settings file, read at the moment a value is needed; nothing is cached. The file is
+// relative to the current directory.
+class Settings {
+ public:
+  explicit Settings(std::filesystem::path file = kSettingsFileName) : ini_(std::move(file)) {}
+
+  int Read(const IntSettingKey& key) const;
+  bool Write(const IntSettingKey& key, int value) const;
+
+  // The remembered port, at most 9 characters.
+  std::string ReadDefaultCom() const;
+  bool WriteString(std::string_view key, std::string_view value) const;
+
+  const std::filesystem::path& path() const { return ini_.path(); }
+
+ private:
+  IniFile ini_;
+};
+
+}  // namespace nivarel
