@@ -1,0 +1,29 @@
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "store/messages.h"
+
+namespace nivarel::cli {
+
+// Exit status of every command.
+enum ExitCode : int { kSuccess = 0, kFailed = 1, kUsage = 2 };
+
+using Arguments = std::span<const std::string>;
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;  // the arguments after the command name
+  int (*run)(Arguments args, std::ostream& out, std::ostream& err);
+};
+
+// Writes a message the viewer would show in a box: its exact text, one a line.
+void ReportMessage(std::ostream& err, MessageId id);
+
+// Each command group registers itself here.
+int RunInfo(Arguments args, std::ostream& out, std::ostream& err);
+
+}  // namespace nivarel::cli

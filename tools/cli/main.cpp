@@ -1,0 +1,40 @@
+#include <array>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli_command.h"
+
+namespace nivarel::cli {
+namespace {
+
+constexpr std::array kCommands = {
+    Command{"info", "FILE.dat", RunInfo},
+};
+
+int Usage(std::ostream& err) {
+  err << "usage:\n";
+  for (const Command& command : kCommands) {
+    err << "  nivarel-cli " << command.name << ' ' << command.usage << '\n';
+  }
+  return kUsage;
+}
+
+}  // namespace
+
+void ReportMessage(std::ostream& err, MessageId id) {
+  err << DefaultMessageText(id) << '\n';
+}
+
+}  // namespace nivarel::cli
+
+int main(int argc, char** argv) {
+  using namespace nivarel::cli;
+  if (argc < 2) return Usage(std::cerr);
+  const std::string name = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command& command : kCommands) {
+    if (command.name == name) return command.run(args, std::cout, std::cerr);
+  }
+  return Usage(std::cerr);
+}
