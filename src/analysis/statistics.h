@@ -1,0 +1,42 @@
+#pragma once
+
+#include <span>
+
+#include "analysis/analysis_results.h"
+#include "store/recording_store.h"
+#include "store/settings.h"
+
+namespace nivarel {
+
+// The six analysis settings as one run reads them.
+struct AnalysisThresholds {
+  int satHigh = kSaturationsHigh.defaultValue;
+  int satLow = kSaturationsLow.defaultValue;
+  int prHigh = kPrHigh.defaultValue;
+  int prLow = kPrLow.defaultValue;
+  int desatEvent = kDesaturationsEvent.defaultValue;
+  int pulseEvent = kPulseEvent.defaultValue;
+};
+
+// Reads the thresholds from the settings file now; missing keys take their defaults.
+AnalysisThresholds ReadAnalysisThresholds(const Settings& settings);
+
+inline constexpr int kSpo2MinEventLength = 10;
+inline constexpr int kPrMinEventLength = 8;
+
+// Recomputes every figure and both event lists from scratch for the recording on display,
+// reading the thresholds from the settings file on each call.
+void ComputeStatistics(const RecordingStore& store, const Settings& settings,
+                       AnalysisResults& results);
+
+// The same for a series of samples with given thresholds: one pass for the figures, then
+// DetectEvents.
+void ComputeStatistics(std::span<const SampleRecord> samples, const AnalysisThresholds& thresholds,
+                       AnalysisResults& results);
+
+// Finds the desaturation and pulse events and their summaries. Expects the event members of
+// `results` to be zero, as ComputeStatistics leaves them.
+void DetectEvents(std::span<const SampleRecord> samples, int desatThreshold, int pulseThreshold,
+                  AnalysisResults& results);
+
+}  // namespace nivarel
