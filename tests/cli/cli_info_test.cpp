@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "demo_recording.h"
+#include "store/dat_file.h"
+#include "store/file_io.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace nivarel {
+namespace {
+
+using testing::RunProcess;
+using testing::TempDir;
+
+TEST(CliInfo, PrintsIdCountTitleAndTheFirstAndLastTimes) {
+  TempDir dir;
+  const auto samples = MakeDemoRecording(42, 3601, DemoTime{2010, 12, 31, 23, 30, 0});
+  ASSERT_TRUE(WriteFileReplacing(dir / "r.dat", EncodeDatFile(42, samples, "Night 1")));
+  const auto result = RunProcess({NIVAREL_CLI, "info", (dir / "r.dat").string()});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            "id: 42\nsamples: 3601\ntitle: Night 1\nstart: 2010-12-31 23:30:00\n"
+            "end: 2011-01-01 00:30:00\n");
+}
+
+TEST(CliInfo, AnEmptyRecordingHasNoTimes) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileReplacing(dir / "e.dat", EncodeDatFile(0, {}, "ReportTitle")));
+  const auto result = RunProcess({NIVAREL_CLI, "info", (dir / "e.dat").string()});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "id: 0\nsamples: 0\ntitle: ReportTitle\nstart: \nend: \n");
+}
+
+TEST(CliInfo, BadFilesGiveTheViewersMessageAndStatusOne) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileReplacing(dir / "cut.dat", std::string("\x01\x05\x00\x00\x00", 5)));
+  for (const auto& path : {dir / "cut.dat", dir / "missing.dat"}) {
+    const auto result = RunProcess({NIVAREL_CLI, "info", path.string()});
+    EXPECT_EQ(result.exitCode, 1) << path;
+    EXPECT_EQ(result.err, "can't open the file\n") << path;
+    EXPECT_EQ(result.out, "") << path;
+  }
+}
+
+TEST(CliInfo, WrongArgumentsAreAUsageError) {
+  EXPECT_EQ(RunProcess({NIVAREL_CLI, "info"}).exitCode, 2);
+  EXPECT_EQ(RunProcess({NIVAREL_CLI, "frobnicate"}).exitCode, 2);
+  EXPECT_EQ(RunProcess({NIVAREL_CLI}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace nivarel

@@ -1,0 +1,92 @@
+#include "store/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "store/file_io.h"
+#include "support/temp_dir.h"
+
+namespace nivarel {
+namespace {
+
+using testing::TempDir;
+
+std::string Text(const std::filesystem::path& path) {
+  const auto bytes = ReadWholeFile(path).value_or(std::vector<std::uint8_t>{});
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(Settings, AMissingFileGivesEveryDefault) {
+  TempDir dir;
+  const Settings settings(dir / "Nivarel.ini");
+  EXPECT_EQ(settings.Read(kSaturationsHigh), 94);
+  EXPECT_EQ(settings.Read(kSaturationsLow), 88);
+  EXPECT_EQ(settings.Read(kPrHigh), 150);
+  EXPECT_EQ(settings.Read(kPrLow), 60);
+  EXPECT_EQ(settings.Read(kDesaturationsEvent), 4);
+  EXPECT_EQ(settings.Read(kPulseEvent), 6);
+  EXPECT_EQ(settings.Read(kUnitSetup), 0);
+  EXPECT_EQ(settings.ReadDefaultCom(), "");
+}
+
+TEST(Settings, TheDefaultFileIsInTheCurrentDirectory) {
+  EXPECT_EQ(Settings().path(), std::filesystem::path("./Nivarel.ini"));
+}
+
+TEST(Settings, AnIntegerIsTheValuesLeadingNumber) {
+  struct Case {
+    const char* value;
+    int expected;
+  };
+  for (const Case c : {Case{"95", 95}, Case{"  91  ", 91}, Case{"90abc", 90}, Case{"-3", -3},
+                       Case{"+7", 7}, Case{"abc", 6}, Case{"", 6}, Case{"\"12\"", 12},
+                       Case{"99999999999", 2147483647}, Case{"- 5", 6}}) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFileReplacing(dir / "n.ini", "[setup]\nPulseEvent=" + std::string(c.value)));
+    EXPECT_EQ(Settings(dir / "n.ini").Read(kPulseEvent), c.expected) << c.value;
+  }
+}
+
+TEST(Settings, SectionsAndKeysMatchWithoutRegardToCase) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileReplacing(dir / "n.ini",
+                                 "[other]\nPrLow=10\n[SETUP]\r\n  prlow = 55\r\nPrLow=44\r\n"));
+  EXPECT_EQ(Settings(dir / "n.ini").Read(kPrLow), 55);
+}
+
+TEST(Settings, DefaultComIsCutToNineCharacters) {
+  TempDir dir;
+  const Settings settings(dir / "n.ini");
+  ASSERT_TRUE(settings.WriteString("DefaultCOM", "ttyUSB0123456"));
+  EXPECT_EQ(settings.ReadDefaultCom(), "ttyUSB012");
+}
+
+TEST(Settings, TheFirstWriteCreatesTheFile) {
+  TempDir dir;
+  const Settings settings(dir / "n.ini");
+  ASSERT_TRUE(settings.Write(kUnitSetup, 1));
+  EXPECT_EQ(Text(dir / "n.ini"), "[setup]\nUnitSetup=1\n");
+  EXPECT_EQ(settings.Read(kUnitSetup), 1);
+}
+
+TEST(Settings, WritingAKeyKeepsEveryOtherLine) {
+  TempDir dir;
+  const std::string before =
+      "; clinic settings\r\n[setup]\r\nSaturationsHigh=95\r\nPrHigh = 140\r\n\r\n"
+      "[printer]\r\nname=Ward 3\r\n";
+  ASSERT_TRUE(WriteFileReplacing(dir / "n.ini", before));
+  const Settings settings(dir / "n.ini");
+  ASSERT_TRUE(settings.Write(kPrHigh, 150));
+  ASSERT_TRUE(settings.Write(kPrLow, 50));
+  ASSERT_TRUE(settings.WriteString("DefaultCOM", "ttyUSB0"));
+  EXPECT_EQ(Text(dir / "n.ini"),
+            "; clinic settings\r\n[setup]\r\nSaturationsHigh=95\r\nPrHigh=150\r\nPrLow=50\r\n"
+            "DefaultCOM=ttyUSB0\r\n\r\n[printer]\r\nname=Ward 3\r\n");
+}
+
+TEST(Settings, AFailedWriteIsReported) {
+  TempDir dir;
+  EXPECT_FALSE(Settings(dir / "no-folder" / "n.ini").Write(kUnitSetup, 1));
+}
+
+}  // namespace
+}  // namespace nivarel
