@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 // write never destroys the file that was there. False when anything failed.
 bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view text);
+
+// The part of the file name after its last dot, letter case kept; empty when there is no dot.
+std::string FileExtension(const std::filesystem::path& path);
 
 // The folder of the running program file.
 std::filesystem::path ProgramFolder();

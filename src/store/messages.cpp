@@ -38,6 +38,10 @@ std::string_view DefaultMessageText(MessageId id) {
       return "Patient ID invalidate";
     case MessageId::kCantCreateFile:
       return "Can't create the file";
+    case MessageId::kFemale:
+      return "female";
+    case MessageId::kMale:
+      return "male";
     case MessageId::kNoComOrPowerOff:
       return "Can't find right COM or the device is power off !";
     case MessageId::kSetClockSucceeded:

@@ -23,6 +23,8 @@ enum class MessageId : int {
   kAlreadyRunning = 167,
   kPatientIdInvalid = 169,
   kCantCreateFile = 170,
+  kFemale = 185,
+  kMale = 186,
   kNoComOrPowerOff = 211,
   kSetClockSucceeded = 216,
   kSetClockError = 217,

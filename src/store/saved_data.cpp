@@ -4,18 +4,9 @@
 
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "store/text_export.h"
 
 namespace nivarel {
-namespace {
-
-std::string Extension(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
-}  // namespace
-
 std::string ProposedSaveName(const RecordingStore& store) {
   return "ID " + std::to_string(store.g_Patient.nId) + "  Name " +
          FieldText(store.g_Patient.szName);
@@ -31,11 +22,14 @@ bool WriteDatFile(const RecordingStore& store, const std::filesystem::path& path
 
 std::vector<MessageId> SaveData(RecordingStore& store,
                                 const std::optional<std::filesystem::path>& chosen,
-                                const PatientFile& patients) {
+                                const PatientFile& patients, const Settings& settings) {
   const int firstId = store.g_Samples[0].byId;
-  if (chosen && Extension(*chosen) == "dat") {
+  const std::string extension = chosen ? FileExtension(*chosen) : std::string();
+  if (extension == "dat") {
     if (!WriteDatFile(store, *chosen)) return {MessageId::kCantCreateFile};
     if (!IsTableId(firstId)) return {MessageId::kPatientIdInvalid};
+  } else if (extension == "txt") {
+    if (!ExportText(store, settings.Read(kUnitSetup), *chosen)) return {MessageId::kCantCreateFile};
   }
   if (IsTableId(firstId) && !patients.StorePatientSlot(store, firstId)) {
     return {MessageId::kCantOpenPatientFile};

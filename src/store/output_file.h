@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace nivarel {
+
+// A file written in place of a target: the bytes go through a buffer into a temporary file in
+// the target's folder, which replaces the target only when Commit succeeds. A file that is not
+// committed is removed, so a failed write never destroys what was there.
+class OutputFile {
+ public:
+  // nullopt when the temporary file cannot be created (folder missing or not writable).
+  static std::optional<OutputFile> Create(const std::filesystem::path& target);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&&) = delete;
+  OutputFile(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // The temporary file, for writers that open the file by name themselves.
+  const std::filesystem::path& temporaryPath() const { return temp_; }
+
+  // False once any write has failed; later writes are ignored then.
+  bool Write(std::span<const std::uint8_t> bytes);
+  bool Write(std::string_view text);
+
+  // Bytes written so far through Write.
+  std::uint64_t Position() const { return position_; }
+
+  // Overwrites bytes already written (a header patched at the end).
+  bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
+  // Flushes, syncs and renames over the target. False when anything failed along the way.
+  bool Commit();
+
+ private:
+  OutputFile(int fd, std::filesystem::path target, std::filesystem::path temp);
+  bool Flush();
+
+  int fd_ = -1;
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t position_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace nivarel

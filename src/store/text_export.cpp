@@ -1,0 +1,33 @@
+#include "store/text_export.h"
+
+#include <cstdio>
+
+#include "store/output_file.h"
+#include "store/patient_text.h"
+
+namespace nivarel {
+
+std::string SampleTimeText(const SampleRecord& sample, char between) {
+  char text[48];
+  std::snprintf(text, sizeof text, "2%03d/%02d/%02d%c%02d:%02d:%02d", sample.byYear, sample.byMonth,
+                sample.byDay, between, sample.byHour, sample.byMinute, sample.bySecond);
+  return text;
+}
+
+bool ExportText(const RecordingStore& store, int unitSetup, const std::filesystem::path& path) {
+  auto file = OutputFile::Create(path);
+  if (!file) return false;
+  file->Write(PatientBlockText(store.g_Patient, unitSetup));
+  file->Write("\r\n\r\nDate&Time\t\t\t\tSpO2\t\tPR\r\n");
+  for (int k = 0; k < store.g_nSampleCount; ++k) {
+    const SampleRecord& sample = store.g_Samples[k];
+    char values[32];
+    const int length = std::snprintf(values, sizeof values, "\t\t\t%d\t\t%d\r\n", sample.bySpo2,
+                                     sample.byPulseRate);
+    file->Write(SampleTimeText(sample, ' '));
+    file->Write(std::string_view(values, static_cast<std::size_t>(length)));
+  }
+  return file->Commit();
+}
+
+}  // namespace nivarel

@@ -1,0 +1,111 @@
+#include "store/text_export.h"
+
+#include <gtest/gtest.h>
+
+#include "export_test_files.h"
+#include "store/patient_text.h"
+#include "store/saved_data.h"
+
+namespace nivarel {
+namespace {
+
+struct UnitCase {
+  int unitSetup;
+  int unitSystem;
+  float height;
+  float weight;
+  const char* heightText;
+  const char* weightText;
+};
+
+TEST(PatientText, HeightAndWeightFollowTheUnitTable) {
+  const UnitCase cases[] = {
+      {1, 1, 170, 65.4f, "170 cm", "65 kg"},  // metric shown as stored
+      {1, 0, 70, 150, "178 cm", "68 kg"},     // 177.8 cm, 68.1 kg
+      {0, 1, 170, 68, "67 in", "150 lb"},     // 66.9 in, 149.8 lb
+      {0, 0, 70.4f, 150, "70 in", "150 lb"},  // British shown as stored
+      {2, 1, 170, 65, "432 cm", "30 kg"},     // another metric setting converts from 1
+  };
+  for (const UnitCase& c : cases) {
+    PatientRecord patient;
+    patient.nUnitSystem = c.unitSystem;
+    patient.fHeight = c.height;
+    patient.fWeight = c.weight;
+    SCOPED_TRACE(std::string(c.heightText) + " / " + c.weightText);
+    EXPECT_EQ(HeightText(patient, c.unitSetup), c.heightText);
+    EXPECT_EQ(WeightText(patient, c.unitSetup), c.weightText);
+  }
+  PatientRecord patient;
+  EXPECT_EQ(GenderText(patient), "male");
+  patient.nGender = 1;
+  EXPECT_EQ(GenderText(patient), "female");
+}
+
+constexpr const char* kHeader =
+    "PatId\tName\r\n3\tSmith\r\n\r\ngender\tAge\tHeight\tWeight\r\nfemale\t54\t170 cm\t65 kg\r\n"
+    "\r\n\r\nDate&Time\t\t\t\tSpO2\t\tPR\r\n";
+
+TEST(TextExport, EmptyRecordingHasTheEightHeaderLines) {
+  const auto folder = FreshTestFolder("text_empty");
+  RecordingStore store;
+  SetSmith(store.g_Patient);
+  ASSERT_TRUE(ExportText(store, 1, folder / "empty.txt"));
+  EXPECT_EQ(ReadFileText(folder / "empty.txt"), kHeader);
+}
+
+TEST(TextExport, OneLinePerSampleOldestFirst) {
+  const auto folder = FreshTestFolder("text_samples");
+  RecordingStore store;
+  SetSmith(store.g_Patient);
+  store.g_Samples[0] = {.byId = 3,
+                        .byYear = 10,
+                        .byMonth = 4,
+                        .byDay = 10,
+                        .byHour = 10,
+                        .byMinute = 5,
+                        .bySecond = 7,
+                        .bySpo2 = 97,
+                        .byPulseRate = 72};
+  store.g_Samples[1] = {.byId = 3,
+                        .byYear = 127,
+                        .byMonth = 12,
+                        .byDay = 31,
+                        .byHour = 23,
+                        .byMinute = 59,
+                        .bySecond = 59,
+                        .bySpo2 = 0,
+                        .byPulseRate = 255};
+  store.g_nSampleCount = 2;
+  const auto path = folder / "two.txt";
+  ASSERT_TRUE(ExportText(store, 1, path));
+  EXPECT_EQ(ReadFileText(path), std::string(kHeader) +
+                                    "2010/04/10 10:05:07\t\t\t97\t\t72\r\n"
+                                    "2127/12/31 23:59:59\t\t\t0\t\t255\r\n");
+}
+
+TEST(TextExport, SaveDataWritesTextThenThePatientSlot) {
+  const auto folder = FreshTestFolder("text_save");
+  const PatientFile patients(folder / "bldb" / "pationtrec.dat");
+  ASSERT_EQ(patients.Ensure(), PatientFile::EnsureResult::kCreated);
+  const Settings settings(folder / "Nivarel.ini");
+  ASSERT_TRUE(settings.Write(kUnitSetup, 1));
+  RecordingStore store;
+  SetSmith(store.g_Patient);
+  store.g_Samples[0] = {.byId = 3, .byYear = 10, .byMonth = 4, .byDay = 10, .bySpo2 = 97};
+  store.g_nSampleCount = 1;
+
+  EXPECT_TRUE(SaveData(store, folder / "out.txt", patients, settings).empty());
+  EXPECT_EQ(ReadFileText(folder / "out.txt"),
+            std::string(kHeader) + "2010/04/10 00:00:00\t\t\t97\t\t0\r\n");
+  EXPECT_EQ(store.g_IdState[2].bPatientStored, 1);
+
+  store.g_IdState[2].bPatientStored = 0;
+  EXPECT_EQ(SaveData(store, folder / "missing" / "out.txt", patients, settings),
+            std::vector<MessageId>{MessageId::kCantCreateFile});
+  EXPECT_EQ(store.g_IdState[2].bPatientStored, 0);
+  EXPECT_TRUE(SaveData(store, folder / "out.TXT", patients, settings).empty());
+  EXPECT_FALSE(std::filesystem::exists(folder / "out.TXT"));
+}
+
+}  // namespace
+}  // namespace nivarel
