@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "analysis/statistics.h"
+#include "support/temp_dir.h"
 
 namespace nivarel {
 namespace {
@@ -21,8 +22,6 @@ std::string ReadText(const std::filesystem::path& path) {
 class EventReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     store_.g_Patient.nId = 3;
     SetFieldText(store_.g_Patient.szName, "Smith");
     store_.g_Patient.nGender = 1;
@@ -47,7 +46,8 @@ class EventReportTest : public ::testing::Test {
     store_.g_nSampleCount = 200;
   }
 
-  std::filesystem::path folder_ = std::filesystem::path(::testing::TempDir()) / "event_report";
+  testing::TempDir temp_;
+  std::filesystem::path folder_ = temp_.path();
   Settings settings_{folder_ / "Nivarel.ini"};
   RecordingStore store_;
 };

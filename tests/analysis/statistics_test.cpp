@@ -1,4 +1,5 @@
 #include "analysis/statistics.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -164,10 +165,8 @@ TEST(ComputeStatistics, EmptyAndSingleSampleRecordings) {
 }
 
 TEST(ComputeStatistics, ReadsTheSettingsFileAtEveryRun) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "statistics_settings";
-  std::filesystem::create_directories(folder);
+  const testing::TempDir folder;
   const Settings settings(folder / "Nivarel.ini");
-  std::filesystem::remove(settings.path());
 
   RecordingStore store;
   const auto series = Series(Channel::kSpo2, Concat({{97}, Repeat(94, 10), {97}}));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,14 +8,6 @@
 #include "store/recording_store.h"
 
 namespace nivarel {
-
-// A fresh, empty folder for one test's files.
-inline std::filesystem::path FreshTestFolder(const std::string& name) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / ("exports_" + name);
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 inline std::string ReadFileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include "export_test_files.h"
 #include "store/patient_text.h"
 #include "store/saved_data.h"
+#include "support/temp_dir.h"
 
 namespace nivarel {
 namespace {
@@ -46,15 +47,15 @@ constexpr const char* kHeader =
     "\r\n\r\nDate&Time\t\t\t\tSpO2\t\tPR\r\n";
 
 TEST(TextExport, EmptyRecordingHasTheEightHeaderLines) {
-  const auto folder = FreshTestFolder("text_empty");
+  const testing::TempDir folder;
   RecordingStore store;
   SetSmith(store.g_Patient);
-  ASSERT_TRUE(ExportText(store, 1, folder / "empty.txt"));
-  EXPECT_EQ(ReadFileText(folder / "empty.txt"), kHeader);
+  ASSERT_TRUE(ExportText(store, 1, folder.path() / "empty.txt"));
+  EXPECT_EQ(ReadFileText(folder.path() / "empty.txt"), kHeader);
 }
 
 TEST(TextExport, OneLinePerSampleOldestFirst) {
-  const auto folder = FreshTestFolder("text_samples");
+  const testing::TempDir folder;
   RecordingStore store;
   SetSmith(store.g_Patient);
   store.g_Samples[0] = {.byId = 3,
@@ -76,7 +77,7 @@ TEST(TextExport, OneLinePerSampleOldestFirst) {
                         .bySpo2 = 0,
                         .byPulseRate = 255};
   store.g_nSampleCount = 2;
-  const auto path = folder / "two.txt";
+  const auto path = folder.path() / "two.txt";
   ASSERT_TRUE(ExportText(store, 1, path));
   EXPECT_EQ(ReadFileText(path), std::string(kHeader) +
                                     "2010/04/10 10:05:07\t\t\t97\t\t72\r\n"
@@ -84,27 +85,27 @@ TEST(TextExport, OneLinePerSampleOldestFirst) {
 }
 
 TEST(TextExport, SaveDataWritesTextThenThePatientSlot) {
-  const auto folder = FreshTestFolder("text_save");
-  const PatientFile patients(folder / "bldb" / "pationtrec.dat");
+  const testing::TempDir folder;
+  const PatientFile patients(folder.path() / "bldb" / "pationtrec.dat");
   ASSERT_EQ(patients.Ensure(), PatientFile::EnsureResult::kCreated);
-  const Settings settings(folder / "Nivarel.ini");
+  const Settings settings(folder.path() / "Nivarel.ini");
   ASSERT_TRUE(settings.Write(kUnitSetup, 1));
   RecordingStore store;
   SetSmith(store.g_Patient);
   store.g_Samples[0] = {.byId = 3, .byYear = 10, .byMonth = 4, .byDay = 10, .bySpo2 = 97};
   store.g_nSampleCount = 1;
 
-  EXPECT_TRUE(SaveData(store, folder / "out.txt", patients, settings).empty());
-  EXPECT_EQ(ReadFileText(folder / "out.txt"),
+  EXPECT_TRUE(SaveData(store, folder.path() / "out.txt", patients, settings).empty());
+  EXPECT_EQ(ReadFileText(folder.path() / "out.txt"),
             std::string(kHeader) + "2010/04/10 00:00:00\t\t\t97\t\t0\r\n");
   EXPECT_EQ(store.g_IdState[2].bPatientStored, 1);
 
   store.g_IdState[2].bPatientStored = 0;
-  EXPECT_EQ(SaveData(store, folder / "missing" / "out.txt", patients, settings),
+  EXPECT_EQ(SaveData(store, folder.path() / "missing" / "out.txt", patients, settings),
             std::vector<MessageId>{MessageId::kCantCreateFile});
   EXPECT_EQ(store.g_IdState[2].bPatientStored, 0);
-  EXPECT_TRUE(SaveData(store, folder / "out.TXT", patients, settings).empty());
-  EXPECT_FALSE(std::filesystem::exists(folder / "out.TXT"));
+  EXPECT_TRUE(SaveData(store, folder.path() / "out.TXT", patients, settings).empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.TXT"));
 }
 
 }  // namespace
