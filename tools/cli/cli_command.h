@@ -25,5 +25,8 @@ void ReportMessage(std::ostream& err, MessageId id);
 
 // Each command group registers itself here.
 int RunInfo(Arguments args, std::ostream& out, std::ostream& err);
+int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err);
+int RunReport(Arguments args, std::ostream& out, std::ostream& err);
+int RunExport(Arguments args, std::ostream& out, std::ostream& err);
 
 }  // namespace nivarel::cli

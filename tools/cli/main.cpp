@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::array kCommands = {
     Command{"info", "FILE.dat", RunInfo},
+    Command{"analyse", "FILE.dat", RunAnalyse},
+    Command{"report", "FILE.dat OUT.txt", RunReport},
+    Command{"export", "FILE.dat OUT.txt|OUT.xls|OUT.xlsx|OUT.edf", RunExport},
 };
 
 int Usage(std::ostream& err) {

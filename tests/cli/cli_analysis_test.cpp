@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "store/dat_file.h"
+#include "store/file_io.h"
+#include "store/patient_file.h"
+#include "store/settings.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace nivarel {
+namespace {
+
+using testing::RunProcess;
+using testing::TempDir;
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A copy of nivarel-cli in its own folder, with its own patient file and settings file, so the
+// files beside the program and in the current directory belong to the test alone.
+class CliAnalysisTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(NIVAREL_CLI, cli_);
+    const PatientFile patients(dir_ / "bldb" / "pationtrec.dat");
+    ASSERT_EQ(patients.Ensure(), PatientFile::EnsureResult::kCreated);
+    RecordingStore store;
+    store.g_Patient.nId = 3;
+    SetFieldText(store.g_Patient.szName, "Smith");
+    store.g_Patient.nAge = 54;
+    store.g_Patient.fHeight = 70;
+    store.g_Patient.fWeight = 150;
+    ASSERT_TRUE(patients.StorePatientSlot(store, 3));
+    ASSERT_TRUE(WriteFileReplacing(dir_ / "r.dat", EncodeDatFile(3, Recording(), "Night")));
+  }
+
+  // SpO2 97, ten samples at 93 from index 1, then 97 again; pulse 70 throughout.
+  static std::vector<SampleRecord> Recording() {
+    std::vector<SampleRecord> samples(12);
+    for (int k = 0; k < 12; ++k) {
+      samples[k] = {.byId = 3,
+                    .byYear = 10,
+                    .byMonth = 5,
+                    .byDay = 28,
+                    .byHour = 22,
+                    .byMinute = 0,
+                    .bySecond = static_cast<std::uint8_t>(k),
+                    .bySpo2 = static_cast<std::uint8_t>(k >= 1 && k <= 10 ? 93 : 97),
+                    .byPulseRate = 70};
+    }
+    return samples;
+  }
+
+  testing::ProcessResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), cli_.string());
+    return RunProcess(args, dir_.path());
+  }
+
+  TempDir dir_;
+  std::filesystem::path cli_ = dir_ / "nivarel-cli";
+};
+
+TEST_F(CliAnalysisTest, AnalysePrintsTheFiguresWithTheThresholdsOfTheSettingsFile) {
+  ASSERT_TRUE(Settings(dir_ / "Nivarel.ini").Write(kPulseEvent, 9));
+  const auto result = Run({"analyse", "r.dat"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "{\"samples\":12,\"thresholds\":{\"satHigh\":94,\"satLow\":88,\"prHigh\":150,"
+            "\"prLow\":60,\"desatEvent\":4,\"pulseEvent\":9},\"stats\":{\"spo2Max\":97,"
+            "\"spo2Min\":93,\"spo2Avg\":93,\"spo2Above\":2,\"spo2Below\":0,\"prMax\":70,"
+            "\"prMin\":70,\"prAvg\":70,\"prAbove\":0,\"prBelow\":0},\"spo2\":{\"count\":1,"
+            "\"index\":300,\"totalDur\":10,\"avgDur\":10,\"avgMax\":93,\"avgMin\":93,"
+            "\"maxDrop\":4,\"maxDur\":10,\"events\":[{\"start\":1,\"length\":10,\"max\":93,"
+            "\"min\":93,\"triggerDrop\":4}]},\"pr\":{\"count\":0,\"index\":0,\"totalDur\":0,"
+            "\"avgDur\":0,\"avgMax\":0,\"avgMin\":0,\"maxDrop\":0,\"maxDur\":0,\"events\":[]}}\n");
+}
+
+TEST_F(CliAnalysisTest, ReportCarriesThePatientRecordOfTheFilesId) {
+  const auto result = Run({"report", "r.dat", "out.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string heading =
+      "Start Date&Time\t\tEnd Date&Time\t\tKeep Count\tMax Value\tMin Value\r\n";
+  EXPECT_EQ(ReadText(dir_ / "out.txt"),
+            "PatId\tName\r\n3\tSmith\r\n\r\ngender\tAge\tHeight\tWeight\r\n"
+            "male\t54\t70 in\t150 lb\r\n\r\n\r\nSpO2 Event\r\n" +
+                heading + "2010/05/28-22:00:01\t2010/05/28-22:00:10\t10\t\t93\t\t93\r\n" +
+                "\r\n\r\nPR Event\r\n" + heading);
+}
+
+TEST_F(CliAnalysisTest, ExportWritesTheFormatOfTheExtension) {
+  ASSERT_TRUE(Settings(dir_ / "Nivarel.ini").Write(kUnitSetup, 1));
+  const auto result = Run({"export", "r.dat", "out.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string text = ReadText(dir_ / "out.txt");
+  EXPECT_EQ(text.substr(0, text.find("Date&Time")),
+            "PatId\tName\r\n3\tSmith\r\n\r\ngender\tAge\tHeight\tWeight\r\n"
+            "male\t54\t178 cm\t68 kg\r\n\r\n\r\n");
+  EXPECT_NE(text.find("2010/05/28 22:00:11\t\t\t97\t\t70\r\n"), std::string::npos);
+}
+
+TEST_F(CliAnalysisTest, FailuresAndWrongArguments) {
+  const auto missing = Run({"export", "none.dat", "out.txt"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "can't open the file\n");
+  const auto unwritable = Run({"report", "r.dat", "no/out.txt"});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_EQ(unwritable.err, "Can't create the file\n");
+  EXPECT_EQ(Run({"report", "r.dat", "out.TXT"}).exitCode, 2);
+  EXPECT_EQ(Run({"export", "r.dat", "out.csv"}).exitCode, 2);
+  EXPECT_EQ(Run({"analyse"}).exitCode, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.TXT"));
+}
+
+}  // namespace
+}  // namespace nivarel

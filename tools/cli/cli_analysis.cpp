@@ -1,0 +1,129 @@
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "analysis/event_report.h"
+#include "analysis/statistics.h"
+#include "cli_command.h"
+#include "store/file_io.h"
+#include "store/patient_file.h"
+#include "store/saved_data.h"
+#include "store/text_export.h"
+
+namespace nivarel::cli {
+namespace {
+
+// Opens a saved recording the way Open Saved Data does: samples, title, and the patient record
+// of its ID from the patient file beside the program. Null after reporting the failure.
+std::unique_ptr<RecordingStore> OpenRecording(const std::string& path, std::ostream& err) {
+  auto store = std::make_unique<RecordingStore>();
+  if (const auto message = OpenSavedData(*store, path, PatientFile::BesideProgram())) {
+    ReportMessage(err, *message);
+    return nullptr;
+  }
+  return store;
+}
+
+std::string JsonNumber(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+void WriteChannel(std::ostream& out, const std::vector<EventNode>& events, int count, float index,
+                  int totalDur, int avgDur, int avgMax, int avgMin, int maxDrop, int maxDur) {
+  out << "{\"count\":" << count << ",\"index\":" << JsonNumber(index)
+      << ",\"totalDur\":" << totalDur << ",\"avgDur\":" << avgDur << ",\"avgMax\":" << avgMax
+      << ",\"avgMin\":" << avgMin << ",\"maxDrop\":" << maxDrop << ",\"maxDur\":" << maxDur
+      << ",\"events\":[";
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const EventNode& e = events[i];
+    out << (i ? "," : "") << "{\"start\":" << e.nStart << ",\"length\":" << e.nLength
+        << ",\"max\":" << e.nMax << ",\"min\":" << e.nMin << ",\"triggerDrop\":" << e.nTriggerDrop
+        << '}';
+  }
+  out << "]}";
+}
+
+void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds& t,
+                       const AnalysisResults& r) {
+  const RecordingStats& s = r.g_Stats;
+  out << "{\"samples\":" << samples << ",\"thresholds\":{\"satHigh\":" << t.satHigh
+      << ",\"satLow\":" << t.satLow << ",\"prHigh\":" << t.prHigh << ",\"prLow\":" << t.prLow
+      << ",\"desatEvent\":" << t.desatEvent << ",\"pulseEvent\":" << t.pulseEvent
+      << "},\"stats\":{\"spo2Max\":" << s.nSpo2Max << ",\"spo2Min\":" << s.nSpo2Min
+      << ",\"spo2Avg\":" << s.nSpo2Avg << ",\"spo2Above\":" << s.nSpo2AboveCount
+      << ",\"spo2Below\":" << s.nSpo2BelowCount << ",\"prMax\":" << s.nPrMax
+      << ",\"prMin\":" << s.nPrMin << ",\"prAvg\":" << s.nPrAvg
+      << ",\"prAbove\":" << s.nPrAboveCount << ",\"prBelow\":" << s.nPrBelowCount << "},\"spo2\":";
+  WriteChannel(out, r.spo2Events, r.m_nSpo2Events, r.m_fSpo2Index, r.m_nSpo2TotalDur,
+               r.m_nSpo2AvgDur, r.m_nSpo2AvgMax, r.m_nSpo2AvgMin, r.m_nSpo2MaxDrop,
+               r.m_nSpo2MaxDur);
+  out << ",\"pr\":";
+  WriteChannel(out, r.prEvents, r.m_nPrEvents, r.m_fPrIndex, r.m_nPrTotalDur, r.m_nPrAvgDur,
+               r.m_nPrAvgMax, r.m_nPrAvgMin, r.m_nPrMaxDrop, r.m_nPrMaxDur);
+  out << "}\n";
+}
+
+using Exporter = bool (*)(const RecordingStore&, int unitSetup, const std::filesystem::path&);
+
+struct ExportFormat {
+  std::string_view extension;
+  Exporter write;
+};
+
+constexpr ExportFormat kExportFormats[] = {
+    {"txt", ExportText},
+};
+
+}  // namespace
+
+int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) {
+    err << "usage: nivarel-cli analyse FILE.dat\n";
+    return kUsage;
+  }
+  const auto store = OpenRecording(args[0], err);
+  if (!store) return kFailed;
+  const Settings settings;
+  AnalysisResults results;
+  ComputeStatistics(*store, settings, results);
+  WriteAnalysisJson(out, store->g_nSampleCount, ReadAnalysisThresholds(settings), results);
+  return kSuccess;
+}
+
+int RunReport(Arguments args, std::ostream&, std::ostream& err) {
+  if (args.size() != 2 || FileExtension(args[1]) != "txt") {
+    err << "usage: nivarel-cli report FILE.dat OUT.txt\n";
+    return kUsage;
+  }
+  const auto store = OpenRecording(args[0], err);
+  if (!store) return kFailed;
+  AnalysisResults results;
+  if (WriteEventReport(*store, results, Settings(), args[1]) != EventReportOutcome::kWritten) {
+    ReportMessage(err, MessageId::kCantCreateFile);
+    return kFailed;
+  }
+  return kSuccess;
+}
+
+int RunExport(Arguments args, std::ostream&, std::ostream& err) {
+  const ExportFormat* format = nullptr;
+  for (const ExportFormat& candidate : kExportFormats) {
+    if (args.size() == 2 && FileExtension(args[1]) == candidate.extension) format = &candidate;
+  }
+  if (!format) {
+    err << "usage: nivarel-cli export FILE.dat OUT.txt|OUT.xls|OUT.xlsx|OUT.edf\n";
+    return kUsage;
+  }
+  const auto store = OpenRecording(args[0], err);
+  if (!store) return kFailed;
+  if (!format->write(*store, Settings().Read(kUnitSetup), args[1])) {
+    ReportMessage(err, MessageId::kCantCreateFile);
+    return kFailed;
+  }
+  return kSuccess;
+}
+
+}  // namespace nivarel::cli
