@@ -1,0 +1,344 @@
+#include "views/analysis_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "views/column_polyline.h"
+#include "views/report_header.h"
+#include "views/view_style.h"
+#include "views/view_text.h"
+
+namespace nivarel::views {
+namespace {
+
+constexpr int kSummaryRowHeight = 14;
+constexpr int kSummaryFrameHeight = 168;
+
+std::string OneDecimalText(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%0.1f", value);
+  return buffer;
+}
+
+void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const AnalysisScene& scene) {
+  const auto x = [width](int n) { return width * n / 100; };
+  const PatientRecord& p = scene.store.g_Patient;
+  canvas.SelectFont(style::kSmallFont);
+  const auto [h, a] = canvas.Metrics();
+  const auto [pL, pT, pR, pB] = patient;
+  const ValueRows rows = PatientValueRows(patient, h);
+  const auto value = [&](int top, const std::string& text, int left, int right) {
+    canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
+  };
+  value(rows.row1, FieldText(p.szName), pL + 13 * a, pL + 43 * a);
+  value(rows.row1, std::string(GenderText(p)), pL + x(36) + 13 * a, pL + x(36) + 26 * a);
+  value(rows.row1, IntText(p.nAge), pL + x(62) + 8 * a, pL + x(62) + 16 * a);
+  value(rows.row2, IntText(p.nId), pL + 6 * a + 10, pL + 26 * a + 10);
+  value(rows.row2, HeightText(p, scene.settings.unitSetup), pL + x(36) + 12 * a,
+        pL + x(36) + 27 * a);
+  value(rows.row2, WeightText(p, scene.settings.unitSetup), pL + x(62) + 12 * a,
+        pL + x(62) + 24 * a);
+  value(rows.row3, FieldText(p.szPhysician), pL + 15 * a + 10, pR - 10);
+  value(rows.row4, FieldText(p.szNote1), pL + 10 * a + 10, pL + x(39) + 7 * a + 10);
+  value(rows.row4, FieldText(p.szNote2), pL + x(46) + 10 * a, pR - 10);
+}
+
+Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
+                   const AnalysisScene& scene) {
+  const int width = sheet.Width();
+  const auto x = [width](int n) { return width * n / 100; };
+  const Rect record{sheet.left + 10, patientBottom + 5, sheet.right - 10, patientBottom + 45};
+  const auto [rL, rT, rR, rB] = record;
+
+  canvas.SelectFont(style::kSmallBoldFont);
+  int h = canvas.Metrics().lineHeight;
+  const auto label = [&](int top, std::string_view text, int left) {
+    canvas.DrawText({left, top, rR, top + h}, text, TextFormat::kVCenter);
+  };
+  const int labelA = rT + 5;
+  const int labelB = labelA + h + 1;
+  const int labelC = labelB + h;
+  label(labelA, text::kStartDate, rL + 10);
+  label(labelA, text::kStartTime, rL + x(48));
+  label(labelB, text::kEndDate, rL + 10);
+  label(labelB, text::kEndTime, rL + x(48));
+  label(labelC, text::kComments, rL + 10);
+
+  canvas.SelectFont(style::kSmallFont);
+  const auto [vh, a] = canvas.Metrics();
+  h = vh;
+  const auto value = [&](int top, const std::string& text, int left, int right) {
+    canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
+  };
+  const int valueA = rT + 5;
+  const int valueB = valueA + h + 1;
+  const int valueC = valueB + h + 1;
+  const int count = scene.store.g_nSampleCount;
+  const SampleRecord& first = scene.store.g_Samples[0];
+  const SampleRecord& last = scene.store.g_Samples[std::max(count - 1, 0)];
+  value(valueA, ShortDateText(first), rL + 15 * a + 10, rL + 32 * a + 10);
+  value(valueA, TimeText(first), rL + x(48) + 16 * a, rL + x(48) + 33 * a);
+  value(valueB, ShortDateText(last), rL + 14 * a + 10, rL + 31 * a + 10);
+  value(valueB, TimeText(last), rL + x(48) + 15 * a, rL + x(48) + 32 * a);
+  value(valueC, FieldText(scene.store.g_Patient.szComments), rL + 18 * a + 10, rL + 138 * a + 10);
+  return record;
+}
+
+std::string ThresholdText(std::string_view lead, int threshold, int count) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%d         %d", threshold, count);
+  return std::string(lead) + buffer;
+}
+
+void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& scene) {
+  const auto [sL, sT, sR, sB] = area;
+  const int half = (sR - sL) / 2;
+  canvas.SelectPen(style::kDefaultPen);
+  canvas.Line({sL + half, sT}, {sL + half, sT + kSummaryFrameHeight});
+  canvas.Line({sL - 10, sT + kSummaryFrameHeight}, {sR, sT + kSummaryFrameHeight});
+
+  const auto rowTop = [sT = sT](int row) { return sT + kSummaryRowHeight * (row - 1); };
+  // Column c of pitch p spans sL + (c - 1)·p .. sL + (2c - 1)·p.
+  const auto cell = [&](int row, int column, int pitch, std::string_view text) {
+    const int top = rowTop(row);
+    canvas.DrawText(
+        {sL + (column - 1) * pitch, top, sL + (2 * column - 1) * pitch, top + kSummaryRowHeight},
+        text, TextFormat::kSingleLine);
+  };
+  const int labelPitch = half * 51 / 100;
+  canvas.SelectFont(style::kSmallBoldFont);
+  cell(1, 1, labelPitch, text::kEventData);
+  cell(1, 2, half * 60 / 100, "Spo2");
+  cell(1, 3, half * 40 / 100, "Pulse");
+
+  const AnalysisResults& r = scene.results;
+  const RecordingStats& stats = r.g_Stats;
+  struct Row {
+    std::string_view label;
+    std::string spo2;
+    std::string pulse;
+  };
+  const std::array<Row, 11> rows = {
+      Row{text::kTotalEvents, IntText(r.m_nSpo2Events), IntText(r.m_nPrEvents)},
+      Row{text::kTimeInEvents, IntText(r.m_nSpo2TotalDur), IntText(r.m_nPrTotalDur)},
+      Row{text::kAvgEventDur, IntText(r.m_nSpo2AvgDur), IntText(r.m_nPrAvgDur)},
+      Row{text::kIndex, OneDecimalText(r.m_fSpo2Index), OneDecimalText(r.m_fPrIndex)},
+      Row{text::kAvgEventMax, IntText(r.m_nSpo2AvgMax), IntText(r.m_nPrAvgMax)},
+      Row{text::kAvgEventMin, IntText(r.m_nSpo2AvgMin), IntText(r.m_nPrAvgMin)},
+      Row{text::kMaxEventOffset, IntText(r.m_nSpo2MaxDrop), IntText(r.m_nPrMaxDrop)},
+      Row{text::kMaxTimeEvent, IntText(r.m_nSpo2MaxDur), IntText(r.m_nPrMaxDur)},
+      Row{text::kMaxDur, IntText(stats.nSpo2Max), IntText(stats.nPrMax)},
+      Row{text::kMinDur, IntText(stats.nSpo2Min), IntText(stats.nPrMin)},
+      Row{text::kAvgDur, IntText(stats.nSpo2Avg), IntText(stats.nPrAvg)},
+  };
+  canvas.SelectFont(style::kSmallFont);
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    cell(i + 2, 1, labelPitch, rows[i].label);
+    cell(i + 2, 2, half * 60 / 100 + 5, rows[i].spo2);
+    cell(i + 2, 3, half * 40 / 100 + 5, rows[i].pulse);
+  }
+
+  const std::array<std::string, 5> thresholds = {
+      ThresholdText("Spo2  >  ", r.m_nSatHigh, stats.nSpo2AboveCount),
+      ThresholdText("Spo2  <  ", r.m_nSatLow, stats.nSpo2BelowCount),
+      ThresholdText("Pulse  >  ", r.m_nPrHigh, stats.nPrAboveCount),
+      ThresholdText("Pulse  <  ", r.m_nPrLow, stats.nPrBelowCount),
+      std::string(text::kDiagnose),
+  };
+  const int x4 = sL + half + 5;
+  const int x4Right = x4 + (sR - x4) / 2 + labelPitch;
+  const int x5 = sL + half + half * 70 / 100;
+  for (int i = 0; i < static_cast<int>(thresholds.size()); ++i) {
+    const int top = rowTop(i + 2);
+    canvas.DrawText({x4, top, x4Right, top + kSummaryRowHeight}, thresholds[i],
+                    TextFormat::kSingleLine);
+    if (i < 4) {
+      canvas.DrawText({x5, top, sR, top + kSummaryRowHeight}, text::kTimes,
+                      TextFormat::kSingleLine);
+    }
+  }
+}
+
+void DrawEventDefinitions(Canvas& canvas, const Rect& area, const PageSettings& settings) {
+  const auto [sL, sT, sR, sB] = area;
+  canvas.SelectFont(style::kSmallFont);
+  const std::string desaturation = std::string(text::kDesatEventLead) + " " +
+                                   IntText(settings.desaturationsEvent) +
+                                   std::string(text::kDesatEventTail);
+  canvas.DrawText({sL, sT + 169, sR, sB}, desaturation, TextFormat::kSingleLine);
+  const std::string pulse = std::string(text::kPulseEventLead) + " " +
+                            IntText(settings.pulseEvent) + " " + std::string(text::kPulseEventTail);
+  canvas.DrawText({sL, sT + 183, sR, sB}, pulse, TextFormat::kSingleLine);
+}
+
+// Walks the whole recording across the plot, `q` samples to a column, and stops one column
+// beyond the right edge.
+template <typename RowOf>
+void DrawSummaryCurve(Canvas& canvas, const SummaryGeometry& g, const RecordingStore& store,
+                      RowOf rowOf) {
+  const int count = store.g_nSampleCount;
+  const int right = g.area.right;
+  int x = g.area.left + 21;
+  ColumnPolyline curve;
+  curve.MoveTo({x, rowOf(store.g_Samples[0])});
+  int inColumn = 0;
+  for (int i = 1;; ++i) {
+    if (inColumn == g.samplesPerColumn) {
+      ++x;
+      inColumn = 0;
+    }
+    ++inColumn;
+    if (i > count - 1) break;
+    curve.LineTo({x, rowOf(store.g_Samples[i])});
+    if (x > right) break;
+  }
+  canvas.Polyline(curve.Points());
+}
+
+void DrawEventBand(Canvas& canvas, const SummaryGeometry& g, int bandTop, Point label,
+                   const std::vector<EventNode>& events, const Pen& markPen) {
+  const int bandBottom = bandTop + g.bandHeight;
+  canvas.SelectPen(style::kDefaultPen);
+  canvas.FrameRect({g.axisX, bandTop, g.area.right, bandBottom});
+  canvas.TextOut(label, text::kEvent);
+  canvas.SelectPen(markPen);
+  for (const EventNode& event : events) {
+    const int x = g.axisX + event.nStart / g.samplesPerColumn;
+    if (x <= g.area.right) canvas.Line({x, bandTop}, {x, bandBottom});
+  }
+  canvas.SelectPen(style::kDefaultPen);
+}
+
+void DrawGraphAxes(Canvas& canvas, const SummaryGeometry& g, int top) {
+  canvas.SelectPen(style::kDefaultPen);
+  const std::array<Point, 3> axes = {Point{g.axisX, top}, Point{g.axisX, top + g.graphHeight},
+                                     Point{g.area.right, top + g.graphHeight}};
+  canvas.Polyline(axes);
+}
+
+void DrawGridLine(Canvas& canvas, const SummaryGeometry& g, int y) {
+  canvas.SelectPen(style::kDottedPen);
+  canvas.Line({g.axisX, y}, {g.area.right, y});
+  canvas.SelectPen(style::kDefaultPen);
+}
+
+void DrawTimeAxis(Canvas& canvas, const SummaryGeometry& g, const RecordingStore& store) {
+  const int ya = g.timeAxisY;
+  canvas.SelectPen(style::kDefaultPen);
+  canvas.Line({g.axisX, ya}, {g.area.right, ya});
+  for (int k = 0; k <= 9; ++k) {
+    const int offset = k * g.plotWidth / 10;
+    const int xk = g.axisX + offset;
+    if (k % 2 == 0) {
+      canvas.Line({xk, ya}, {xk, ya + 2});
+      continue;
+    }
+    canvas.Line({xk, ya}, {xk, ya + 4});
+    const long long s = static_cast<long long>(offset) * g.samplesPerColumn;
+    if (s <= store.g_nSampleCount - 1) {
+      canvas.DrawText({xk - 25, ya + 1, xk + 25, g.area.bottom + 1},
+                      TimeText(store.g_Samples[static_cast<std::size_t>(s)]), TextFormat::kCenter);
+    }
+  }
+}
+
+}  // namespace
+
+Rect AnalysisSheet(const Rect& draw, bool paper) {
+  if (paper) return draw;
+  Rect sheet;
+  sheet.left = draw.right * 30 / 100;
+  sheet.top = draw.top + 10;
+  sheet.bottom = draw.bottom - 10;
+  sheet.right = sheet.left + (sheet.bottom - sheet.top) * 210 / 297;
+  return sheet;
+}
+
+int SummarySamplesPerColumn(int count, int plotWidth) {
+  if (count <= plotWidth || plotWidth <= 0) return 1;
+  return count / plotWidth;
+}
+
+SummaryGeometry LayOutGraphicSummary(const Rect& area, int count) {
+  SummaryGeometry g;
+  g.area = area;
+  const int g0 = area.top + 203;
+  g.top = g0 + 39;
+  const int height = area.bottom - g.top;
+  g.graphHeight = height * 35 / 100;
+  g.bandHeight = height * 2 / 100;
+  const int d3 = height * 3 / 100;
+  g.axisX = area.left + 20;
+  g.plotWidth = area.right - area.left - 20;
+  g.samplesPerColumn = SummarySamplesPerColumn(count, g.plotWidth);
+  g.prTop = g.top + height * 52 / 100;
+  g.spo2BandTop = g.top + g.graphHeight + d3;
+  g.prBandTop = g.prTop + g.graphHeight + d3;
+  g.timeAxisY = g.prTop + 8 * g.graphHeight / 7 + d3;
+  return g;
+}
+
+void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const AnalysisScene& scene) {
+  const auto [sL, sT, sR, sB] = g.area;
+  const int g0 = sT + 203;
+  const int height = sB - g.top;
+  const int h = g.graphHeight;
+  canvas.SelectFont(style::kSmallBoldFont);
+  canvas.DrawText({sL, g0, sR, sB}, text::kGraphicSummary, TextFormat::kSingleLine);
+  canvas.SelectFont(style::kSmallFont);
+  canvas.DrawText({sL, g0 + 14, sR, sB}, text::kSpo2Title, TextFormat::kSingleLine);
+
+  DrawGraphAxes(canvas, g, g.top);
+  for (int k = 0; k <= 2; ++k) {
+    const int y = g.top + k * h / 3;
+    DrawGridLine(canvas, g, y);
+    canvas.TextOut({sL, y - 7}, IntText(100 - 10 * k));
+  }
+  canvas.TextOut({sL, g.top + h - 7}, "70");
+  canvas.SelectPen(style::kSummarySpo2Pen);
+  DrawSummaryCurve(canvas, g, scene.store, [&](const SampleRecord& s) {
+    return g.top + (100 - std::clamp<int>(s.bySpo2, 70, 100)) * h / 30;
+  });
+  DrawEventBand(canvas, g, g.spo2BandTop, {sL - 12, g.top + h + g.bandHeight},
+                scene.results.spo2Events, style::kSummarySpo2Pen);
+
+  canvas.TextOut({sL, g.top + height * 45 / 100}, text::kPulseRateTitle);
+  DrawGraphAxes(canvas, g, g.prTop);
+  for (int j = 0; j <= 6; ++j) {
+    const int y = g.prTop + j * h / 7;
+    DrawGridLine(canvas, g, y);
+    if (j == 0 || j == 1 || j == 3 || j == 5) canvas.TextOut({sL, y - 5}, IntText(180 - 20 * j));
+  }
+  canvas.TextOut({sL, g.prTop + h - 5}, "40");
+  canvas.SelectPen(style::kSummaryPrPen);
+  DrawSummaryCurve(canvas, g, scene.store, [&](const SampleRecord& s) {
+    return g.prTop + (180 - std::clamp<int>(s.byPulseRate, 40, 180)) * h / 140;
+  });
+  DrawEventBand(canvas, g, g.prBandTop, {sL - 12, g.prTop + h + g.bandHeight + 1},
+                scene.results.prEvents, style::kSummaryPrPen);
+
+  DrawTimeAxis(canvas, g, scene.store);
+}
+
+void DrawAnalysisPage(Canvas& canvas, const Rect& draw, bool paper, const AnalysisScene& scene) {
+  canvas.FillSolidRect(draw, style::kAnalysisBackground);
+  const Rect sheet = AnalysisSheet(draw, paper);
+  canvas.FillSolidRect(sheet, style::kWhite);
+  if (scene.store.g_nSampleCount <= 0) return;
+
+  const ReportHeader header =
+      DrawReportHeader(canvas, sheet.left, sheet.top, sheet.right, sheet.Width(),
+                       scene.store.g_strReportTitle, {style::kSmallBoldFont, 10, 7});
+  DrawPatientValues(canvas, header.patient, sheet.Width(), scene);
+  const Rect record = DrawRecordBox(canvas, sheet, header.patient.bottom, scene);
+
+  const Rect area{sheet.left + 20, record.bottom + 10, sheet.right - 10, sheet.bottom - 10};
+  DrawSummaryTable(canvas, area, scene);
+  DrawEventDefinitions(canvas, area, scene.settings);
+  DrawGraphicSummary(canvas, LayOutGraphicSummary(area, scene.store.g_nSampleCount), scene);
+}
+
+}  // namespace nivarel::views

@@ -1,0 +1,490 @@
+#include "views/trend_page.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "views/column_polyline.h"
+#include "views/paging.h"
+#include "views/view_style.h"
+#include "views/view_text.h"
+
+namespace nivarel::views {
+namespace {
+
+constexpr int kSamplesPerMinute = 60;
+constexpr int kUnlabelledTickStep = 30;
+
+struct Label {
+  std::string_view text;
+  int left;
+  int right;
+};
+
+struct Value {
+  std::string text;
+  int left;
+  int right;
+};
+
+void DrawLabels(Canvas& canvas, std::span<const Label> labels, int top, int bottom,
+                TextFormat format) {
+  for (const Label& label : labels) {
+    canvas.DrawText({label.left, top, label.right, bottom}, label.text, format);
+  }
+}
+
+void DrawValues(Canvas& canvas, std::span<const Value> values, int top, int bottom) {
+  for (const Value& value : values) {
+    canvas.DrawText({value.left, top, value.right, bottom}, value.text, TextFormat::kVCenter);
+  }
+}
+
+int Spo2Row(int yBottom, int plotHeight, int spo2) {
+  return yBottom - std::min(spo2, 100) * plotHeight / 100;
+}
+
+int PrRow(int yBottom, int plotHeight, int pr) {
+  return yBottom - pr * plotHeight / 300;
+}
+
+// One sample per column from the axis on: column x0 + k shows sample i0 + k, starting with a
+// vertical stroke in column x0 + 1 from sample i0 to i0 + 1.
+template <typename RowOf>
+void DrawPageCurve(Canvas& canvas, const RecordingStore& store, int i0, int x0, int x1,
+                   RowOf rowOf) {
+  const int count = store.g_nSampleCount;
+  if (i0 < 0 || i0 >= count) return;
+  ColumnPolyline curve;
+  int i = i0;
+  curve.MoveTo({x0 + 1, rowOf(store.g_Samples[i])});
+  for (int x = x0 + 1; x <= x1; ++x) {
+    ++i;
+    if (i > count - 1) break;
+    curve.LineTo({x, rowOf(store.g_Samples[i])});
+  }
+  canvas.Polyline(curve.Points());
+}
+
+void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
+  const int w = layout.draw.Width();
+  const auto x = [w](int n) { return w * n / 100; };
+  const auto [hL, hT, hR, hB] = layout.header;
+  const auto p = [hB = hB](int n) { return hB * n / 100; };
+  const PatientRecord& patient = scene.store.g_Patient;
+
+  canvas.FillSolidRect(layout.header, style::kTrendHeaderFill);
+  canvas.DrawRaisedEdge(layout.header);
+
+  const int y1 = hT + p(16);
+  canvas.SelectFont(style::kTrendTitleFont);
+  canvas.DrawText({hL + 10, hT, hR, y1}, scene.store.g_strReportTitle, TextFormat::kVCenter);
+
+  canvas.SelectPen(style::kHeaderRulePen);
+  canvas.Line({hL, y1}, {hR, y1});
+  canvas.SelectFont(style::kTrendLabelFont);
+  const int y2 = y1 + p(54);
+  canvas.Line({hL, y2 + 1}, {hR, y2 + 1});
+  canvas.SelectPen(style::kDefaultPen);
+
+  int acw = canvas.Metrics().aveCharWidth;
+  const int rowHeight = p(11);
+  const auto labelTop = [&](int row) { return y1 + 1 + row * rowHeight; };
+  const auto drawLabelRow = [&](int row, std::initializer_list<Label> labels) {
+    DrawLabels(canvas, labels, labelTop(row), labelTop(row) + rowHeight, TextFormat::kTopLeft);
+  };
+  drawLabelRow(0, {{text::kPatientData, hL + 10, hR}});
+  drawLabelRow(1, {{text::kName, hL + 10, hL + 10 + 8 * acw},
+                   {text::kGender, hL + 10 + x(36), hL + 10 + x(36) + 8 * acw},
+                   {text::kAge, hL + x(62), hL + x(62) + 5 * acw}});
+  drawLabelRow(2, {{text::kId, hL + 10, hL + 10 + 5 * acw},
+                   {text::kHeight, hL + 10 + x(36), hL + 10 + x(36) + 100},
+                   {text::kWeight, hL + x(62), hL + x(62) + 100}});
+  drawLabelRow(3, {{text::kPhysician, hL + 10, hL + x(62) + 100}});
+  drawLabelRow(4, {{text::kNote1, hL + 10, hL + 10 + x(39)}, {text::kNote2, hL + x(46), hR}});
+
+  canvas.SelectFont(style::kTrendValueFont);
+  acw = canvas.Metrics().aveCharWidth;
+  const int row1 = y1 + p(11);
+  const int row2 = row1 + p(11);
+  const int row3 = row2 + p(11) + p(1);
+  const int row4 = row3 + p(11);
+  const std::array<Value, 3> values1 = {
+      Value{FieldText(patient.szName), hL + 70, hR},
+      Value{std::string(patient.nGender != 0 ? text::kFemale : text::kMale), hL + x(36) + 85,
+            hL + x(36) + 85 + 8 * acw},
+      Value{IntText(patient.nAge), hL + x(62) + 50, hL + x(62) + 50 + 5 * acw}};
+  DrawValues(canvas, values1, row1, row1 + p(11));
+  const std::array<Value, 3> values2 = {
+      Value{IntText(patient.nId), hL + 70, hL + 70 + 20 * acw},
+      Value{HeightText(patient, scene.settings.unitSetup), hL + x(36) + 75,
+            hL + x(36) + 75 + 8 * acw},
+      Value{WeightText(patient, scene.settings.unitSetup), hL + x(62) + 70, hL + x(62) + 170}};
+  DrawValues(canvas, values2, row2, row2 + p(11));
+  const std::array<Value, 1> values3 = {Value{FieldText(patient.szPhysician), hL + 105, hR - 10}};
+  DrawValues(canvas, values3, row3, row3 + p(11));
+  const std::array<Value, 2> values4 = {
+      Value{FieldText(patient.szNote1), hL + 70, hL + 70 + x(39)},
+      Value{FieldText(patient.szNote2), hL + x(46) + 60, hR - 10}};
+  DrawValues(canvas, values4, row4, row4 + p(10));
+
+  canvas.SelectFont(style::kTrendLabelFont);
+  const int recordTop = row4 + p(10) + p(3);
+  const int recordBottom = recordTop + p(10);
+  const std::array<Label, 4> recordLabels = {
+      Label{text::kStartDate, hL + 10, hR}, Label{text::kStartTime, hL + 10 + x(24), hR},
+      Label{text::kEndDate, hL + x(48), hR}, Label{text::kEndTime, hL + x(73), hR}};
+  DrawLabels(canvas, recordLabels, recordTop, recordBottom, TextFormat::kVCenter);
+  canvas.DrawText({hL + 10, recordBottom, hR, hB - 2}, text::kComments, TextFormat::kVCenter);
+
+  canvas.SelectFont(style::kTrendValueFont);
+  const int count = scene.store.g_nSampleCount;
+  if (count > 0) {
+    const SampleRecord& first = scene.store.g_Samples[0];
+    const SampleRecord& last = scene.store.g_Samples[count - 1];
+    const std::array<Value, 4> dates = {
+        Value{LongDateText(first), hL + 100, hR}, Value{TimeText(first), hL + x(24) + 100, hR},
+        Value{LongDateText(last), hL + x(48) + 88, hR}, Value{TimeText(last), hL + x(73) + 88, hR}};
+    DrawValues(canvas, dates, hT + p(75), p(85));
+  }
+  canvas.DrawText({hL + 120, p(85) + 1, hR, hB - 2}, FieldText(patient.szComments),
+                  TextFormat::kVCenter);
+}
+
+// The time axis under a plot: a tick every 30 columns, every second one longer and labelled with
+// the time of its sample when that sample exists.
+void DrawTimeAxis(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene, int axisX,
+                  int yBottom, int shortTick, int longTick, int labelTop, int labelBottom) {
+  const int n = layout.pageSamples;
+  const int i0 = scene.page * n;
+  canvas.SelectFont(style::kTrendSmallFont);
+  canvas.SelectPen(style::kDefaultPen);
+  for (int k = 1; k <= 2 * (n / kSamplesPerMinute); ++k) {
+    const int xk = axisX + kUnlabelledTickStep * k;
+    if (k % 2 != 0) {
+      canvas.Line({xk, yBottom}, {xk, yBottom + shortTick});
+      continue;
+    }
+    canvas.Line({xk, yBottom}, {xk, yBottom + longTick});
+    const int s = i0 + kUnlabelledTickStep * k;
+    if (s < scene.store.g_nSampleCount) {
+      canvas.DrawText({xk - 25, labelTop, xk + 25, labelBottom}, TimeText(scene.store.g_Samples[s]),
+                      TextFormat::kCenter);
+    }
+  }
+}
+
+void DrawPlotAxes(Canvas& canvas, const Rect& plot, int right) {
+  canvas.SelectPen(style::kAxisPen);
+  const std::array<Point, 3> axes = {Point{plot.left, plot.top}, Point{plot.left, plot.bottom},
+                                     Point{right, plot.bottom}};
+  canvas.Polyline(axes);
+  canvas.SelectPen(style::kDefaultPen);
+}
+
+void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
+  const int w = layout.draw.Width();
+  const auto x = [w](int n) { return w * n / 100; };
+  const Rect& panel = layout.spo2Panel;
+  const auto [pL, pT, pR, pB] = panel;
+  const int ph = panel.Height();
+  const int n = layout.pageSamples;
+  const int h = layout.plotHeight;
+
+  canvas.FillSolidRect(panel, style::kSpo2PanelFill);
+  canvas.DrawRaisedEdge(panel);
+
+  const int ty = pT + ph * 9 / 100;
+  const int titleBottom = ty + ph * 8 / 100;
+  canvas.SelectFont(style::kTrendLabelFont);
+  const std::array<Label, 4> titles = {
+      Label{text::kSpo2Title, pL + 10, pR}, Label{text::kRecordDate, pL + 10 + x(29), pR},
+      Label{text::kRecordTime, pL + x(53) + 10, pR}, Label{"Spo2 : ", pL + x(78) + 10, pR}};
+  DrawLabels(canvas, titles, ty, titleBottom, TextFormat::kSingleLine);
+
+  canvas.SelectFont(style::kTrendValueFont);
+  canvas.DrawText(layout.spo2DateText, scene.cursor.date, TextFormat::kSingleLine);
+  canvas.DrawText(layout.spo2TimeText, scene.cursor.time, TextFormat::kSingleLine);
+  canvas.DrawText(layout.spo2ValueText, scene.cursor.spo2, TextFormat::kSingleLine);
+
+  const Rect& plot = layout.spo2Plot;
+  const int ax = plot.left;
+  const int yT = plot.top;
+  const int yB = plot.bottom;
+  DrawPlotAxes(canvas, plot, pR);
+
+  const int division = h / 5;
+  for (int j = 0; j <= 5; ++j) {
+    const int y = j < 5 ? yT + division * j : yB;
+    canvas.Line({pL + 45, y}, {ax, y});
+    if (j < 5 && pL + n - 40 > 1) {
+      for (int d = 20; d < n + 16; d += 20) canvas.Line({ax + d, y}, {ax + d + 4, y});
+    }
+    const int labelY = yT + division * j;
+    canvas.DrawText({pL + 10, labelY - 10, pL + 45, labelY + 10}, IntText(100 - 20 * j),
+                    TextFormat::kCenter);
+  }
+
+  DrawTimeAxis(canvas, layout, scene, ax, yB, ph * 2 / 100, ph * 3 / 100, yB + ph * 3 / 100,
+               yB + ph * 7 / 100);
+
+  canvas.SelectPen(style::kSpo2CurvePen);
+  DrawPageCurve(canvas, scene.store, scene.page * n, ax, ax + n,
+                [&](const SampleRecord& s) { return Spo2Row(yB, h, s.bySpo2); });
+  canvas.SelectPen(style::kDefaultPen);
+}
+
+void DrawPrPanel(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
+  const int w = layout.draw.Width();
+  const auto x = [w](int n) { return w * n / 100; };
+  const Rect& panel = layout.prPanel;
+  const auto [qL, qT, qR, qB] = panel;
+  const int qh = panel.Height();
+  const int n = layout.pageSamples;
+  const int h = layout.plotHeight;
+
+  canvas.FillSolidRect(panel, style::kPrPanelFill);
+  canvas.DrawRaisedEdge(panel);
+
+  const int ty = qT + qh * 6 / 100;
+  const int titleBottom = ty + qh * 8 / 100;
+  canvas.SelectFont(style::kTrendLabelFont);
+  const std::array<Label, 4> titles = {Label{text::kPulseRateTitle, qL + qh * 6 / 100, qR},
+                                       Label{text::kRecordDate, qL + x(32) + 10, qR},
+                                       Label{text::kRecordTime, qL + x(55) + 10, qR},
+                                       Label{"PR : ", qL + x(80) + 10, qR}};
+  DrawLabels(canvas, titles, ty, titleBottom, TextFormat::kSingleLine);
+
+  canvas.SelectFont(style::kTrendValueFont);
+  canvas.DrawText(layout.prDateText, scene.cursor.date, TextFormat::kSingleLine);
+  canvas.DrawText(layout.prTimeText, scene.cursor.time, TextFormat::kSingleLine);
+  canvas.DrawText(layout.prValueText, scene.cursor.pr, TextFormat::kSingleLine);
+
+  const Rect& plot = layout.prPlot;
+  const int ax = plot.left;
+  const int yT = plot.top;
+  const int yB = plot.bottom;
+  DrawPlotAxes(canvas, plot, qR);
+
+  const int labelHalf = qh * 5 / 100;
+  canvas.DrawText({qL + 10, yT - labelHalf, qL + 45, yT + labelHalf}, "300", TextFormat::kCenter);
+  canvas.Line({qL + 45, yT}, {ax, yT});
+  const int division = h / 6;
+  for (int j = 0; j <= 6; ++j) {
+    const int y = j < 6 ? yT + division * j : yB;
+    const bool longTick = j % 2 != 0 || j == 6;
+    canvas.Line({longTick ? qL + 45 : qL + 55, y}, {ax, y});
+    canvas.DrawText({qL + 10, y - labelHalf, qL + 45, y + labelHalf}, IntText(300 - 50 * j),
+                    TextFormat::kCenter);
+    if (j < 6 && qL + n - 40 > 1) {
+      for (int m = 1; m * h / 6 + 4 < n + division; ++m) {
+        canvas.Line({ax + m * h / 6, y}, {ax + m * h / 6 + 4, y});
+      }
+    }
+  }
+
+  DrawTimeAxis(canvas, layout, scene, ax, yB, qh * 2 / 100, 8, yB + qh * 4 / 100,
+               yB + qh * 9 / 100);
+
+  canvas.SelectPen(style::kPrCurvePen);
+  DrawPageCurve(canvas, scene.store, scene.page * n, ax, ax + n,
+                [&](const SampleRecord& s) { return PrRow(yB, h, s.byPulseRate); });
+  canvas.SelectPen(style::kDefaultPen);
+}
+
+// An arrow pointing at `tip` from the far edge of the plot.
+void DrawCursorArrow(Canvas& canvas, Point tip, bool down, int length) {
+  const int side = down ? 5 : -5;
+  canvas.Line(tip, {tip.x, down ? tip.y + length : tip.y - length});
+  canvas.Line({tip.x - 5, tip.y + side}, tip);
+  canvas.Line({tip.x + 5, tip.y + side}, tip);
+}
+
+// Points the mark's stem at the farther edge of its plot.
+void AimArrow(const Rect& plot, Point mark, int& length, bool& down) {
+  const int mid = plot.top + (plot.bottom - plot.top) / 2;
+  down = mark.y <= mid;
+  length = down ? plot.bottom - mark.y : mark.y - plot.top;
+}
+
+}  // namespace
+
+int TrendPageSamples(int width) {
+  return kSamplesPerMinute * (width * 89 / 100 / kSamplesPerMinute);
+}
+
+TrendLayout LayOutTrendPage(const Rect& draw) {
+  TrendLayout layout;
+  layout.draw = draw;
+  const auto [l, t, r, b] = draw;
+  const int w = draw.Width();
+  const int h = draw.Height();
+  const auto x = [w](int n) { return w * n / 100; };
+  const int n = TrendPageSamples(w);
+  layout.pageSamples = n;
+  layout.plotHeight = h * 20 / 100;
+
+  const int hB = h * 27 / 100 + 10;
+  layout.header = {l + 10, t + 5, r - 10, hB};
+  const auto [hL, hT, hR, unused] = layout.header;
+
+  layout.spo2Panel = {hL, hB + 10, hR, hB + (b - hB) / 2 + 5};
+  const auto [pL, pT, pR, pB] = layout.spo2Panel;
+  const int ph = layout.spo2Panel.Height();
+  const int spo2Top = pT + ph * 27 / 100;
+  layout.spo2Plot = {pL + 60, spo2Top, pL + 60 + n + 1, spo2Top + layout.plotHeight};
+  const int ty = pT + ph * 9 / 100;
+  const int spo2DateLeft = pL + x(29) + 110;
+  const int spo2TimeLeft = pL + x(53) + 115;
+  const int spo2ValueLeft = pL + x(78) + 65;
+  layout.spo2DateText = {spo2DateLeft, ty, spo2DateLeft + 100, ty + ph * 9 / 100};
+  layout.spo2TimeText = {spo2TimeLeft, ty, spo2TimeLeft + 65, ty + ph * 9 / 100};
+  layout.spo2ValueText = {spo2ValueLeft, ty, spo2ValueLeft + 60, ty + 20};
+
+  layout.prPanel = {pL, pB + 10, pR, b - 5};
+  const auto [qL, qT, qR, qB] = layout.prPanel;
+  const int qh = layout.prPanel.Height();
+  const int prTop = qT + h * 7 / 100;
+  layout.prPlot = {qL + 60, prTop, qL + 60 + n + 1, prTop + layout.plotHeight};
+  const int qy = qT + qh * 6 / 100;
+  const auto readout = [qy](int left) { return Rect{left, qy, left + 100, qy + 20}; };
+  layout.prDateText = readout(qL + x(32) + 110);
+  layout.prTimeText = readout(qL + x(55) + 115);
+  layout.prValueText = readout(qL + x(80) + 45);
+  return layout;
+}
+
+void TrendCursor::HideMarks() {
+  spo2Mark = prMark = kHiddenMark;
+  spo2ArrowLength = prArrowLength = 0;
+  spo2ArrowDown = prArrowDown = false;
+}
+
+void TrendCursor::ClearTexts() {
+  date.clear();
+  time.clear();
+  spo2.clear();
+  pr.clear();
+}
+
+void DrawTrendPage(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
+  canvas.FillSolidRect(layout.draw, style::kTrendBackground);
+  // Too narrow for a single minute: nothing but the background.
+  if (layout.pageSamples <= 0) return;
+  DrawHeader(canvas, layout, scene);
+  DrawSpo2Panel(canvas, layout, scene);
+  DrawPrPanel(canvas, layout, scene);
+  if (!scene.drawArrows) return;
+  const TrendCursor& cursor = scene.cursor;
+  canvas.SelectPen(style::kCursorArrowPen);
+  DrawCursorArrow(canvas, cursor.spo2Mark, cursor.spo2ArrowDown, cursor.spo2ArrowLength);
+  DrawCursorArrow(canvas, cursor.prMark, cursor.prArrowDown, cursor.prArrowLength);
+  canvas.SelectPen(style::kDefaultPen);
+}
+
+bool PickTrendSample(const TrendLayout& layout, const RecordingStore& store, int page, Point at,
+                     TrendCursor& cursor) {
+  const int s = page * layout.pageSamples + at.x - layout.spo2Plot.left;
+  const bool exists = s >= 0 && s < store.g_nSampleCount;
+  const auto onCurve = [&](const Rect& plot, auto rowOf) {
+    return plot.Contains(at) && exists && at.y == rowOf(store.g_Samples[s]);
+  };
+  const int h = layout.plotHeight;
+  // Unclamped, unlike the curve: an SpO2 above 100 lies above the plot and cannot be picked there.
+  const auto spo2Row = [&](const SampleRecord& r) {
+    return layout.spo2Plot.bottom - r.bySpo2 * h / 100;
+  };
+  const auto prRow = [&](const SampleRecord& r) {
+    return PrRow(layout.prPlot.bottom, h, r.byPulseRate);
+  };
+  if (!onCurve(layout.spo2Plot, spo2Row) && !onCurve(layout.prPlot, prRow)) return false;
+
+  const SampleRecord& sample = store.g_Samples[s];
+  cursor.date = LongDateText(sample);
+  cursor.time = TimeText(sample);
+  cursor.spo2 = IntText(sample.bySpo2);
+  cursor.pr = IntText(sample.byPulseRate);
+  cursor.spo2Mark = {at.x, spo2Row(sample)};
+  cursor.prMark = {at.x, prRow(sample)};
+  AimArrow(layout.spo2Plot, cursor.spo2Mark, cursor.spo2ArrowLength, cursor.spo2ArrowDown);
+  AimArrow(layout.prPlot, cursor.prMark, cursor.prArrowLength, cursor.prArrowDown);
+  return true;
+}
+
+void TrendViewModel::SetScreenRect(const Rect& rect) {
+  layout_ = LayOutTrendPage(rect);
+  pageCount_ = PageCount(store_.g_nSampleCount, layout_.pageSamples);
+}
+
+void TrendViewModel::PaintScreen(Canvas& canvas, const PageSettings& settings) {
+  SetScreenRect(layout_.draw);
+  DrawTrendPage(canvas, layout_, {store_, page(), settings, cursor_, true});
+}
+
+int TrendViewModel::PaintPaper(Canvas& canvas, const Rect& paper,
+                               const PageSettings& settings) const {
+  const TrendLayout layout = LayOutTrendPage(paper);
+  DrawTrendPage(canvas, layout, {store_, page(), settings, cursor_, false});
+  return PageCount(store_.g_nSampleCount, layout.pageSamples);
+}
+
+void TrendViewModel::PageUp() {
+  store_.g_nViewPage = PageAfterUp(page(), rollStep_);
+  cursor_.HideMarks();
+}
+
+void TrendViewModel::PageDown() {
+  if (pageCount_ == 0) pageCount_ = 1;
+  store_.g_nViewPage = PageAfterDown(page(), rollStep_, pageCount_);
+  cursor_.HideMarks();
+  cursor_.ClearTexts();
+}
+
+bool TrendViewModel::MouseMove(Point at) {
+  return PickTrendSample(layout_, store_, page(), at, cursor_);
+}
+
+int TrendViewModel::KeyCursorColumn() const {
+  return std::max(cursor_.spo2Mark.x, layout_.spo2Plot.left);
+}
+
+// The readout as if the mouse pointed at the cursor sample on the SpO2 curve; a sample that does
+// not exist has no row to point at.
+bool TrendViewModel::PickOnSpo2Curve(int column, int sample) {
+  if (sample < 0 || sample >= store_.g_nSampleCount) return false;
+  const int row =
+      layout_.spo2Plot.bottom - store_.g_Samples[sample].bySpo2 * layout_.plotHeight / 100;
+  return MouseMove({column, row});
+}
+
+bool TrendViewModel::KeyLeft() {
+  const int left = layout_.spo2Plot.left;
+  int column = KeyCursorColumn();
+  int sample = page() * layout_.pageSamples + column - left;
+  if (sample <= 0) return false;
+  --sample;
+  if (column > left) {
+    --column;
+  } else {
+    column = left + layout_.pageSamples - 1;
+    PageUp();
+  }
+  return PickOnSpo2Curve(column, sample);
+}
+
+bool TrendViewModel::KeyRight() {
+  const int left = layout_.spo2Plot.left;
+  int column = KeyCursorColumn();
+  int sample = page() * layout_.pageSamples + column - left;
+  if (sample > store_.g_nSampleCount) return false;
+  ++sample;
+  if (column < left + layout_.pageSamples) {
+    ++column;
+  } else {
+    column = left + 1;
+    PageDown();
+  }
+  return PickOnSpo2Curve(column, sample);
+}
+
+}  // namespace nivarel::views

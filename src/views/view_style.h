@@ -1,0 +1,42 @@
+#pragma once
+
+#include "views/canvas.h"
+
+namespace nivarel::views::style {
+
+inline constexpr Color kBlack{0, 0, 0};
+inline constexpr Color kWhite{255, 255, 255};
+inline constexpr Pen kDefaultPen{kBlack, 1, PenStyle::kSolid};
+
+// Trend page.
+inline constexpr Color kTrendBackground{255, 182, 147};
+inline constexpr Color kTrendHeaderFill{184, 192, 169};
+inline constexpr Color kSpo2PanelFill{250, 245, 171};
+inline constexpr Color kPrPanelFill{193, 250, 253};
+inline constexpr Pen kHeaderRulePen{{0, 0, 255}, 1, PenStyle::kSolid};
+inline constexpr Pen kAxisPen{{79, 79, 79}, 2, PenStyle::kSolid};
+inline constexpr Pen kSpo2CurvePen{{255, 0, 0}, 1, PenStyle::kSolid};
+inline constexpr Pen kPrCurvePen{kBlack, 1, PenStyle::kSolid};
+inline constexpr Pen kCursorArrowPen{{128, 128, 255}, 1, PenStyle::kSolid};
+inline constexpr Font kTrendTitleFont{25, true, true};
+inline constexpr Font kTrendLabelFont{19, true, false};
+inline constexpr Font kTrendValueFont{18, false, false};
+inline constexpr Font kTrendSmallFont{13, false, false};
+
+// Table page.
+inline constexpr Color kTableBackground{202, 200, 159};
+inline constexpr Pen kGridPen{{191, 189, 140}, 1, PenStyle::kSolid};
+inline constexpr Font kTitleFont{25, true, true};
+inline constexpr Font kTableLabelFont{18, true, false};
+inline constexpr Font kTableValueFont{18, false, false};
+inline constexpr Font kCellFont{16, false, false};
+
+// Analysis page.
+inline constexpr Color kAnalysisBackground{196, 196, 196};
+inline constexpr Pen kDottedPen{kBlack, 1, PenStyle::kDot};
+inline constexpr Pen kSummarySpo2Pen{{0, 255, 0}, 1, PenStyle::kSolid};
+inline constexpr Pen kSummaryPrPen{{0, 0, 250}, 1, PenStyle::kSolid};
+inline constexpr Font kSmallBoldFont{14, true, false};
+inline constexpr Font kSmallFont{13, false, false};
+
+}  // namespace nivarel::views::style
