@@ -1,0 +1,202 @@
+#include "autorun_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QImageReader>
+#include <QMenu>
+#include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "error_page.h"
+#include "launcher_page.h"
+#include "macro_actions.h"
+
+namespace {
+
+constexpr QSize kDefaultClientSize(355, 376);
+constexpr int kErrorPageDelayMs = 1000;
+
+// CD files are mostly plain ASCII; text that is not UTF-8 was written on a Windows machine.
+QString textFromCd(const std::string& text) {
+  QByteArray bytes = QByteArray::fromStdString(text);
+  QString decoded = QString::fromUtf8(bytes);
+  return decoded.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : decoded;
+}
+
+}  // namespace
+
+AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(launcherFolder) {
+  setWindowTitle(QString::fromUtf8(launcher::kDefaultTitle));
+  resize(kDefaultClientSize);
+
+  auto* panel = new QFrame(this);
+  panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  panel->setLineWidth(1);
+  auto* windowLayout = new QVBoxLayout(this);
+  windowLayout->setContentsMargins(0, 0, 0, 0);
+  windowLayout->addWidget(panel);
+
+  // Off the record: a launcher running from a CD leaves no browser data behind.
+  auto* profile = new QWebEngineProfile(this);
+  profile->installUrlSchemeHandler("macro", new MacroSchemeHandler(profile));
+  view_ = new QWebEngineView(panel);
+  page_ = new LauncherPage(
+      profile, launcherFolder_,
+      [this](const launcher::MacroCommand& command) {
+        carryOutMacro(command, launcherFolder_, [this] { close(); });
+      },
+      view_);
+  view_->setPage(page_);
+  view_->setContextMenuPolicy(Qt::NoContextMenu);
+  page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+  page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  auto* panelLayout = new QVBoxLayout(panel);
+  panelLayout->setContentsMargins(panel->frameWidth(), panel->frameWidth(), panel->frameWidth(),
+                                  panel->frameWidth());
+  panelLayout->addWidget(view_);
+
+  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) showErrorPageSoon();
+  });
+
+  errorPageTimer_.setSingleShot(true);
+  errorPageTimer_.setInterval(kErrorPageDelayMs);
+  connect(&errorPageTimer_, &QTimer::timeout, this, &AutorunWindow::showErrorPage);
+
+  createTray();
+}
+
+void AutorunWindow::createTray() {
+  tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveCDIcon), this);
+  trayMenu_ = new QMenu(this);
+  trayMenu_->addAction("Minimize", this, &QWidget::hide);
+  trayMenu_->addAction("Show", this, &QWidget::show);
+  trayMenu_->addSeparator();
+  trayMenu_->addAction("Close", this, &QWidget::close);
+  tray_->setContextMenu(trayMenu_);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    if (why == QSystemTrayIcon::Trigger) toggleFromTray();
+  });
+}
+
+void AutorunWindow::setUp(const launcher::WindowSetup& setup) {
+  if (setup.task == launcher::TaskMode::Tray) tray_->show();
+  hiddenMode_ = setup.task == launcher::TaskMode::Hidden;
+  applyTitle(textFromCd(setup.title));
+  applyIcon(setup.iconPath);
+  if (setup.clientWidth) resize(*setup.clientWidth, height());
+  if (setup.clientHeight) resize(width(), *setup.clientHeight);
+  page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, setup.scrollBars);
+  applyFrame(setup);
+  if (setup.border != launcher::BorderMode::FullScreen) applyPlacement(setup.placement);
+  showPage(setup.pagePath);
+}
+
+void AutorunWindow::applyTitle(const QString& title) {
+  setWindowTitle(title);
+  QGuiApplication::setApplicationDisplayName(title);
+  tray_->setToolTip(title);
+}
+
+void AutorunWindow::applyIcon(const std::optional<std::string>& iconPath) {
+  if (!iconPath) return;
+  QString path = QFile::decodeName(QByteArray::fromStdString(*iconPath));
+  if (!QFileInfo(path).isFile() || !QImageReader(path).canRead()) return;
+  QApplication::setWindowIcon(QIcon(path));
+}
+
+void AutorunWindow::applyFrame(const launcher::WindowSetup& setup) {
+  border_ = setup.border;
+  maximized_ = setup.maximized;
+  Qt::WindowFlags flags = Qt::Window;
+  switch (setup.border) {
+    case launcher::BorderMode::Sizeable:
+      break;
+    case launcher::BorderMode::FixedSingle:
+      flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+      setFixedSize(size());
+      break;
+    case launcher::BorderMode::Frameless:
+    case launcher::BorderMode::FullScreen:
+      flags |= Qt::FramelessWindowHint;
+      break;
+  }
+  if (setup.stayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  setWindowFlags(flags);
+}
+
+void AutorunWindow::applyPlacement(const launcher::WindowPlacement& placement) {
+  switch (placement.kind) {
+    case launcher::WindowPlacement::Kind::ChosenBySystem:
+      break;
+    case launcher::WindowPlacement::Kind::Centered: {
+      QRect screen = QGuiApplication::primaryScreen()->geometry();
+      move(screen.x() + (screen.width() - width()) / 2,
+           screen.y() + (screen.height() - height()) / 2);
+      break;
+    }
+    case launcher::WindowPlacement::Kind::At:
+      move(placement.left, placement.top);
+      break;
+  }
+}
+
+void AutorunWindow::showPage(const std::optional<std::string>& pagePath) {
+  QString path = pagePath ? QFile::decodeName(QByteArray::fromStdString(*pagePath)) : QString();
+  if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    view_->load(QUrl::fromLocalFile(path));
+  } else {
+    showErrorPageSoon();
+  }
+}
+
+void AutorunWindow::showErrorPageSoon() {
+  errorPageTimer_.start();
+}
+
+void AutorunWindow::showErrorPage() {
+  // The launcher folder as the page's address lets its "Close" link through.
+  view_->setHtml(QString::fromUtf8(launcher::errorPageHtml()),
+                 QUrl::fromLocalFile(launcherFolder_ + "/"));
+}
+
+void AutorunWindow::showAsSetUp() {
+  if (hiddenMode_ || tray_->isVisible()) setWindowFlag(Qt::Tool);
+  if (border_ == launcher::BorderMode::FullScreen) {
+    showFullScreen();
+    raise();
+    activateWindow();
+  } else if (maximized_) {
+    showMaximized();
+  } else {
+    show();
+  }
+  shownByTray_ = true;
+}
+
+void AutorunWindow::toggleFromTray() {
+  shownByTray_ = !shownByTray_;
+  setVisible(shownByTray_);
+}
+
+void AutorunWindow::comeToFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void AutorunWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  QApplication::quit();
+}

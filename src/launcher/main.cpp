@@ -1,0 +1,68 @@
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWebEngineUrlScheme>
+#include <optional>
+
+#include "autorun_window.h"
+#include "launcher_config.h"
+#include "launcher_setup.h"
+#include "macro_actions.h"
+#include "single_instance.h"
+
+namespace {
+
+// The browser passes "macro:" links to the page only for a scheme it knows.
+void registerMacroScheme() {
+  QWebEngineUrlScheme scheme("macro");
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+  QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+std::optional<launcher::LauncherConfig> readLauncherConfig(const QString& launcherFolder) {
+  QFile file(launcherFolder + "/autorun.inf");
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return launcher::LauncherConfig::fromText(file.readAll().toStdString());
+}
+
+void startBridge(const std::string& target) {
+  QString path = QFile::decodeName(QByteArray::fromStdString(target));
+  if (QFileInfo(path).isFile()) openWithDefaultAction(path);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  registerMacroScheme();
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QString::fromUtf8(launcher::kStartupTitle));
+  // Tray and hidden mode have no ordinary window; closing the window ends the launcher.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const QString launcherFolder = QCoreApplication::applicationDirPath();
+  SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  const bool firstCopy = instance.claim();
+
+  std::optional<launcher::LauncherConfig> config = readLauncherConfig(launcherFolder);
+  if (config) {
+    if (auto bridge =
+            launcher::bridgeTarget(*config, QFile::encodeName(launcherFolder).toStdString())) {
+      startBridge(*bridge);
+      return 0;
+    }
+  }
+  if (!firstCopy) return 0;
+
+  AutorunWindow window(launcherFolder);
+  QObject::connect(&instance, &SingleInstance::anotherCopyStarted, &window,
+                   &AutorunWindow::comeToFront);
+  if (config) {
+    window.setUp(launcher::windowSetup(*config, QFile::encodeName(launcherFolder).toStdString()));
+  } else {
+    QMessageBox::information(nullptr, "Lumadisc", "Unable to load autorun.inf.");
+    window.showErrorPageSoon();
+  }
+  window.showAsSetUp();
+  return app.exec();
+}
