@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+constexpr int kLauncherEndsWithinMs = 30000;
+
+// A small CD: the launcher copied into a folder with its autorun.inf, pages and a script that
+// leaves a marker file when it runs.
+class CdFolder {
+ public:
+  explicit CdFolder(const QString& path) : root_(path) {
+    QDir().mkpath(root_ + "/html");
+    QDir().mkpath(root_ + "/setup disk");
+    QFile::copy(AUTORUN_PATH, root_ + "/autorun");
+  }
+
+  void write(const QString& relative, const QByteArray& text) const {
+    QFile file(root_ + "/" + relative);
+    if (file.open(QIODevice::WriteOnly)) file.write(text);
+  }
+
+  void addMarkerScript(const QString& relative, const QString& marker) const {
+    write(relative, ("#!/bin/sh\necho ran > '" + marker + "'\n").toUtf8());
+    QFile(root_ + "/" + relative)
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
+  QString path(const QString& relative) const { return root_ + "/" + relative; }
+  QString launcher() const { return path("autorun"); }
+
+ private:
+  QString root_;
+};
+
+// A page that follows its links one after the other, as a user clicking them would.
+QByteArray pageClicking(const QStringList& addresses) {
+  QByteArray page = "<html><body>\n";
+  for (int i = 0; i < addresses.size(); ++i) {
+    page += "<a id=\"l" + QByteArray::number(i) + "\" href=\"" + addresses[i].toUtf8() +
+            "\">link</a>\n";
+  }
+  page += "<script>\n";
+  for (int i = 0; i < addresses.size(); ++i) {
+    page += "setTimeout(function(){document.getElementById('l" + QByteArray::number(i) +
+            "').click();}, " + QByteArray::number(300 + 700 * i) + ");\n";
+  }
+  page += "</script></body></html>\n";
+  return page;
+}
+
+bool fileAppears(const QString& path, int withinMs) {
+  QDeadlineTimer deadline(withinMs);
+  while (!QFileInfo::exists(path)) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+class LauncherRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(root_.isValid());
+    ASSERT_TRUE(QDir().mkpath(root_.filePath("tmp")));
+    QFile(root_.filePath("tmp"))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert("QT_QPA_PLATFORM", "offscreen");
+    environment_.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    environment_.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    // The single-instance socket lives here, apart from other tests and from a real launcher.
+    environment_.insert("TMPDIR", root_.filePath("tmp"));
+    environment_.insert("XDG_RUNTIME_DIR", root_.filePath("tmp"));
+    environment_.insert("HOME", root_.path());
+  }
+
+  void TearDown() override {
+    for (QProcess* process : processes_) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished();
+      }
+      delete process;
+    }
+  }
+
+  QProcess* start(const CdFolder& cd) {
+    auto* process = new QProcess;
+    processes_.push_back(process);
+    process->setProcessEnvironment(environment_);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(cd.launcher(), {});
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+  }
+
+  static void expectEndsByItself(QProcess* process) {
+    ASSERT_TRUE(process->waitForFinished(kLauncherEndsWithinMs));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+  }
+
+  QString marker(const QString& name) const { return root_.filePath(name); }
+
+  QTemporaryDir root_;
+  QProcessEnvironment environment_;
+  std::vector<QProcess*> processes_;
+};
+
+TEST_F(LauncherRun, PageRunsAScriptOnTheCdThenCloses) {
+  CdFolder cd(root_.filePath("cd"));
+  cd.write("autorun.inf",
+           "[autorun]\r\nTitle=Test CD\r\nhtml=C:\\Authoring\\Disc\\html\\menu.htm\r\n");
+  cd.addMarkerScript("setup disk/install.sh", marker("installed"));
+  cd.write("html/menu.htm",
+           pageClicking({"macro:cdrompath\\setup%20disk\\install.sh", "macro: close"}));
+
+  expectEndsByItself(start(cd));
+  EXPECT_TRUE(fileAppears(marker("installed"), 5000));
+}
+
+TEST_F(LauncherRun, PageOutsideTheCdCannotUseMacroLinks) {
+  CdFolder cd(root_.filePath("cd"));
+  cd.write("autorun.inf", "html=.\\html\\menu.htm\n");
+  cd.addMarkerScript("setup disk/install.sh", marker("installed"));
+  cd.write("html/close.htm", pageClicking({"macro:close"}));
+  const QString outside = root_.filePath("outside.htm");
+  QFile page(outside);
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write(pageClicking({"macro:" + cd.path("setup disk/install.sh"), "macro:close",
+                           QUrl::fromLocalFile(cd.path("html/close.htm")).toString()}));
+  page.close();
+  cd.write("html/menu.htm", pageClicking({QUrl::fromLocalFile(outside).toString()}));
+
+  expectEndsByItself(start(cd));
+  EXPECT_FALSE(fileAppears(marker("installed"), 500));
+}
+
+TEST_F(LauncherRun, SecondCopyStartsItsBridgeAndEndsWhileTheFirstStays) {
+  CdFolder first(root_.filePath("first"));
+  first.write("autorun.inf", "html=.\\html\\menu.htm\n");
+  first.write("html/menu.htm", "<html><body>menu</body></html>\n");
+  CdFolder second(root_.filePath("second"));
+  second.write("autorun.inf", "[autorun]\nbridge=macro:cdrompath\\setup disk\\install.sh\n");
+  second.addMarkerScript("setup disk/install.sh", marker("installed"));
+
+  QProcess* running = start(first);
+  ASSERT_TRUE(fileAppears(root_.filePath("tmp/autorun"), kLauncherEndsWithinMs));
+
+  expectEndsByItself(start(first));
+  expectEndsByItself(start(second));
+  EXPECT_TRUE(fileAppears(marker("installed"), 5000));
+  EXPECT_FALSE(running->waitForFinished(200));
+}
+
+}  // namespace
