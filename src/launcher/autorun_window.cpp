@@ -59,9 +59,10 @@ AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(la
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
   page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  // CD menus play their background sound without waiting for a click.
+  page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
   auto* panelLayout = new QVBoxLayout(panel);
-  panelLayout->setContentsMargins(panel->frameWidth(), panel->frameWidth(), panel->frameWidth(),
-                                  panel->frameWidth());
+  panelLayout->setContentsMargins(0, 0, 0, 0);
   panelLayout->addWidget(view_);
 
   connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
