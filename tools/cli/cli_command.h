@@ -28,5 +28,6 @@ int RunInfo(Arguments args, std::ostream& out, std::ostream& err);
 int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err);
 int RunReport(Arguments args, std::ostream& out, std::ostream& err);
 int RunExport(Arguments args, std::ostream& out, std::ostream& err);
+int RunRender(Arguments args, std::ostream& out, std::ostream& err);
 
 }  // namespace nivarel::cli

@@ -13,6 +13,11 @@ constexpr std::array kCommands = {
     Command{"analyse", "FILE.dat", RunAnalyse},
     Command{"report", "FILE.dat OUT.txt", RunReport},
     Command{"export", "FILE.dat OUT.txt|OUT.xls|OUT.xlsx|OUT.edf", RunExport},
+#ifdef NIVAREL_CLI_RENDER
+    Command{"render",
+            "FILE.dat --view trend|table|analysis [--page N] [--size WxH] --out OUT.png|OUT.pdf",
+            RunRender},
+#endif
 };
 
 int Usage(std::ostream& err) {

@@ -1,0 +1,41 @@
+#include "app/page_render.h"
+
+#include <QPainter>
+
+namespace nivarel::app {
+namespace {
+
+constexpr int kUnitsPerInch = 96;
+
+}  // namespace
+
+QImage RenderScreenPage(QSize size, QtFontBook& fonts, const PagePainter& paint) {
+  QImage image(size, QImage::Format_RGB32);
+  PaintBackBuffer(image, fonts, paint);
+  return image;
+}
+
+void PaintBackBuffer(QImage& buffer, QtFontBook& fonts, const PagePainter& paint) {
+  QPainter painter(&buffer);
+  QtCanvas canvas(painter, fonts);
+  paint(canvas, {0, 0, buffer.width(), buffer.height()});
+}
+
+views::Rect PaperRect(const QPaintDevice& device) {
+  return {0, 0, device.width() * kUnitsPerInch / device.logicalDpiX(),
+          device.height() * kUnitsPerInch / device.logicalDpiY()};
+}
+
+bool PaintPaperPage(QPaintDevice& device, QtFontBook& fonts, const PagePainter& paint) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  const views::Rect paper = PaperRect(device);
+  painter.setWindow(0, 0, paper.Width(), paper.Height());
+  painter.setViewport(0, 0, paper.Width() * device.logicalDpiX() / kUnitsPerInch,
+                      paper.Height() * device.logicalDpiY() / kUnitsPerInch);
+  QtCanvas canvas(painter, fonts);
+  paint(canvas, paper);
+  return painter.end();
+}
+
+}  // namespace nivarel::app

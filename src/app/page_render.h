@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QSize>
+#include <functional>
+
+#include "app/qt_canvas.h"
+#include "views/canvas.h"
+
+namespace nivarel::app {
+
+// Draws one page into a drawing rectangle on a canvas.
+using PagePainter = std::function<void(views::Canvas&, const views::Rect&)>;
+
+// The screen path: the page drawn into a back buffer of `size` pixels.
+QImage RenderScreenPage(QSize size, QtFontBook& fonts, const PagePainter& paint);
+void PaintBackBuffer(QImage& buffer, QtFontBook& fonts, const PagePainter& paint);
+
+// The printable area of a page device in logical units of 1/96 inch, from (0, 0).
+views::Rect PaperRect(const QPaintDevice& device);
+
+// The paper path: one page on a printer or PDF device, one logical unit = 1/96 inch over its
+// printable area. False when painting could not start on the device.
+bool PaintPaperPage(QPaintDevice& device, QtFontBook& fonts, const PagePainter& paint);
+
+}  // namespace nivarel::app

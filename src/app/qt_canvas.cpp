@@ -1,0 +1,123 @@
+#include "app/qt_canvas.h"
+
+#include <QFontMetrics>
+#include <QPen>
+#include <QRect>
+#include <QString>
+
+namespace nivarel::app {
+namespace {
+
+constexpr const char* kFontFamily = "Liberation Sans";
+// The raised outer edge of a box: light above and left, dark below and right.
+const QColor kEdgeLight(227, 227, 227);
+const QColor kEdgeDark(105, 105, 105);
+
+QColor ToQColor(views::Color c) {
+  return QColor(c.r, c.g, c.b);
+}
+
+QRect ToQRect(const views::Rect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QString ToQString(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int TextFlags(views::TextFormat format) {
+  switch (format) {
+    case views::TextFormat::kTopLeft:
+      return Qt::AlignLeft | Qt::AlignTop;
+    case views::TextFormat::kSingleLine:
+      return Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    case views::TextFormat::kVCenter:
+      return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    case views::TextFormat::kCenter:
+      return Qt::AlignCenter | Qt::TextSingleLine;
+  }
+  return Qt::AlignLeft | Qt::AlignTop;
+}
+
+}  // namespace
+
+const QFont& QtFontBook::FontFor(const views::Font& font) {
+  const auto key = std::make_tuple(font.height, font.bold, font.italic);
+  if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  QFont qfont(kFontFamily);
+  qfont.setBold(font.bold);
+  qfont.setItalic(font.italic);
+  qfont.setStyleStrategy(QFont::PreferDefault);
+  // The largest pixel size whose cell (ascent + descent) still fits the requested height.
+  int pixels = std::max(font.height, 1);
+  for (; pixels > 1; --pixels) {
+    qfont.setPixelSize(pixels);
+    const QFontMetrics metrics(qfont);
+    if (metrics.ascent() + metrics.descent() <= font.height) break;
+  }
+  qfont.setPixelSize(pixels);
+  return fonts_.emplace(key, qfont).first->second;
+}
+
+QtCanvas::QtCanvas(QPainter& painter, QtFontBook& fonts) : painter_(painter), fonts_(fonts) {
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setBrush(Qt::NoBrush);
+  SelectPen({});
+}
+
+void QtCanvas::FillSolidRect(const views::Rect& rect, views::Color color) {
+  painter_.fillRect(ToQRect(rect), ToQColor(color));
+}
+
+void QtCanvas::DrawRaisedEdge(const views::Rect& r) {
+  painter_.fillRect(QRect(r.left, r.top, r.Width(), 1), kEdgeLight);
+  painter_.fillRect(QRect(r.left, r.top, 1, r.Height()), kEdgeLight);
+  painter_.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), kEdgeDark);
+  painter_.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), kEdgeDark);
+}
+
+void QtCanvas::SelectPen(const views::Pen& pen) {
+  QPen qpen(ToQColor(pen.color), pen.width,
+            pen.style == views::PenStyle::kDot ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap,
+            Qt::MiterJoin);
+  pen_ = qpen;
+  painter_.setPen(pen_);
+}
+
+void QtCanvas::SelectFont(const views::Font& font) {
+  painter_.setFont(fonts_.FontFor(font));
+}
+
+views::TextMetrics QtCanvas::Metrics() {
+  const QFontMetrics metrics = painter_.fontMetrics();
+  return {metrics.ascent() + metrics.descent(), metrics.averageCharWidth()};
+}
+
+void QtCanvas::Line(views::Point from, views::Point to) {
+  painter_.drawLine(from.x, from.y, to.x, to.y);
+}
+
+void QtCanvas::Polyline(std::span<const views::Point> points) {
+  points_.clear();
+  for (const views::Point& p : points) points_.emplace_back(p.x, p.y);
+  painter_.drawPolyline(points_.data(), static_cast<int>(points_.size()));
+}
+
+void QtCanvas::FrameRect(const views::Rect& rect) {
+  painter_.drawRect(QRect(rect.left, rect.top, rect.Width() - 1, rect.Height() - 1));
+}
+
+void QtCanvas::DrawText(const views::Rect& box, std::string_view text, views::TextFormat format) {
+  if (text.empty()) return;
+  painter_.setPen(Qt::black);
+  painter_.drawText(ToQRect(box), TextFlags(format), ToQString(text));
+  painter_.setPen(pen_);
+}
+
+void QtCanvas::TextOut(views::Point at, std::string_view text) {
+  painter_.setPen(Qt::black);
+  painter_.drawText(QPoint(at.x, at.y + painter_.fontMetrics().ascent()), ToQString(text));
+  painter_.setPen(pen_);
+}
+
+}  // namespace nivarel::app

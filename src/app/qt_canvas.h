@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "views/canvas.h"
+
+namespace nivarel::app {
+
+// The fonts of the pages, created once per owner: Liberation Sans at the pixel size whose ascent
+// plus descent fills the requested cell height.
+class QtFontBook {
+ public:
+  const QFont& FontFor(const views::Font& font);
+
+ private:
+  std::map<std::tuple<int, bool, bool>, QFont> fonts_;
+};
+
+// A canvas on a QPainter: a window's back buffer, or a printed page whose painter maps one
+// logical unit to 1/96 inch.
+class QtCanvas : public views::Canvas {
+ public:
+  QtCanvas(QPainter& painter, QtFontBook& fonts);
+
+  void FillSolidRect(const views::Rect& rect, views::Color color) override;
+  void DrawRaisedEdge(const views::Rect& rect) override;
+  void SelectPen(const views::Pen& pen) override;
+  void SelectFont(const views::Font& font) override;
+  views::TextMetrics Metrics() override;
+  void Line(views::Point from, views::Point to) override;
+  void Polyline(std::span<const views::Point> points) override;
+  void FrameRect(const views::Rect& rect) override;
+  void DrawText(const views::Rect& box, std::string_view text, views::TextFormat format) override;
+  void TextOut(views::Point at, std::string_view text) override;
+
+ private:
+  QPainter& painter_;
+  QtFontBook& fonts_;
+  QPen pen_;
+  std::vector<QPoint> points_;
+};
+
+}  // namespace nivarel::app

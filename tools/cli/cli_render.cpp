@@ -1,0 +1,223 @@
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+
+#include "analysis/statistics.h"
+#include "app/page_render.h"
+#include "cli_command.h"
+#include "store/patient_file.h"
+#include "store/saved_data.h"
+#include "views/analysis_page.h"
+#include "views/paging.h"
+#include "views/table_page.h"
+#include "views/trend_page.h"
+
+namespace nivarel::cli {
+namespace {
+
+constexpr std::string_view kRenderUsage =
+    "usage: nivarel-cli render FILE.dat --view trend|table|analysis [--page N] [--size WxH] "
+    "--out OUT.png|OUT.pdf\n";
+constexpr int kMaxImageSide = 16384;
+// A printer's usual unprintable border, a quarter inch.
+constexpr double kPaperMarginMm = 6.35;
+
+enum class View { kTrend, kTable, kAnalysis };
+
+struct RenderRequest {
+  std::string input;
+  View view = View::kTrend;
+  int page = 1;
+  int width = 1280;
+  int height = 800;
+  std::string output;
+  bool pdf = false;
+};
+
+bool ParseInt(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const auto x = text.find('x');
+  return x != std::string_view::npos && ParseInt(text.substr(0, x), width) &&
+         ParseInt(text.substr(x + 1), height) && width > 0 && height > 0 &&
+         width <= kMaxImageSide && height <= kMaxImageSide;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::optional<RenderRequest> ParseRequest(Arguments args) {
+  RenderRequest request;
+  bool haveView = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--view" && hasValue) {
+      const std::string& name = args[++i];
+      haveView = true;
+      if (name == "trend") {
+        request.view = View::kTrend;
+      } else if (name == "table") {
+        request.view = View::kTable;
+      } else if (name == "analysis") {
+        request.view = View::kAnalysis;
+      } else {
+        return std::nullopt;
+      }
+    } else if (arg == "--page" && hasValue) {
+      if (!ParseInt(args[++i], request.page) || request.page < 1) return std::nullopt;
+    } else if (arg == "--size" && hasValue) {
+      if (!ParseSize(args[++i], request.width, request.height)) return std::nullopt;
+    } else if (arg == "--out" && hasValue) {
+      request.output = args[++i];
+    } else if (request.input.empty() && !arg.starts_with("--")) {
+      request.input = arg;
+    } else {
+      return std::nullopt;
+    }
+  }
+  request.pdf = EndsWith(request.output, ".pdf");
+  if (request.input.empty() || !haveView || !(request.pdf || EndsWith(request.output, ".png"))) {
+    return std::nullopt;
+  }
+  return request;
+}
+
+// Draws the requested view and tells how many pages it has at this drawing rectangle.
+class PageDrawer {
+ public:
+  PageDrawer(const RenderRequest& request, const RecordingStore& store, const Settings& settings)
+      : request_(request), store_(store), settings_(views::ReadPageSettings(settings)) {
+    if (request.view == View::kAnalysis) ComputeStatistics(store, settings, results_);
+  }
+
+  void Draw(views::Canvas& canvas, const views::Rect& draw) {
+    const int page = request_.page - 1;
+    switch (request_.view) {
+      case View::kTrend: {
+        const views::TrendLayout layout = views::LayOutTrendPage(draw);
+        const views::TrendCursor noCursor;
+        views::DrawTrendPage(canvas, layout, {store_, page, settings_, noCursor, !request_.pdf});
+        pageCount_ = views::PageCount(store_.g_nSampleCount, layout.pageSamples);
+        break;
+      }
+      case View::kTable: {
+        const auto result = views::DrawTablePage(canvas, draw, {store_, page, settings_});
+        pageCount_ = result.complete ? result.pageCount : -1;
+        break;
+      }
+      case View::kAnalysis:
+        views::DrawAnalysisPage(canvas, draw, request_.pdf, {store_, results_, settings_});
+        pageCount_ = 1;
+        break;
+    }
+  }
+
+  // -1 when the drawing area was too small to show any page.
+  int pageCount() const { return pageCount_; }
+
+ private:
+  const RenderRequest& request_;
+  const RecordingStore& store_;
+  views::PageSettings settings_;
+  AnalysisResults results_;
+  int pageCount_ = 0;
+};
+
+std::optional<QByteArray> RenderPdf(PageDrawer& drawer) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setPageLayout(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                  QMarginsF(kPaperMarginMm, kPaperMarginMm, kPaperMarginMm, kPaperMarginMm),
+                  QPageLayout::Millimeter));
+  app::QtFontBook fonts;
+  const bool painted = app::PaintPaperPage(
+      writer, fonts,
+      [&](views::Canvas& canvas, const views::Rect& paper) { drawer.Draw(canvas, paper); });
+  buffer.close();
+  if (!painted) return std::nullopt;
+  return bytes;
+}
+
+QImage RenderPng(PageDrawer& drawer, const RenderRequest& request) {
+  app::QtFontBook fonts;
+  return app::RenderScreenPage(
+      QSize(request.width, request.height), fonts,
+      [&](views::Canvas& canvas, const views::Rect& draw) { drawer.Draw(canvas, draw); });
+}
+
+// Rendering needs no display: the offscreen platform serves unless one was chosen.
+void EnsureGuiApplication() {
+  if (QGuiApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "nivarel-cli";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication application(argc, argv);
+}
+
+}  // namespace
+
+int RunRender(Arguments args, std::ostream&, std::ostream& err) {
+  const auto request = ParseRequest(args);
+  if (!request) {
+    err << kRenderUsage;
+    return kUsage;
+  }
+  auto store = std::make_unique<RecordingStore>();
+  if (const auto message = OpenSavedData(*store, request->input, PatientFile::BesideProgram())) {
+    ReportMessage(err, *message);
+    return kFailed;
+  }
+  store->g_nViewPage = request->page - 1;
+  EnsureGuiApplication();
+
+  PageDrawer drawer(*request, *store, Settings());
+  QImage image;
+  std::optional<QByteArray> pdf;
+  if (request->pdf) {
+    pdf = RenderPdf(drawer);
+    if (!pdf) {
+      ReportMessage(err, MessageId::kCouldNotStartPrintJob);
+      return kFailed;
+    }
+  } else {
+    image = RenderPng(drawer, *request);
+  }
+  if (drawer.pageCount() < 0) {
+    err << "the drawing area is too small for the table\n";
+    return kUsage;
+  }
+  if (request->page > std::max(drawer.pageCount(), 1)) {
+    err << "page " << request->page << " is outside 1.." << std::max(drawer.pageCount(), 1) << '\n';
+    return kUsage;
+  }
+
+  QFile file(QString::fromStdString(request->output));
+  const bool written = request->pdf
+                           ? file.open(QIODevice::WriteOnly) && file.write(*pdf) == pdf->size()
+                           : image.save(&file, "PNG");
+  if (!written || (file.isOpen() && !file.flush())) {
+    ReportMessage(err, MessageId::kCantCreateFile);
+    return kFailed;
+  }
+  return kSuccess;
+}
+
+}  // namespace nivarel::cli
