@@ -5,6 +5,7 @@
 #include "store/dat_file.h"
 #include "store/file_io.h"
 #include "store/text_export.h"
+#include "store/xls_export.h"
 
 namespace nivarel {
 std::string ProposedSaveName(const RecordingStore& store) {
@@ -28,8 +29,9 @@ std::vector<MessageId> SaveData(RecordingStore& store,
   if (extension == "dat") {
     if (!WriteDatFile(store, *chosen)) return {MessageId::kCantCreateFile};
     if (!IsTableId(firstId)) return {MessageId::kPatientIdInvalid};
-  } else if (extension == "txt") {
-    if (!ExportText(store, settings.Read(kUnitSetup), *chosen)) return {MessageId::kCantCreateFile};
+  } else if (extension == "txt" || extension == "xls") {
+    const auto exporter = extension == "txt" ? ExportText : ExportXls;
+    if (!exporter(store, settings.Read(kUnitSetup), *chosen)) return {MessageId::kCantCreateFile};
   }
   if (IsTableId(firstId) && !patients.StorePatientSlot(store, firstId)) {
     return {MessageId::kCantOpenPatientFile};

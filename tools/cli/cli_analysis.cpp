@@ -10,6 +10,8 @@
 #include "store/patient_file.h"
 #include "store/saved_data.h"
 #include "store/text_export.h"
+#include "store/xls_export.h"
+#include "store/xlsx_export.h"
 
 namespace nivarel::cli {
 namespace {
@@ -75,6 +77,8 @@ struct ExportFormat {
 
 constexpr ExportFormat kExportFormats[] = {
     {"txt", ExportText},
+    {"xls", ExportXls},
+    {"xlsx", ExportXlsx},
 };
 
 }  // namespace
