@@ -2,8 +2,15 @@
 
 #include <QDesktopServices>
 #include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
 
 #include "macro_trust.h"
+
+void registerMacroScheme() {
+  QWebEngineUrlScheme scheme("macro");
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+  QWebEngineUrlScheme::registerScheme(scheme);
+}
 
 LauncherPage::LauncherPage(QWebEngineProfile* profile, const QString& launcherFolder,
                            MacroHandler onMacro, QObject* parent)

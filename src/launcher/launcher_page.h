@@ -8,6 +8,10 @@
 
 #include "macro_url.h"
 
+// Before the application object exists: the browser passes "macro:" links to the page only
+// for a scheme it knows.
+void registerMacroScheme();
+
 // The page of the launcher's browser: "macro:" links are carried out here and never navigate.
 class LauncherPage : public QWebEnginePage {
   Q_OBJECT

@@ -2,23 +2,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QWebEngineUrlScheme>
 #include <optional>
 
 #include "autorun_window.h"
 #include "launcher_config.h"
+#include "launcher_page.h"
 #include "launcher_setup.h"
 #include "macro_actions.h"
 #include "single_instance.h"
 
 namespace {
-
-// The browser passes "macro:" links to the page only for a scheme it knows.
-void registerMacroScheme() {
-  QWebEngineUrlScheme scheme("macro");
-  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-  QWebEngineUrlScheme::registerScheme(scheme);
-}
 
 std::optional<launcher::LauncherConfig> readLauncherConfig(const QString& launcherFolder) {
   QFile file(launcherFolder + "/autorun.inf");
