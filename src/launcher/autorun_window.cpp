@@ -71,6 +71,8 @@ AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(la
 
   errorPageTimer_.setSingleShot(true);
   errorPageTimer_.setInterval(kErrorPageDelayMs);
+  // A coarse timer may fire up to 5 % early.
+  errorPageTimer_.setTimerType(Qt::PreciseTimer);
   connect(&errorPageTimer_, &QTimer::timeout, this, &AutorunWindow::showErrorPage);
 
   createTray();
