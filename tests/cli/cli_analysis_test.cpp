@@ -103,6 +103,17 @@ TEST_F(CliAnalysisTest, ExportWritesTheFormatOfTheExtension) {
             "PatId\tName\r\n3\tSmith\r\n\r\ngender\tAge\tHeight\tWeight\r\n"
             "male\t54\t178 cm\t68 kg\r\n\r\n\r\n");
   EXPECT_NE(text.find("2010/05/28 22:00:11\t\t\t97\t\t70\r\n"), std::string::npos);
+
+  const std::pair<std::string, std::string> formats[] = {
+      {"out.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)},
+      {"out.xlsx", "PK\x03\x04"},
+      {"out.edf", "0       "},
+  };
+  for (const auto& [name, start] : formats) {
+    const auto written = Run({"export", "r.dat", name});
+    EXPECT_EQ(written.exitCode, 0) << name << written.err;
+    EXPECT_EQ(ReadText(dir_ / name).substr(0, start.size()), start) << name;
+  }
 }
 
 TEST_F(CliAnalysisTest, FailuresAndWrongArguments) {

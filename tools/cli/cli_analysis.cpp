@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "analysis/edf_export.h"
 #include "analysis/event_report.h"
 #include "analysis/statistics.h"
 #include "cli_command.h"
@@ -68,6 +69,13 @@ void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds&
   out << "}\n";
 }
 
+// The EDF+ file carries the events found with the thresholds of the settings file.
+bool ExportEdfWithEvents(const RecordingStore& store, int, const std::filesystem::path& path) {
+  AnalysisResults results;
+  ComputeStatistics(store, Settings(), results);
+  return ExportEdf(store, results, path);
+}
+
 using Exporter = bool (*)(const RecordingStore&, int unitSetup, const std::filesystem::path&);
 
 struct ExportFormat {
@@ -79,6 +87,7 @@ constexpr ExportFormat kExportFormats[] = {
     {"txt", ExportText},
     {"xls", ExportXls},
     {"xlsx", ExportXlsx},
+    {"edf", ExportEdfWithEvents},
 };
 
 }  // namespace

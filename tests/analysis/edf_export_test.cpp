@@ -1,0 +1,120 @@
+#include "analysis/edf_export.h"
+
+#include <edflib.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/statistics.h"
+#include "demo_recording.h"
+#include "support/temp_dir.h"
+
+namespace nivarel {
+namespace {
+
+// Opens a file with EDFlib's own reader and closes it when the test is done with it.
+class EdfReader {
+ public:
+  explicit EdfReader(const std::filesystem::path& path) {
+    opened_ = edfopen_file_readonly(path.c_str(), &header, EDFLIB_READ_ALL_ANNOTATIONS) == 0;
+  }
+  ~EdfReader() {
+    if (opened_) edfclose_file(header.handle);
+  }
+  bool opened() const { return opened_; }
+
+  std::vector<int> Samples(int signal) {
+    std::vector<int> values(static_cast<std::size_t>(header.signalparam[signal].smp_in_file));
+    const int got = edfread_digital_samples(header.handle, signal, static_cast<int>(values.size()),
+                                            values.data());
+    values.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return values;
+  }
+
+  edf_hdr_struct header{};
+
+ private:
+  bool opened_ = false;
+};
+
+std::unique_ptr<RecordingStore> Recording(int count) {
+  auto store = std::make_unique<RecordingStore>();
+  store->g_Patient.nId = 3;
+  SetFieldText(store->g_Patient.szName, "Smith");
+  store->g_Patient.nGender = 1;
+  const auto samples = MakeDemoRecording(3, count, DemoTime{2010, 5, 28, 22, 15, 30});
+  std::copy(samples.begin(), samples.end(), store->g_Samples.begin());
+  store->g_nSampleCount = count;
+  return store;
+}
+
+TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
+  const testing::TempDir dir;
+  const auto store = Recording(7200);
+  AnalysisResults results;
+  ComputeStatistics(std::span(store->g_Samples.data(), 7200), AnalysisThresholds{}, results);
+  ASSERT_FALSE(results.spo2Events.empty());
+  ASSERT_FALSE(results.prEvents.empty());
+  ASSERT_TRUE(ExportEdf(*store, results, dir / "r.edf"));
+
+  EdfReader edf(dir / "r.edf");
+  ASSERT_TRUE(edf.opened());
+  const edf_hdr_struct& h = edf.header;
+  EXPECT_EQ(h.filetype, EDFLIB_FILETYPE_EDFPLUS);
+  ASSERT_EQ(h.edfsignals, 2);
+  EXPECT_EQ(h.datarecords_in_file, 7200);
+  EXPECT_EQ(h.datarecord_duration, EDFLIB_TIME_DIMENSION);
+  EXPECT_EQ(std::string(h.patient_name), "Smith");
+  EXPECT_EQ(std::string(h.patientcode), "3");
+  EXPECT_EQ(std::string(h.gender), "Female");
+  EXPECT_EQ((std::vector{h.startdate_year, h.startdate_month, h.startdate_day, h.starttime_hour,
+                         h.starttime_minute, h.starttime_second}),
+            (std::vector{2010, 5, 28, 22, 15, 30}));
+  const std::pair<std::string, std::string> signals[] = {{"SpO2", "%"}, {"Pulse rate", "bpm"}};
+  for (int signal = 0; signal < 2; ++signal) {
+    SCOPED_TRACE(signals[signal].first);
+    const edf_param_struct& p = h.signalparam[signal];
+    EXPECT_EQ(std::string(p.label).substr(0, signals[signal].first.size()), signals[signal].first);
+    EXPECT_EQ(std::string(p.physdimension).substr(0, signals[signal].second.size()),
+              signals[signal].second);
+    EXPECT_EQ(p.smp_in_datarecord, 1);
+    const std::vector<int> values = edf.Samples(signal);
+    ASSERT_EQ(values.size(), 7200u);
+    for (int k = 0; k < 7200; ++k) {
+      const SampleRecord& s = store->g_Samples[k];
+      ASSERT_EQ(values[k], signal == 0 ? s.bySpo2 : s.byPulseRate) << k;
+    }
+  }
+
+  std::vector<std::string> expected;
+  for (const auto& [events, text] : {std::pair{&results.spo2Events, "SpO2 desaturation"},
+                                     std::pair{&results.prEvents, "Pulse rate event"}}) {
+    for (const EventNode& e : *events) {
+      expected.push_back(std::to_string(e.nStart) + "+" + std::to_string(e.nLength) + " " + text);
+    }
+  }
+  std::vector<std::string> found;
+  for (int n = 0; n < h.annotations_in_file; ++n) {
+    edf_annotation_struct annotation{};
+    ASSERT_EQ(edf_get_annotation(h.handle, n, &annotation), 0);
+    found.push_back(std::to_string(annotation.onset / EDFLIB_TIME_DIMENSION) + "+" +
+                    std::to_string(annotation.duration_l / EDFLIB_TIME_DIMENSION) + " " +
+                    annotation.annotation);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+}
+
+TEST(EdfExport, DatesTheFormatCannotHoldAreRefused) {
+  const testing::TempDir dir;
+  auto store = Recording(10);
+  store->g_Samples[0].byYear = 90;  // 2090
+  EXPECT_FALSE(ExportEdf(*store, AnalysisResults{}, dir / "late.edf"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace nivarel
