@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImageReader>
@@ -16,6 +15,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "cd_path.h"
 #include "error_page.h"
 #include "launcher_page.h"
 #include "macro_actions.h"
@@ -112,7 +112,7 @@ void AutorunWindow::applyTitle(const QString& title) {
 
 void AutorunWindow::applyIcon(const std::optional<std::string>& iconPath) {
   if (!iconPath) return;
-  QString path = QFile::decodeName(QByteArray::fromStdString(*iconPath));
+  QString path = launcher::pathOnDisk(*iconPath);
   if (!QFileInfo(path).isFile() || !QImageReader(path).canRead()) return;
   QApplication::setWindowIcon(QIcon(path));
 }
@@ -155,7 +155,7 @@ void AutorunWindow::applyPlacement(const launcher::WindowPlacement& placement) {
 }
 
 void AutorunWindow::showPage(const std::optional<std::string>& pagePath) {
-  QString path = pagePath ? QFile::decodeName(QByteArray::fromStdString(*pagePath)) : QString();
+  QString path = pagePath ? launcher::pathOnDisk(*pagePath) : QString();
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     view_->load(QUrl::fromLocalFile(path));
   } else {

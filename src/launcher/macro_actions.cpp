@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "cd_path.h"
 #include "keyword_folders.h"
 
 namespace {
@@ -30,7 +31,7 @@ void openFolder(const QString& folder) {
 void openPath(const std::string& macroPath, const QString& launcherFolder) {
   std::string expanded = launcher::expandKeywords(
       macroPath, launcher::linuxKeywordFolders(QFile::encodeName(launcherFolder).toStdString()));
-  QString path = QFile::decodeName(QByteArray::fromStdString(expanded));
+  QString path = launcher::pathOnDisk(expanded);
   QFileInfo info(path);
   if (info.isFile()) {
     openWithDefaultAction(info.absoluteFilePath());

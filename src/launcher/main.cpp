@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "autorun_window.h"
+#include "cd_path.h"
 #include "launcher_config.h"
 #include "launcher_page.h"
 #include "launcher_setup.h"
@@ -14,13 +15,13 @@
 namespace {
 
 std::optional<launcher::LauncherConfig> readLauncherConfig(const QString& launcherFolder) {
-  QFile file(launcherFolder + "/autorun.inf");
+  QFile file(launcher::pathOnDisk(launcherFolder + "/autorun.inf"));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   return launcher::LauncherConfig::fromText(file.readAll().toStdString());
 }
 
 void startBridge(const std::string& target) {
-  QString path = QFile::decodeName(QByteArray::fromStdString(target));
+  QString path = launcher::pathOnDisk(target);
   if (QFileInfo(path).isFile()) openWithDefaultAction(path);
 }
 
