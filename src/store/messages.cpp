@@ -4,6 +4,12 @@ namespace nivarel {
 
 std::string_view DefaultMessageText(MessageId id) {
   switch (id) {
+    case MessageId::kDone:
+      return "Done";
+    case MessageId::kNewMemoryError:
+      return "new memory err!";
+    case MessageId::kWriteComFailed:
+      return "write com command failed!";
     case MessageId::kNoConnection:
       return "No Connected, please connect device!";
     case MessageId::kReadTimeout:
@@ -12,6 +18,10 @@ std::string_view DefaultMessageText(MessageId id) {
       return "read com failed!";
     case MessageId::kReadOutOfBuffer:
       return "read data out of buffer!";
+    case MessageId::kConnectSucceedTotal:
+      return "Connect succeed! Total";
+    case MessageId::kFrames:
+      return "Frames!";
     case MessageId::kSynchronizationError:
       return "Synchronization error!";
     case MessageId::kSelectPatientIdCapture:
@@ -20,6 +30,10 @@ std::string_view DefaultMessageText(MessageId id) {
       return "no data!";
     case MessageId::kCreateEventFailed:
       return "Create Event Failed";
+    case MessageId::kTotal:
+      return "total";
+    case MessageId::kGroups:
+      return "Groups";
     case MessageId::kCreateExcelFailed:
       return "Create Excel service failed !";
     case MessageId::kCantOpenFile:
@@ -34,6 +48,8 @@ std::string_view DefaultMessageText(MessageId id) {
       return "Can't open pationtrec.dat file";
     case MessageId::kAlreadyRunning:
       return "You have Run one";
+    case MessageId::kConnectSucceed:
+      return "CONNECT SUCCEED";
     case MessageId::kPatientIdInvalid:
       return "Patient ID invalidate";
     case MessageId::kCantCreateFile:

@@ -1,0 +1,147 @@
+#include "device/ccom.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace nivarel {
+namespace {
+
+struct RateCode {
+  std::uint32_t baud;
+  speed_t code;
+};
+
+constexpr RateCode kRates[] = {
+    {1200, B1200},       {2400, B2400},       {4800, B4800},       {9600, B9600},
+    {19200, B19200},     {38400, B38400},     {57600, B57600},     {115200, B115200},
+    {230400, B230400},   {460800, B460800},   {500000, B500000},   {576000, B576000},
+    {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {3000000, B3000000}, {4000000, B4000000},
+};
+
+bool SpeedCode(std::uint32_t baud, speed_t& code) {
+  for (const RateCode& rate : kRates) {
+    if (rate.baud == baud) {
+      code = rate.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A write may take 5 ms plus 5 ms per byte before it counts as failed.
+int WriteLimitMs(std::size_t count) {
+  return 5 + 5 * static_cast<int>(count);
+}
+
+}  // namespace
+
+std::string PortPath(const std::string& shortName) {
+  if (!shortName.empty() && shortName.front() == '/') return shortName;
+  return "/dev/" + shortName;
+}
+
+CCOM::~CCOM() {
+  Close();
+}
+
+bool CCOM::Open(const std::string& path, std::uint32_t baud) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    m_nOpenError = errno;
+    return false;
+  }
+  m_hPort = fd;
+  if (::ioctl(fd, TIOCEXCL) != 0 || !Configure(baud) || ::tcflush(fd, TCIOFLUSH) != 0) {
+    m_nOpenError = errno;
+    CloseHandle();
+    return false;
+  }
+  m_nOpenError = 0;
+  return true;
+}
+
+// 8 data bits, no parity, one stop bit, the given rate, raw bytes, reads that return at once.
+// Hardware flow control stays as found; software flow control is switched off because it would
+// swallow the bytes 0x11 and 0x13 of the binary stream.
+bool CCOM::Configure(std::uint32_t baud) {
+  termios tio{};
+  speed_t speed{};
+  if (!SpeedCode(baud, speed) || ::tcgetattr(m_hPort, &tio) != 0) {
+    errno = EINVAL;
+    return false;
+  }
+  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON | IXOFF | IXANY | INPCK);
+  tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
+  tio.c_cflag |= CS8 | CREAD | CLOCAL;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return false;
+  return ::tcsetattr(m_hPort, TCSANOW, &tio) == 0;
+}
+
+bool CCOM::CloseHandle() {
+  const int fd = m_hPort;
+  m_hPort = -1;
+  ::ioctl(fd, TIOCNXCL);  // a port held open elsewhere keeps the flag after our close
+  return ::close(fd) == 0;
+}
+
+bool CCOM::Close() {
+  return m_hPort < 0 || CloseHandle();
+}
+
+bool CCOM::Write(std::span<const std::uint8_t> bytes) {
+  if (m_hPort < 0) return false;
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + milliseconds(WriteLimitMs(bytes.size()));
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(m_hPort, bytes.data() + written, bytes.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd pfd{m_hPort, POLLOUT, 0};
+    if (::poll(&pfd, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool CCOM::ReadAvailable(std::vector<std::uint8_t>& out) {
+  if (m_hPort < 0) return false;
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(m_hPort, FIONREAD, &queued) != 0) return false;
+    if (queued <= 0) {
+      // An empty queue on a port whose other end has gone is a failed read, not silence.
+      pollfd pfd{m_hPort, POLLIN, 0};
+      if (::poll(&pfd, 1, 0) < 0) return false;
+      return (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(queued));
+    const ssize_t n = ::read(m_hPort, out.data() + start, static_cast<std::size_t>(queued));
+    if (n < 0) {
+      out.resize(start);
+      if (errno != EAGAIN && errno != EINTR) return false;
+      continue;
+    }
+    out.resize(start + static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace nivarel

@@ -1,0 +1,18 @@
+#include "device/clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace nivarel {
+
+std::uint64_t SystemClock::NowMs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void SystemClock::SleepMs(std::uint32_t ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace nivarel

@@ -1,0 +1,181 @@
+#include "device/download.h"
+
+#include <new>
+
+namespace nivarel {
+namespace {
+
+constexpr std::uint32_t kStartDelayMs = 500;
+constexpr int kTransferReadMax = static_cast<int>(kAssemblyBufferSize);
+constexpr int kTransferReadWait = 50;
+constexpr int kSilentPollLimit = 350;  // the 351st silent poll re-requests the frame
+constexpr int kRetryLimit = 3;         // the fourth silence ends the transfer
+
+std::uint32_t PollIntervalMs(int deviceType) {
+  return GroupsMostSignificantFirst(deviceType) ? 6 : 9;
+}
+
+bool IsEndStatus(std::uint32_t status) {
+  return status == kStatusDeviceEnd || status == kStatusDeviceAbort;
+}
+
+}  // namespace
+
+MessageId ReceiveErrorMessage(ReceiveError error) {
+  switch (error) {
+    case ReceiveError::kNotConnected:
+      return MessageId::kNoConnection;
+    case ReceiveError::kTimeout:
+      return MessageId::kReadTimeout;
+    case ReceiveError::kReadFailed:
+      return MessageId::kReadComFailed;
+    case ReceiveError::kOverflow:
+    case ReceiveError::kNone:
+      break;
+  }
+  return MessageId::kReadOutOfBuffer;
+}
+
+DownloadEngine::DownloadEngine(DeviceProtocol& protocol, RecordingStore& store,
+                               DownloadListener& listener)
+    : m_protocol(protocol), m_store(store), m_listener(listener), m_parser(*this) {}
+
+DownloadEngine::~DownloadEngine() {
+  Stop();
+}
+
+void DownloadEngine::StartTransfer(std::uint32_t frameCount) {
+  Stop();
+  m_protocol.clock().SleepMs(kStartDelayMs);
+  {
+    std::lock_guard lock(m_mutex);
+    m_bStop = false;
+    m_bFrameEvent = true;  // the first request goes out at once
+    m_nMessagesShown = m_nMessagesClosed = 0;
+  }
+  g_nFramesReceived = 0;
+  m_receiveThread = std::thread([this, frameCount] { ReceiveThreadProc(frameCount); });
+  m_requestThread = std::thread([this, frameCount] { RequestThreadProc(frameCount); });
+}
+
+void DownloadEngine::Stop() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_bStop = true;
+  }
+  m_wake.notify_all();
+  if (m_requestThread.joinable()) m_requestThread.join();
+  if (m_receiveThread.joinable()) m_receiveThread.join();
+}
+
+void DownloadEngine::AcknowledgeMessage() {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_nMessagesClosed < m_nMessagesShown) ++m_nMessagesClosed;
+  }
+  m_wake.notify_all();
+}
+
+void DownloadEngine::ShowMessage(MessageId id, std::string_view /*note*/) {
+  if (m_listener.OnWorkerMessage(id)) return;
+  std::unique_lock lock(m_mutex);
+  const std::uint64_t ticket = ++m_nMessagesShown;
+  m_wake.wait(lock, [&] { return m_bStop.load() || m_nMessagesClosed >= ticket; });
+}
+
+bool DownloadEngine::WaitForFrameEvent() {
+  std::unique_lock lock(m_mutex);
+  m_wake.wait(lock, [&] { return m_bStop.load() || m_bFrameEvent; });
+  m_bFrameEvent = false;
+  return !m_bStop.load();
+}
+
+void DownloadEngine::RequestThreadProc(std::uint32_t count) {
+  MessageId error{};
+  bool failed = false;
+  std::uint32_t index = 0;
+  if (FrameStatus() != kStatusDeviceEnd) {
+    while (FrameStatus() != kStatusDeviceAbort && index < count) {
+      if (!WaitForFrameEvent()) return;
+      const RequestResult result = m_protocol.RequestFrame(static_cast<std::uint16_t>(index));
+      if (result != RequestResult::kWritten) {
+        failed = true;
+        error = result == RequestResult::kWriteFailed ? MessageId::kWriteComFailed
+                                                      : MessageId::kNoConnection;
+        break;
+      }
+      ++index;
+      if (FrameStatus() == kStatusDeviceEnd) break;
+    }
+  }
+  if (failed) ShowMessage(error, {});
+}
+
+bool DownloadEngine::TransferEnded() const {
+  return IsEndStatus(FrameStatus()) || StopRequested();
+}
+
+void DownloadEngine::ReceiveThreadProc(std::uint32_t total) {
+  Clock& clock = m_protocol.clock();
+  const std::uint32_t interval = PollIntervalMs(m_store.g_nDeviceType);
+  std::uint64_t t = clock.NowMs();
+  int idle = 0;
+  int retries = 0;
+  ReceiveError error = ReceiveError::kNone;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kAssemblyBufferSize);
+  while (!TransferEnded() && g_nFramesReceived.load() < total) {
+    clock.SleepUntil(t + interval);
+    t = clock.NowMs();
+    error = PollOnce(bytes, idle, retries);
+    if (error != ReceiveError::kNone) break;
+  }
+  if (StopRequested()) return;
+  if (error != ReceiveError::kNone) ShowMessage(ReceiveErrorMessage(error), {});
+  if (StopRequested()) return;
+  m_listener.OnCaptureProgress(total);
+  m_listener.OnCaptureDone();
+}
+
+ReceiveError DownloadEngine::PollOnce(std::vector<std::uint8_t>& bytes, int& idle,
+                                      int& retries) {
+  DeviceLink& link = m_protocol.link();
+  if (!link.IsSerial() && !link.LinkIsConnected()) return ReceiveError::kNotConnected;
+  bytes.clear();
+  const int count = link.LinkRead(bytes, kTransferReadMax, kTransferReadWait);
+  if (count < 0 && link.IsSerial()) return ReceiveError::kReadFailed;
+  if (count > kTransferReadMax) return ReceiveError::kOverflow;
+  if (count > 0) {
+    m_parser.Parse(bytes);
+    idle = 0;
+    return ReceiveError::kNone;
+  }
+  if (++idle <= kSilentPollLimit) return ReceiveError::kNone;
+  m_protocol.ResendFrameRequest(static_cast<std::uint16_t>(g_nFramesReceived.load()), *this);
+  idle = 0;
+  return ++retries > kRetryLimit ? ReceiveError::kTimeout : ReceiveError::kNone;
+}
+
+bool DownloadEngine::StoreGroup(std::span<const std::uint8_t, kGroupSize> group) {
+  const SampleRecord sample = DecodeSampleGroup(group, m_store.g_nDeviceType);
+  if (sample.byId == 0) return true;
+  try {
+    m_store.AppendIdSample(sample);
+  } catch (const std::bad_alloc&) {
+    ShowMessage(MessageId::kNewMemoryError, {});
+    return false;
+  }
+  return true;
+}
+
+void DownloadEngine::FrameComplete() {
+  const std::uint32_t received = ++g_nFramesReceived;
+  {
+    std::lock_guard lock(m_mutex);
+    m_bFrameEvent = true;
+  }
+  m_wake.notify_all();
+  m_listener.OnCaptureProgress(received);
+}
+
+}  // namespace nivarel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "device/frame_parser.h"
+#include "device/protocol.h"
+#include "store/recording_store.h"
+
+namespace nivarel {
+
+// What a download reports. Every call comes from a worker thread; the viewer forwards them to
+// its user-interface thread.
+class DownloadListener {
+ public:
+  virtual ~DownloadListener() = default;
+  virtual void OnCaptureProgress(std::uint32_t framesReceived) = 0;
+  // The transfer has ended (all frames, the device's end status, or an error). The last call.
+  virtual void OnCaptureDone() = 0;
+  // A message for a box. True when it needs no answer; false makes the worker wait until
+  // AcknowledgeMessage() (the box was closed) or the stop.
+  virtual bool OnWorkerMessage(MessageId id) = 0;
+};
+
+// Download errors of the receiver, by the message each one shows.
+enum class ReceiveError { kNone = 0, kNotConnected = 1, kTimeout = 2, kReadFailed = 4, kOverflow = 5 };
+
+// The two-thread transfer of every data frame into the per-ID buffers: a requester that sends
+// one frame request per completed frame, and a receiver that polls the link, parses and
+// re-requests after silences. Stopping is cooperative: after Stop() returns, no worker touches
+// the link, the parser or the buffers.
+class DownloadEngine final : private FrameSink, private MessageSink {
+ public:
+  DownloadEngine(DeviceProtocol& protocol, RecordingStore& store, DownloadListener& listener);
+  DownloadEngine(const DownloadEngine&) = delete;
+  DownloadEngine& operator=(const DownloadEngine&) = delete;
+  ~DownloadEngine() override;
+
+  // Waits 500 ms, then starts the receiver and the requester for frames 0 .. frameCount-1.
+  void StartTransfer(std::uint32_t frameCount);
+  // Ends both workers (also one waiting for a frame or for a message box) and joins them.
+  void Stop();
+  bool IsRunning() const { return m_receiveThread.joinable() || m_requestThread.joinable(); }
+
+  // The message box a waiting worker showed has been closed.
+  void AcknowledgeMessage();
+
+  void ResetParser() { m_parser.Reset(); }
+  std::uint32_t FramesReceived() const { return g_nFramesReceived.load(); }
+  std::uint32_t FrameStatus() const { return m_parser.FrameStatus(); }
+
+  std::atomic<std::uint32_t> g_nFramesReceived{0};
+
+ private:
+  void ReceiveThreadProc(std::uint32_t total);
+  void RequestThreadProc(std::uint32_t count);
+  ReceiveError PollOnce(std::vector<std::uint8_t>& bytes, int& idle, int& retries);
+  bool TransferEnded() const;
+
+  bool StoreGroup(std::span<const std::uint8_t, kGroupSize> group) override;
+  void FrameComplete() override;
+  void ShowMessage(MessageId id, std::string_view note) override;
+
+  bool WaitForFrameEvent();
+  bool StopRequested() const { return m_bStop.load(); }
+
+  DeviceProtocol& m_protocol;
+  RecordingStore& m_store;
+  DownloadListener& m_listener;
+  FrameParser m_parser;
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_bFrameEvent = false;
+  std::uint64_t m_nMessagesShown = 0;
+  std::uint64_t m_nMessagesClosed = 0;
+  std::atomic<bool> m_bStop{false};
+  std::thread m_receiveThread;
+  std::thread m_requestThread;
+};
+
+MessageId ReceiveErrorMessage(ReceiveError error);
+
+}  // namespace nivarel

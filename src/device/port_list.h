@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nivarel {
+
+// The serial ports known when a capture begins, by kind, each entry a friendly name that ends
+// with the short port name in parentheses ("CP2102 USB to UART Bridge Controller (ttyUSB0)").
+struct PortLists {
+  std::vector<std::string> m_arrCp210Ports;
+  std::vector<std::string> m_arrBluetoothPorts;
+  std::vector<std::string> m_arrOtherPorts;
+};
+
+// Files a friendly name: "CP210" first, then "Bluetooth", else the other ports.
+void FilePort(PortLists& lists, const std::string& friendlyName);
+
+// The text between the first "(" and the first ")"; from the start when there is no "(", empty
+// when there is no ")".
+std::string ShortPortName(const std::string& friendlyName);
+
+// Friendly names of the tty devices udev knows: those with a parent device and every rfcomm
+// node; the description is the USB product string or the udev model name.
+std::vector<std::string> EnumerateFriendlyNames();
+
+PortLists EnumeratePorts();
+
+// Every existing ttyUSB*, ttyACM*, rfcomm*, ttyS* node below `devFolder`, in that order and in
+// numeric order, as short names. Serial ports the kernel knows to have no UART are left out.
+std::vector<std::string> FallbackPortNames(const std::filesystem::path& devFolder = "/dev");
+
+}  // namespace nivarel
