@@ -87,8 +87,7 @@ bool CaptureSession::SearchPorts(const std::function<bool(bool)>& attempt) {
 }
 
 void CaptureSession::ReportNoPortAnswered() {
-  const std::string note =
-      m_strRefusedPort.empty() ? "" : "\n" + PermissionNote(m_strRefusedPort);
+  const std::string note = m_strRefusedPort.empty() ? "" : "\n" + PermissionNote(m_strRefusedPort);
   m_listener.ShowMessage(MessageId::kNoComOrPowerOff, note);
 }
 

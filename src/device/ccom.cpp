@@ -1,5 +1,7 @@
 #include "device/ccom.h"
 
+#include "device/baud_rates.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,29 +13,6 @@
 
 namespace nivarel {
 namespace {
-
-struct RateCode {
-  std::uint32_t baud;
-  speed_t code;
-};
-
-constexpr RateCode kRates[] = {
-    {1200, B1200},       {2400, B2400},       {4800, B4800},       {9600, B9600},
-    {19200, B19200},     {38400, B38400},     {57600, B57600},     {115200, B115200},
-    {230400, B230400},   {460800, B460800},   {500000, B500000},   {576000, B576000},
-    {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}, {3000000, B3000000}, {4000000, B4000000},
-};
-
-bool SpeedCode(std::uint32_t baud, speed_t& code) {
-  for (const RateCode& rate : kRates) {
-    if (rate.baud == baud) {
-      code = rate.code;
-      return true;
-    }
-  }
-  return false;
-}
 
 // A write may take 5 ms plus 5 ms per byte before it counts as failed.
 int WriteLimitMs(std::size_t count) {
@@ -73,20 +52,21 @@ bool CCOM::Open(const std::string& path, std::uint32_t baud) {
 // swallow the bytes 0x11 and 0x13 of the binary stream.
 bool CCOM::Configure(std::uint32_t baud) {
   termios tio{};
-  speed_t speed{};
-  if (!SpeedCode(baud, speed) || ::tcgetattr(m_hPort, &tio) != 0) {
+  const std::optional<speed_t> speed = SpeedCode(baud);
+  if (!speed) {
     errno = EINVAL;
     return false;
   }
-  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON | IXOFF | IXANY | INPCK);
+  if (::tcgetattr(m_hPort, &tio) != 0) return false;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF | IXANY | INPCK);
   tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
   tio.c_cflag |= CS8 | CREAD | CLOCAL;
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
-  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return false;
+  if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0) return false;
   return ::tcsetattr(m_hPort, TCSANOW, &tio) == 0;
 }
 

@@ -137,8 +137,7 @@ void DownloadEngine::ReceiveThreadProc(std::uint32_t total) {
   m_listener.OnCaptureDone();
 }
 
-ReceiveError DownloadEngine::PollOnce(std::vector<std::uint8_t>& bytes, int& idle,
-                                      int& retries) {
+ReceiveError DownloadEngine::PollOnce(std::vector<std::uint8_t>& bytes, int& idle, int& retries) {
   DeviceLink& link = m_protocol.link();
   if (!link.IsSerial() && !link.LinkIsConnected()) return ReceiveError::kNotConnected;
   bytes.clear();

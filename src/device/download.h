@@ -26,7 +26,13 @@ class DownloadListener {
 };
 
 // Download errors of the receiver, by the message each one shows.
-enum class ReceiveError { kNone = 0, kNotConnected = 1, kTimeout = 2, kReadFailed = 4, kOverflow = 5 };
+enum class ReceiveError {
+  kNone = 0,
+  kNotConnected = 1,
+  kTimeout = 2,
+  kReadFailed = 4,
+  kOverflow = 5
+};
 
 // The two-thread transfer of every data frame into the per-ID buffers: a requester that sends
 // one frame request per completed frame, and a receiver that polls the link, parses and

@@ -44,8 +44,8 @@ void FrameParser::ParseByte(std::uint8_t b) {
 void FrameParser::DecodeGroups() {
   const std::uint16_t length = m_wRxLength;
   for (std::size_t offset = 0; offset + kGroupSize <= length; offset += kGroupSize) {
-    const std::span<const std::uint8_t, kGroupSize> group(m_rxBuf.data() + kReplyHeaderSize + offset,
-                                                          kGroupSize);
+    const std::span<const std::uint8_t, kGroupSize> group(
+        m_rxBuf.data() + kReplyHeaderSize + offset, kGroupSize);
     if (!m_sink.StoreGroup(group)) return;
   }
 }

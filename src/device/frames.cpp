@@ -55,9 +55,9 @@ std::uint32_t ClockWord(const ClockTime& t) {
 }
 
 ClockTime ClockTimeFromWord(std::uint32_t w) {
-  return {2000 + static_cast<int>(Field(w, 6)),       static_cast<int>(Field(w >> 6, 4)),
-          static_cast<int>(Field(w >> 10, 5)),        static_cast<int>(Field(w >> 15, 5)),
-          static_cast<int>(Field(w >> 20, 6)),        static_cast<int>(Field(w >> 26, 6))};
+  return {2000 + static_cast<int>(Field(w, 6)), static_cast<int>(Field(w >> 6, 4)),
+          static_cast<int>(Field(w >> 10, 5)),  static_cast<int>(Field(w >> 15, 5)),
+          static_cast<int>(Field(w >> 20, 6)),  static_cast<int>(Field(w >> 26, 6))};
 }
 
 bool GroupsMostSignificantFirst(int deviceType) {

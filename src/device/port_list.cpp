@@ -97,8 +97,8 @@ std::vector<std::string> EnumerateFriendlyNames() {
     const std::string node = Text(udev_device_get_devnode(device.get()));
     if (!StartsWith(node, "/dev/")) continue;
     const std::string shortName = node.substr(5);
-    const bool listed = udev_device_get_parent(device.get()) != nullptr ||
-                        StartsWith(shortName, "rfcomm");
+    const bool listed =
+        udev_device_get_parent(device.get()) != nullptr || StartsWith(shortName, "rfcomm");
     if (!listed || IsEmptyLegacyPort(shortName)) continue;
     names.push_back(Describe(device.get(), shortName) + " (" + shortName + ")");
   }

@@ -18,6 +18,9 @@ constexpr std::array kCommands = {
             "FILE.dat --view trend|table|analysis [--page N] [--size WxH] --out OUT.png|OUT.pdf",
             RunRender},
 #endif
+    Command{"download", "[--port SHORTNAME] [--bluetooth] --out DIR", RunDownload},
+    Command{"set-clock", "[--port SHORTNAME] [--bluetooth] \"YYYY-MM-DD hh:mm:ss\"", RunSetClock},
+    Command{"delete", "[--port SHORTNAME] [--bluetooth] --id N|all --type all|spo2pr", RunDelete},
 };
 
 int Usage(std::ostream& err) {

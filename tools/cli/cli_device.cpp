@@ -1,0 +1,198 @@
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <ostream>
+
+#include "cli_command.h"
+#include "device/capture_session.h"
+#include "device/ccom.h"
+#include "store/dat_file.h"
+#include "store/file_io.h"
+
+namespace nivarel::cli {
+namespace {
+
+// Messages go to standard error one a line, from whichever thread shows them; the end of a
+// download wakes the waiting main thread.
+class CliListener final : public CaptureListener {
+ public:
+  explicit CliListener(std::ostream& err) : err_(err) {}
+
+  void ShowMessage(MessageId id, std::string_view note) override {
+    std::lock_guard lock(mutex_);
+    err_ << DefaultMessageText(id) << note << '\n' << std::flush;
+  }
+  bool OnWorkerMessage(MessageId id) override {
+    workerFailed_ = true;
+    ShowMessage(id, {});
+    return true;
+  }
+  void OnCaptureProgress(std::uint32_t) override {}
+  void OnCaptureDone() override {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    doneChanged_.notify_all();
+  }
+
+  void WaitForDone() {
+    std::unique_lock lock(mutex_);
+    doneChanged_.wait(lock, [this] { return done_; });
+  }
+  bool WorkerFailed() const { return workerFailed_; }
+
+ private:
+  std::ostream& err_;
+  std::mutex mutex_;
+  std::condition_variable doneChanged_;
+  bool done_ = false;
+  std::atomic<bool> workerFailed_{false};
+};
+
+struct DeviceOptions {
+  std::optional<std::string> port;
+  bool bluetooth = false;
+  std::vector<std::string> rest;  // arguments of the command itself, in order
+};
+
+DeviceOptions SplitDeviceOptions(Arguments args) {
+  DeviceOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--port" && i + 1 < args.size()) {
+      options.port = args[++i];
+    } else if (args[i] == "--bluetooth") {
+      options.bluetooth = true;
+    } else {
+      options.rest.push_back(args[i]);
+    }
+  }
+  return options;
+}
+
+// The link, the search and the store of one command, set up as the capture dialog sets them up.
+class DeviceCommand {
+ public:
+  DeviceCommand(const DeviceOptions& options, std::ostream& err)
+      : listener_(err),
+        session_(com_, bluetooth_, clock_, store_, settings_, listener_),
+        options_(options),
+        err_(err) {}
+
+  // False when the Bluetooth library is missing or connected nothing.
+  bool Prepare() {
+    if (options_.port) {
+      session_.m_strPortName = *options_.port;  // only the given port is searched
+    } else {
+      session_.LoadPortsFromSystem();
+    }
+    if (!options_.bluetooth) return true;
+    if (!bluetooth_.Load()) {
+      err_ << kBluetoothLibraryName << " is missing\n";
+      return false;
+    }
+    return session_.OnFindBluetoothRadio();
+  }
+
+  CaptureSession& session() { return session_; }
+  RecordingStore& store() { return store_; }
+  CliListener& listener() { return listener_; }
+
+ private:
+  CliListener listener_;
+  CCOM com_;
+  BluetoothLibrary bluetooth_;
+  SystemClock clock_;
+  RecordingStore store_;
+  Settings settings_;
+  CaptureSession session_;
+  DeviceOptions options_;
+  std::ostream& err_;
+};
+
+bool WriteIdFiles(RecordingStore& store, const std::filesystem::path& folder) {
+  bool ok = true;
+  for (int id = 1; id <= kIdCount; ++id) {
+    if (store.g_nIdSampleCount[static_cast<std::size_t>(id - 1)] <= 0) continue;
+    store.SelectRecording(id);
+    const std::span<const SampleRecord> samples(store.g_Samples.data(),
+                                                static_cast<std::size_t>(store.g_nSampleCount));
+    const auto bytes =
+        EncodeDatFile(static_cast<std::uint8_t>(id), samples, store.g_strReportTitle);
+    ok = WriteFileReplacing(folder / ("ID" + std::to_string(id) + ".dat"), bytes) && ok;
+  }
+  return ok;
+}
+
+std::optional<ClockTime> ParseClockTime(const std::string& text) {
+  ClockTime t;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour,
+                  &t.minute, &t.second, &tail) != 6) {
+    return std::nullopt;
+  }
+  return t;
+}
+
+}  // namespace
+
+int RunDownload(Arguments args, std::ostream& out, std::ostream& err) {
+  const DeviceOptions options = SplitDeviceOptions(args);
+  if (options.rest.size() != 2 || options.rest[0] != "--out") {
+    err << "usage: nivarel-cli download [--port SHORTNAME] [--bluetooth] --out DIR\n";
+    return kUsage;
+  }
+  const std::filesystem::path folder = options.rest[1];
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  DeviceCommand command(options, err);
+  if (!command.Prepare() || !command.session().BeginCapture()) return kFailed;
+  command.listener().WaitForDone();
+  for (const std::string& line : command.session().OnCaptureDone()) out << line << '\n';
+  if (!WriteIdFiles(command.store(), folder)) {
+    ReportMessage(err, MessageId::kCantCreateFile);
+    return kFailed;
+  }
+  return command.listener().WorkerFailed() ? kFailed : kSuccess;
+}
+
+int RunSetClock(Arguments args, std::ostream&, std::ostream& err) {
+  const DeviceOptions options = SplitDeviceOptions(args);
+  const auto time = options.rest.size() == 1 ? ParseClockTime(options.rest[0]) : std::nullopt;
+  if (!time) {
+    err << "usage: nivarel-cli set-clock [--port SHORTNAME] [--bluetooth] "
+           "\"YYYY-MM-DD hh:mm:ss\"\n";
+    return kUsage;
+  }
+  DeviceCommand command(options, err);
+  if (!command.Prepare()) return kFailed;
+  const bool set = command.session().ConnectForClock(ClockWord(*time));
+  command.session().StopTransfer();
+  return set ? kSuccess : kFailed;
+}
+
+int RunDelete(Arguments args, std::ostream&, std::ostream& err) {
+  const DeviceOptions options = SplitDeviceOptions(args);
+  const auto& rest = options.rest;
+  int id = -1;
+  int dataType = -1;
+  for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
+    if (rest[i] == "--id") {
+      id = rest[i + 1] == "all" ? 0 : std::atoi(rest[i + 1].c_str());
+    } else if (rest[i] == "--type") {
+      dataType = rest[i + 1] == "all" ? 0 : rest[i + 1] == "spo2pr" ? 1 : -1;
+    }
+  }
+  if (rest.size() != 4 || id < 0 || id > 127 || dataType < 0) {
+    err << "usage: nivarel-cli delete [--port SHORTNAME] [--bluetooth] --id N|all "
+           "--type all|spo2pr\n";
+    return kUsage;
+  }
+  if (id == 0) dataType = 0;  // every ID means every data type
+  DeviceCommand command(options, err);
+  if (!command.Prepare()) return kFailed;
+  return command.session().ConnectForDelete(id, dataType) ? kSuccess : kFailed;
+}
+
+}  // namespace nivarel::cli
