@@ -150,6 +150,9 @@ ReceiveError DownloadEngine::PollOnce(std::vector<std::uint8_t>& bytes, int& idl
     return ReceiveError::kNone;
   }
   if (++idle <= kSilentPollLimit) return ReceiveError::kNone;
+  // Every frame has an even length, so a stray byte would shift the pair test for all later
+  // frames; the frame asked for again must start on a fresh pair.
+  m_parser.DropPartialFrame();
   m_protocol.ResendFrameRequest(static_cast<std::uint16_t>(g_nFramesReceived.load()), *this);
   idle = 0;
   return ++retries > kRetryLimit ? ReceiveError::kTimeout : ReceiveError::kNone;

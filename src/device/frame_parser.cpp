@@ -10,6 +10,11 @@ void FrameParser::Reset() {
   m_nFrameStatus = 0;
 }
 
+void FrameParser::DropPartialFrame() {
+  m_nRxPos = 0;
+  m_bRxSynced = false;
+}
+
 void FrameParser::ParseByte(std::uint8_t b) {
   m_rxBuf[static_cast<std::size_t>(m_nRxPos++)] = b;
   if (m_nRxPos == 2) {

@@ -31,6 +31,8 @@ class FrameParser {
     for (std::uint8_t b : bytes) ParseByte(b);
   }
   void Reset();
+  // Forgets a half-assembled frame, so that the next byte starts a pair test again.
+  void DropPartialFrame();
 
   // Status word of the frame being parsed; read by the requester while the receiver parses.
   std::uint32_t FrameStatus() const { return m_nFrameStatus.load(); }

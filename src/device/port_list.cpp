@@ -43,9 +43,10 @@ std::string Describe(udev_device* device, const std::string& shortName) {
 }
 
 // A legacy serial port whose UART type is 0 has no hardware behind it; opening it only fails.
-bool IsEmptyLegacyPort(const std::string& shortName) {
+bool IsEmptyLegacyPort(const std::string& shortName,
+                       const std::filesystem::path& ttyClassFolder = kTtyClassFolder) {
   if (!StartsWith(shortName, "ttyS")) return false;
-  std::ifstream type("/sys/class/tty/" + shortName + "/type");
+  std::ifstream type(ttyClassFolder / shortName / "type");
   int value = -1;
   return type >> value && value == 0;
 }
@@ -111,7 +112,8 @@ PortLists EnumeratePorts() {
   return lists;
 }
 
-std::vector<std::string> FallbackPortNames(const std::filesystem::path& devFolder) {
+std::vector<std::string> FallbackPortNames(const std::filesystem::path& devFolder,
+                                           const std::filesystem::path& ttyClassFolder) {
   std::vector<std::string> result;
   std::error_code error;
   for (const char* prefix : kFallbackPrefixes) {
@@ -121,7 +123,7 @@ std::vector<std::string> FallbackPortNames(const std::filesystem::path& devFolde
       const std::size_t length = std::char_traits<char>::length(prefix);
       if (!StartsWith(name, prefix) || name.size() == length) continue;
       const long number = TrailingNumber(name, length);
-      if (number < 0 || IsEmptyLegacyPort(name)) continue;
+      if (number < 0 || IsEmptyLegacyPort(name, ttyClassFolder)) continue;
       nodes.emplace_back(number, name);
     }
     std::sort(nodes.begin(), nodes.end());

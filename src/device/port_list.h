@@ -14,6 +14,8 @@ struct PortLists {
   std::vector<std::string> m_arrOtherPorts;
 };
 
+inline constexpr const char* kTtyClassFolder = "/sys/class/tty";
+
 // Files a friendly name: "CP210" first, then "Bluetooth", else the other ports.
 void FilePort(PortLists& lists, const std::string& friendlyName);
 
@@ -28,7 +30,10 @@ std::vector<std::string> EnumerateFriendlyNames();
 PortLists EnumeratePorts();
 
 // Every existing ttyUSB*, ttyACM*, rfcomm*, ttyS* node below `devFolder`, in that order and in
-// numeric order, as short names. Serial ports the kernel knows to have no UART are left out.
-std::vector<std::string> FallbackPortNames(const std::filesystem::path& devFolder = "/dev");
+// numeric order, as short names. ttyS ports whose UART type in `ttyClassFolder` is 0 have no
+// hardware behind them and are left out.
+std::vector<std::string> FallbackPortNames(
+    const std::filesystem::path& devFolder = "/dev",
+    const std::filesystem::path& ttyClassFolder = kTtyClassFolder);
 
 }  // namespace nivarel

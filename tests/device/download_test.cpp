@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "demo_recording.h"
+#include "device/capture_session.h"
+#include "fakes.h"
+#include "test_listener.h"
+
+namespace nivarel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct DownloadRig {
+  explicit DownloadRig(sim::DeviceOptions options,
+                       std::map<int, std::vector<SampleRecord>> recordings)
+      : iniPath(std::filesystem::temp_directory_path() /
+                ("nivarel-download-" + std::to_string(::getpid()) + ".ini")),
+        settings(iniPath),
+        device(options, std::move(recordings)) {
+    ports.AddDevice("/dev/ttyUSB0", device);
+    session.m_strPortName = "ttyUSB0";
+  }
+  ~DownloadRig() { std::filesystem::remove(iniPath); }
+
+  std::vector<std::string> RunToTheEnd() {
+    if (!session.BeginCapture()) return {};
+    listener.WaitForDone();
+    return session.OnCaptureDone();
+  }
+  int RequestsFor(std::uint16_t index) const {
+    return static_cast<int>(std::count_if(
+        device.CommandLog().begin(), device.CommandLog().end(), [&](const CommandFrame& c) {
+          return c[2] == CMD_READ_FRAME &&
+                 sim::RequestedFrameIndex(c, store.g_nDeviceType) == index;
+        }));
+  }
+  std::vector<SampleRecord> Shown(int id) {
+    store.SelectRecording(id);
+    return {store.g_Samples.begin(), store.g_Samples.begin() + store.g_nSampleCount};
+  }
+
+  std::filesystem::path iniPath;
+  Settings settings;
+  sim::SimDevice device;
+  test::SimulatedPorts ports;
+  test::AbsentBluetooth bluetooth;
+  test::FastClock clock;
+  RecordingStore store;
+  test::TestListener listener;
+  CaptureSession session{ports, bluetooth, clock, store, settings, listener};
+};
+
+sim::DeviceOptions Options(int type, int groupsPerFrame = 64) {
+  sim::DeviceOptions options;
+  options.deviceType = type;
+  options.groupsPerFrame = groupsPerFrame;
+  return options;
+}
+
+std::map<int, std::vector<SampleRecord>> TwoRecordings(int first = 300, int second = 200) {
+  return {{2, MakeDemoRecording(2, first)}, {5, MakeDemoRecording(5, second, {}, 9)}};
+}
+
+TEST(Download, BringsEveryIdInDisplayOrderForEachDeviceType) {
+  for (int type : {1, 2, 3, 4, 11}) {
+    SCOPED_TRACE("device type " + std::to_string(type));
+    DownloadRig rig(Options(type), TwoRecordings());
+    const int frames = rig.device.FrameCount();
+    const auto lines = rig.RunToTheEnd();
+    EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 300), DataInfoLine(5, 200)}));
+    EXPECT_EQ(rig.Shown(2), MakeDemoRecording(2, 300));
+    EXPECT_EQ(rig.Shown(5), MakeDemoRecording(5, 200, {}, 9));
+    for (int i = 0; i < frames; ++i) EXPECT_EQ(rig.RequestsFor(static_cast<std::uint16_t>(i)), 1);
+    const auto progress = rig.listener.Progress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), static_cast<std::uint32_t>(frames));
+    EXPECT_TRUE(rig.listener.WorkerMessages().empty());
+    EXPECT_FALSE(rig.ports.IsOpen());
+  }
+}
+
+TEST(Download, SilentDeviceGetsFourRepeatsThenTimesOutKeepingWhatArrived) {
+  sim::DeviceOptions options = Options(3);
+  options.faults.silentFromFrame = 2;
+  DownloadRig rig(options, TwoRecordings());
+  const auto lines = rig.RunToTheEnd();
+  EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kReadTimeout});
+  EXPECT_EQ(rig.RequestsFor(2), 5);
+  EXPECT_EQ(rig.RequestsFor(3), 0);
+  // Two frames of 64 groups, the IDs alternating sample by sample.
+  EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 64), DataInfoLine(5, 64)}));
+}
+
+TEST(Download, EndStatusEndsTheTransferAfterItsFrame) {
+  for (std::uint16_t status : {0xFFFE, 0xFFFC}) {
+    sim::DeviceOptions options = Options(2);
+    options.faults.endStatusFrame = 1;
+    options.faults.endStatus = status;
+    DownloadRig rig(options, TwoRecordings());
+    const auto lines = rig.RunToTheEnd();
+    EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 64), DataInfoLine(5, 64)}));
+    EXPECT_EQ(rig.RequestsFor(4), 0);
+    EXPECT_TRUE(rig.listener.WorkerMessages().empty());
+  }
+}
+
+TEST(Download, AStrayByteCostsOneSilenceAndTheFrameComesAgain) {
+  sim::DeviceOptions options = Options(2);
+  options.faults.strayByteBeforeFrame = 1;
+  DownloadRig rig(options, TwoRecordings());
+  const auto lines = rig.RunToTheEnd();
+  EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 300), DataInfoLine(5, 200)}));
+  EXPECT_EQ(rig.RequestsFor(1), 2);
+  EXPECT_EQ(rig.Shown(5), MakeDemoRecording(5, 200, {}, 9));
+}
+
+TEST(Download, OneReadOfMoreThanTheBufferEndsTheTransferUnparsed) {
+  DownloadRig rig(Options(2), TwoRecordings());
+  rig.session.ConnectForCapture();
+  ASSERT_EQ(rig.session.m_nConnectState, kConnected);
+  rig.ports.Inject(Bytes(kAssemblyBufferSize + 1, 0));
+  rig.session.StartTransfer();
+  rig.listener.WaitForDone();
+  EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kReadOutOfBuffer});
+  EXPECT_TRUE(rig.session.OnCaptureDone().empty());
+}
+
+TEST(Download, StopReleasesAWorkerWaitingForItsMessageBox) {
+  DownloadRig rig(Options(2), TwoRecordings());
+  rig.listener.answerWorkerMessagesAtOnce = false;
+  rig.session.ConnectForCapture();
+  rig.ports.FailWrites(true);
+  rig.session.StartTransfer();
+  rig.listener.WaitForWorkerMessage();
+  EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kWriteComFailed});
+  rig.session.StopTransfer();
+  EXPECT_FALSE(rig.session.engine().IsRunning());
+  EXPECT_EQ(rig.listener.DoneCount(), 0);
+}
+
+TEST(Download, StopEndsBothWorkersWithoutDoneAndNothingTouchesTheLinkAfter) {
+  sim::DeviceOptions options = Options(2);
+  options.faults.silentFromFrame = 0;
+  DownloadRig rig(options, TwoRecordings());
+  ASSERT_TRUE(rig.session.BeginCapture());
+  rig.session.StopTransfer();
+  const std::size_t commands = rig.device.CommandLog().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(rig.device.CommandLog().size(), commands);
+  EXPECT_EQ(rig.listener.DoneCount(), 0);
+  EXPECT_FALSE(rig.ports.IsOpen());
+}
+
+}  // namespace
+}  // namespace nivarel

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/bluetooth_library.h"
+#include "device/clock.h"
+#include "device/serial_port.h"
+#include "sim_device.h"
+
+namespace nivarel::test {
+
+// Time that runs ten times faster than real time: waits stay short, but the threads of a
+// download still get real time to answer each other.
+class FastClock final : public Clock {
+ public:
+  std::uint64_t NowMs() override { return now_.load(); }
+  void SleepMs(std::uint32_t ms) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(100) * ms);
+    now_ += ms;
+  }
+
+ private:
+  std::atomic<std::uint64_t> now_{1000};
+};
+
+// Serial ports by path, each either a simulated device or an error at open. The device answers
+// every write at once; the answer waits in the input queue until read.
+class SimulatedPorts final : public SerialPort {
+ public:
+  void AddDevice(const std::string& path, sim::SimDevice& device) { devices_[path] = &device; }
+  void RefuseOpen(const std::string& path, int error) { openErrors_[path] = error; }
+  // Bytes that appear in the input queue without a command, as line noise would.
+  void Inject(const std::vector<std::uint8_t>& bytes) {
+    std::lock_guard lock(mutex_);
+    input_.insert(input_.end(), bytes.begin(), bytes.end());
+  }
+  void FailWrites(bool fail) { failWrites_ = fail; }
+
+  const std::vector<std::string>& OpenLog() const { return openLog_; }
+  std::uint32_t Baud() const { return baud_; }
+
+  bool Open(const std::string& path, std::uint32_t baud) override {
+    Close();
+    openLog_.push_back(path);
+    if (auto error = openErrors_.find(path); error != openErrors_.end()) {
+      openError_ = error->second;
+      return false;
+    }
+    auto device = devices_.find(path);
+    if (device == devices_.end()) {
+      openError_ = ENOENT;
+      return false;
+    }
+    std::lock_guard lock(mutex_);
+    current_ = device->second;
+    baud_ = baud;
+    input_.clear();
+    return true;
+  }
+  bool Close() override {
+    std::lock_guard lock(mutex_);
+    current_ = nullptr;
+    return true;
+  }
+  bool IsOpen() const override {
+    std::lock_guard lock(mutex_);
+    return current_ != nullptr;
+  }
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    std::lock_guard lock(mutex_);
+    if (!current_ || failWrites_) return false;
+    const auto answer = current_->Receive(bytes, baud_);
+    input_.insert(input_.end(), answer.begin(), answer.end());
+    return true;
+  }
+  bool ReadAvailable(std::vector<std::uint8_t>& out) override {
+    std::lock_guard lock(mutex_);
+    if (!current_) return false;
+    out.insert(out.end(), input_.begin(), input_.end());
+    input_.clear();
+    return true;
+  }
+  int LastOpenError() const override { return openError_; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, sim::SimDevice*> devices_;
+  std::map<std::string, int> openErrors_;
+  std::vector<std::string> openLog_;
+  sim::SimDevice* current_ = nullptr;
+  std::uint32_t baud_ = 0;
+  std::vector<std::uint8_t> input_;
+  std::atomic<bool> failWrites_{false};
+  int openError_ = 0;
+};
+
+// A Bluetooth library that is never connected; the serial tests need one to build a link.
+class AbsentBluetooth final : public BluetoothApi {
+ public:
+  int mydlldlg() override { return 0; }
+  int ConnectSocket() override { return 0; }
+  int WSABT_IsConnected() override { return 0; }
+  int WSABT_SendData(const std::uint8_t*, int) override { return 0; }
+  int WSABT_RecvData(std::uint8_t*, int, int) override { return 0; }
+};
+
+inline std::vector<std::uint8_t> CommandBytes(const CommandFrame& frame) {
+  return {frame.begin(), frame.end()};
+}
+
+}  // namespace nivarel::test
