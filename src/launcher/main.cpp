@@ -35,13 +35,13 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   const QString launcherFolder = QCoreApplication::applicationDirPath();
+  const std::string launcherFolderBytes = QFile::encodeName(launcherFolder).toStdString();
   SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
   const bool firstCopy = instance.claim();
 
   std::optional<launcher::LauncherConfig> config = readLauncherConfig(launcherFolder);
   if (config) {
-    if (auto bridge =
-            launcher::bridgeTarget(*config, QFile::encodeName(launcherFolder).toStdString())) {
+    if (auto bridge = launcher::bridgeTarget(*config, launcherFolderBytes)) {
       startBridge(*bridge);
       return 0;
     }
@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&instance, &SingleInstance::anotherCopyStarted, &window,
                    &AutorunWindow::comeToFront);
   if (config) {
-    window.setUp(launcher::windowSetup(*config, QFile::encodeName(launcherFolder).toStdString()));
+    window.setUp(launcher::windowSetup(*config, launcherFolderBytes));
   } else {
     QMessageBox::information(nullptr, "Lumadisc", "Unable to load autorun.inf.");
     window.showErrorPageSoon();
