@@ -1,82 +1,81 @@
 #include "analysis/statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace nivarel {
 namespace {
 
-using ChannelValue = std::uint8_t SampleRecord::*;
-
 // The per-channel state of the event scan. The fall that opens an event is measured from the
-// top of an unbroken non-rising stretch; the event lasts while the value stays at or below the
-// level fixed when it opened.
+// top of an unbroken non-rising stretch (a rise restarts the stretch); the event lasts while the
+// value stays at or below the level fixed when it opened. Outside an event the step is written
+// without branches on the data, which rise and fall at random from one second to the next; the
+// state stays in registers because nothing outside the loop holds its address.
 class EventScanner {
  public:
-  EventScanner(int threshold, int minLength, std::vector<EventNode>& events)
-      : threshold_(threshold), minLength_(minLength), events_(events) {}
+  explicit EventScanner(int threshold) : threshold_(threshold) {}
 
-  void Step(int k, int prev, int cur, bool last) {
+  // True when the event that was open ended before sample k.
+  bool Step(int k, int prev, int cur) {
     if (inEvent_) {
       if (cur > level_) {
         inEvent_ = false;
         inRun_ = false;
-        Keep();
-      } else {
-        ++n_;
-        if (last) Keep();
+        return true;
       }
-      return;
+      ++n_;
+      return false;
     }
-    if (cur > prev) {
-      inRun_ = false;
-      return;
-    }
-    n_ = 0;
-    trig_ = prev - cur;
-    if (!inRun_) {
-      top_ = prev;
-      inRun_ = true;
-    }
-    if (top_ - cur >= threshold_) {
+    const bool falls = cur <= prev;
+    top_ = inRun_ ? top_ : prev;
+    inRun_ = falls;
+    if (falls & (top_ - cur >= threshold_)) {
       level_ = top_ - threshold_;
       n_ = 1;
       start_ = k;
+      trig_ = prev - cur;
       inEvent_ = true;
-      if (last) Keep();
     }
+    return false;
+  }
+
+  // True when an event is still open at the end of the recording; it ends with the last sample.
+  bool Finish() const { return inEvent_; }
+
+  EventNode Ended() const {
+    return EventNode{.nStart = start_, .nLength = n_, .nTriggerDrop = trig_};
   }
 
  private:
-  void Keep() {
-    if (n_ >= minLength_) {
-      events_.push_back(EventNode{.nStart = start_, .nLength = n_, .nTriggerDrop = trig_});
-    }
-    n_ = 0;
-  }
-
   const int threshold_;
-  const int minLength_;
-  std::vector<EventNode>& events_;
   bool inEvent_ = false;
   bool inRun_ = false;
   int top_ = 0;
   int level_ = 0;
   int n_ = 0;
   int start_ = 0;
-  int trig_ = 0;
+  int trig_ = 0;  // the fall of the step at which the event opened
 };
 
-void FillExtremes(std::span<const SampleRecord> samples, ChannelValue value,
+// Events shorter than the channel's minimum length are dropped without trace.
+void KeepIfLongEnough(const EventNode& event, int minLength, std::vector<EventNode>& events) {
+  if (event.nLength >= minLength) events.push_back(event);
+}
+
+template <typename Value>
+void FillExtremes(std::span<const SampleRecord> samples, Value value,
                   std::vector<EventNode>& events) {
   for (EventNode& event : events) {
-    const auto first = samples.begin() + event.nStart;
-    const auto [low, high] = std::minmax_element(
-        first, first + event.nLength,
-        [value](const SampleRecord& a, const SampleRecord& b) { return a.*value < b.*value; });
-    event.nMax = (*high).*value;
-    event.nMin = (*low).*value;
+    int high = value(samples[event.nStart]);
+    int low = high;
+    for (int k = event.nStart + 1; k < event.nStart + event.nLength; ++k) {
+      high = std::max(high, value(samples[k]));
+      low = std::min(low, value(samples[k]));
+    }
+    event.nMax = high;
+    event.nMin = low;
   }
 }
 
@@ -108,31 +107,63 @@ ChannelSummary Summarise(const std::vector<EventNode>& events) {
   return summary;
 }
 
+// How many samples hold each value of one channel. Extremes, sum and threshold counts all follow
+// from the 256 counts, so the pass over the samples only counts.
+using Histogram = std::array<std::uint32_t, 256>;
+
+struct ChannelFigures {
+  int max = 0;
+  int min = 0;
+  int avg = 0;
+  int above = 0;
+  int below = 0;
+};
+
+ChannelFigures FiguresOf(const Histogram& histogram, std::size_t count, int high, int low) {
+  ChannelFigures figures{.max = -1, .min = -1};
+  std::uint64_t sum = 0;  // exact; converted to double for the mean
+  for (int value = 0; value < 256; ++value) {
+    const std::uint32_t n = histogram[value];
+    if (n == 0) continue;
+    if (figures.min < 0) figures.min = value;
+    figures.max = value;
+    sum += std::uint64_t{n} * static_cast<std::uint64_t>(value);
+    if (value > high) figures.above += static_cast<int>(n);
+    if (value < low) figures.below += static_cast<int>(n);
+  }
+  figures.avg = static_cast<int>(static_cast<double>(sum) / static_cast<double>(count));
+  return figures;
+}
+
 void FillRecordingStats(std::span<const SampleRecord> samples, const AnalysisThresholds& limits,
                         RecordingStats& stats) {
   stats = RecordingStats{};
   if (samples.empty()) return;
-  stats.nSpo2Max = stats.nSpo2Min = samples[0].bySpo2;
-  stats.nPrMax = stats.nPrMin = samples[0].byPulseRate;
-  double spo2Sum = 0;
-  double prSum = 0;
-  for (const SampleRecord& sample : samples) {
-    const int s = sample.bySpo2;
-    const int p = sample.byPulseRate;
-    stats.nSpo2AboveCount += s > limits.satHigh;
-    stats.nSpo2BelowCount += s < limits.satLow;
-    stats.nPrAboveCount += p > limits.prHigh;
-    stats.nPrBelowCount += p < limits.prLow;
-    spo2Sum += s;
-    prSum += p;
-    stats.nSpo2Max = std::max(stats.nSpo2Max, s);
-    stats.nSpo2Min = std::min(stats.nSpo2Min, s);
-    stats.nPrMax = std::max(stats.nPrMax, p);
-    stats.nPrMin = std::min(stats.nPrMin, p);
+  // Two histograms per channel taken in turns, so that a run of equal values does not make each
+  // count wait for the one before.
+  std::array<Histogram, 2> spo2{}, pr{};
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    ++spo2[i & 1][samples[i].bySpo2];
+    ++pr[i & 1][samples[i].byPulseRate];
   }
-  const double count = static_cast<double>(samples.size());
-  stats.nSpo2Avg = static_cast<int>(spo2Sum / count);
-  stats.nPrAvg = static_cast<int>(prSum / count);
+  for (int value = 0; value < 256; ++value) {
+    spo2[0][value] += spo2[1][value];
+    pr[0][value] += pr[1][value];
+  }
+  const ChannelFigures s = FiguresOf(spo2[0], samples.size(), limits.satHigh, limits.satLow);
+  const ChannelFigures p = FiguresOf(pr[0], samples.size(), limits.prHigh, limits.prLow);
+  stats = RecordingStats{
+      .nSpo2Max = s.max,
+      .nSpo2Min = s.min,
+      .nSpo2Avg = s.avg,
+      .nSpo2AboveCount = s.above,
+      .nSpo2BelowCount = s.below,
+      .nPrMax = p.max,
+      .nPrMin = p.min,
+      .nPrAvg = p.avg,
+      .nPrAboveCount = p.above,
+      .nPrBelowCount = p.below,
+  };
 }
 
 }  // namespace
@@ -168,16 +199,23 @@ void ComputeStatistics(std::span<const SampleRecord> samples, const AnalysisThre
 
 void DetectEvents(std::span<const SampleRecord> samples, int desatThreshold, int pulseThreshold,
                   AnalysisResults& results) {
-  EventScanner spo2(desatThreshold, kSpo2MinEventLength, results.spo2Events);
-  EventScanner pr(pulseThreshold, kPrMinEventLength, results.prEvents);
+  EventScanner spo2(desatThreshold);
+  EventScanner pr(pulseThreshold);
   const int count = static_cast<int>(samples.size());
   for (int k = 1; k < count; ++k) {
-    const bool last = k == count - 1;
-    spo2.Step(k, samples[k - 1].bySpo2, samples[k].bySpo2, last);
-    pr.Step(k, samples[k - 1].byPulseRate, samples[k].byPulseRate, last);
+    if (spo2.Step(k, samples[k - 1].bySpo2, samples[k].bySpo2)) {
+      KeepIfLongEnough(spo2.Ended(), kSpo2MinEventLength, results.spo2Events);
+    }
+    if (pr.Step(k, samples[k - 1].byPulseRate, samples[k].byPulseRate)) {
+      KeepIfLongEnough(pr.Ended(), kPrMinEventLength, results.prEvents);
+    }
   }
-  FillExtremes(samples, &SampleRecord::bySpo2, results.spo2Events);
-  FillExtremes(samples, &SampleRecord::byPulseRate, results.prEvents);
+  if (spo2.Finish()) KeepIfLongEnough(spo2.Ended(), kSpo2MinEventLength, results.spo2Events);
+  if (pr.Finish()) KeepIfLongEnough(pr.Ended(), kPrMinEventLength, results.prEvents);
+  FillExtremes(
+      samples, [](const SampleRecord& s) -> int { return s.bySpo2; }, results.spo2Events);
+  FillExtremes(
+      samples, [](const SampleRecord& s) -> int { return s.byPulseRate; }, results.prEvents);
 
   results.m_nSpo2Events = static_cast<int>(results.spo2Events.size());
   results.m_nPrEvents = static_cast<int>(results.prEvents.size());

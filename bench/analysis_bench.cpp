@@ -1,0 +1,43 @@
+// Statistics and event detection over the largest recording the store holds, beside one plain
+// pass that only reads every sample's two values.
+#include <benchmark/benchmark.h>
+
+#include "analysis/statistics.h"
+#include "demo_recording.h"
+
+namespace nivarel {
+namespace {
+
+const std::vector<SampleRecord>& Samples() {
+  static const std::vector<SampleRecord> samples = MakeDemoRecording(3, kMaxSamples);
+  return samples;
+}
+
+void BM_PlainPass(benchmark::State& state) {
+  const auto& samples = Samples();
+  for (auto _ : state) {
+    long sum = 0;
+    for (const SampleRecord& s : samples) sum += s.bySpo2 + s.byPulseRate;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kMaxSamples);
+}
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
+
+void BM_StatisticsAndEvents(benchmark::State& state) {
+  const auto& samples = Samples();
+  AnalysisResults results;
+  for (auto _ : state) {
+    ComputeStatistics(samples, AnalysisThresholds{}, results);
+    benchmark::DoNotOptimize(results.m_nSpo2Events);
+  }
+  state.SetItemsProcessed(state.iterations() * kMaxSamples);
+  state.counters["spo2Events"] = results.m_nSpo2Events;
+  state.counters["prEvents"] = results.m_nPrEvents;
+}
+BENCHMARK(BM_StatisticsAndEvents)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace nivarel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+// The text, .xls and .xlsx exports of a quarter and of a whole day of samples: time, and how far
+// the process's peak memory rises above what it held before the export started.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "demo_recording.h"
+#include "store/text_export.h"
+#include "store/xls_export.h"
+#include "store/xlsx_export.h"
+
+namespace nivarel {
+namespace {
+
+using Exporter = bool (*)(const RecordingStore&, int, const std::filesystem::path&);
+
+// A field of /proc/self/status in kB.
+long StatusKb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+// Starts a new peak-memory measurement for the process.
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_Export(benchmark::State& state, Exporter exporter, const char* extension) {
+  const int count = static_cast<int>(state.range(0));
+  auto store = std::make_unique<RecordingStore>();
+  const auto samples = MakeDemoRecording(3, count);
+  std::copy(samples.begin(), samples.end(), store->g_Samples.begin());
+  store->g_nSampleCount = count;
+  const auto path =
+      std::filesystem::temp_directory_path() / ("nivarel-bench-export." + std::string(extension));
+  long growthKb = 0;
+  for (auto _ : state) {
+    ResetPeakMemory();
+    const long before = StatusKb("VmRSS");
+    if (!exporter(*store, 1, path)) state.SkipWithError("export failed");
+    growthKb = std::max(growthKb, StatusKb("VmHWM") - before);
+  }
+  state.counters["peakGrowthKiB"] = static_cast<double>(growthKb);
+  state.counters["fileKiB"] = static_cast<double>(std::filesystem::file_size(path) / 1024);
+  state.SetItemsProcessed(state.iterations() * count);
+  std::filesystem::remove(path);
+}
+
+BENCHMARK_CAPTURE(BM_Export, text, ExportText, "txt")
+    ->Arg(65532)
+    ->Arg(259200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, xls, ExportXls, "xls")
+    ->Arg(65532)
+    ->Arg(259200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, xlsx, ExportXlsx, "xlsx")
+    ->Arg(65532)
+    ->Arg(259200)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace nivarel
+
+BENCHMARK_MAIN();
