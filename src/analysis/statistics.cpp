@@ -79,32 +79,27 @@ void FillExtremes(std::span<const SampleRecord> samples, Value value,
   }
 }
 
-struct ChannelSummary {
-  int totalDur = 0;
-  int avgDur = 0;
-  int avgMax = 0;
-  int avgMin = 0;
-  int maxDrop = 0;
-  int maxDur = 0;
-};
-
-ChannelSummary Summarise(const std::vector<EventNode>& events) {
-  ChannelSummary summary;
+// Counts the channel's events and condenses them into its summary figures: averages truncate,
+// and with no events every figure stays 0.
+void Summarise(AnalysisResults& results, const ChannelMembers& m, float hours) {
+  const std::vector<EventNode>& events = results.*m.events;
+  const int count = static_cast<int>(events.size());
+  results.*m.count = count;
+  if (hours != 0.0f) results.*m.index = static_cast<float>(count) / hours;
   int sumMax = 0;
   int sumMin = 0;
   for (const EventNode& event : events) {
-    summary.totalDur += event.nLength;
+    results.*m.totalDur += event.nLength;
     sumMax += event.nMax;
     sumMin += event.nMin;
-    summary.maxDrop = std::max(summary.maxDrop, event.nTriggerDrop);
-    summary.maxDur = std::max(summary.maxDur, event.nLength);
+    results.*m.maxDrop = std::max(results.*m.maxDrop, event.nTriggerDrop);
+    results.*m.maxDur = std::max(results.*m.maxDur, event.nLength);
   }
-  if (const int count = static_cast<int>(events.size()); count != 0) {
-    summary.avgMax = sumMax / count;
-    summary.avgMin = sumMin / count;
-    summary.avgDur = summary.totalDur / count;
+  if (count != 0) {
+    results.*m.avgMax = sumMax / count;
+    results.*m.avgMin = sumMin / count;
+    results.*m.avgDur = results.*m.totalDur / count;
   }
-  return summary;
 }
 
 // How many samples hold each value of one channel. Extremes, sum and threshold counts all follow
@@ -217,28 +212,9 @@ void DetectEvents(std::span<const SampleRecord> samples, int desatThreshold, int
   FillExtremes(
       samples, [](const SampleRecord& s) -> int { return s.byPulseRate; }, results.prEvents);
 
-  results.m_nSpo2Events = static_cast<int>(results.spo2Events.size());
-  results.m_nPrEvents = static_cast<int>(results.prEvents.size());
   const float hours = static_cast<float>(static_cast<double>(count) / 3600.0);
-  if (hours != 0.0f) {
-    results.m_fSpo2Index = static_cast<float>(results.m_nSpo2Events) / hours;
-    results.m_fPrIndex = static_cast<float>(results.m_nPrEvents) / hours;
-  }
-
-  const ChannelSummary spo2Summary = Summarise(results.spo2Events);
-  results.m_nSpo2TotalDur = spo2Summary.totalDur;
-  results.m_nSpo2AvgDur = spo2Summary.avgDur;
-  results.m_nSpo2AvgMax = spo2Summary.avgMax;
-  results.m_nSpo2AvgMin = spo2Summary.avgMin;
-  results.m_nSpo2MaxDrop = spo2Summary.maxDrop;
-  results.m_nSpo2MaxDur = spo2Summary.maxDur;
-  const ChannelSummary prSummary = Summarise(results.prEvents);
-  results.m_nPrTotalDur = prSummary.totalDur;
-  results.m_nPrAvgDur = prSummary.avgDur;
-  results.m_nPrAvgMax = prSummary.avgMax;
-  results.m_nPrAvgMin = prSummary.avgMin;
-  results.m_nPrMaxDrop = prSummary.maxDrop;
-  results.m_nPrMaxDur = prSummary.maxDur;
+  Summarise(results, kSpo2Members, hours);
+  Summarise(results, kPrMembers, hours);
 }
 
 }  // namespace nivarel

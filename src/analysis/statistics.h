@@ -21,6 +21,30 @@ struct AnalysisThresholds {
 // Reads the thresholds from the settings file now; missing keys take their defaults.
 AnalysisThresholds ReadAnalysisThresholds(const Settings& settings);
 
+// The members of AnalysisResults that describe the events of one channel.
+struct ChannelMembers {
+  std::vector<EventNode> AnalysisResults::*events;
+  int AnalysisResults::*count;
+  float AnalysisResults::*index;  // events per hour
+  int AnalysisResults::*totalDur;
+  int AnalysisResults::*avgDur;
+  int AnalysisResults::*avgMax;
+  int AnalysisResults::*avgMin;
+  int AnalysisResults::*maxDrop;
+  int AnalysisResults::*maxDur;
+};
+
+inline constexpr ChannelMembers kSpo2Members{
+    &AnalysisResults::spo2Events,    &AnalysisResults::m_nSpo2Events,
+    &AnalysisResults::m_fSpo2Index,  &AnalysisResults::m_nSpo2TotalDur,
+    &AnalysisResults::m_nSpo2AvgDur, &AnalysisResults::m_nSpo2AvgMax,
+    &AnalysisResults::m_nSpo2AvgMin, &AnalysisResults::m_nSpo2MaxDrop,
+    &AnalysisResults::m_nSpo2MaxDur};
+inline constexpr ChannelMembers kPrMembers{
+    &AnalysisResults::prEvents,      &AnalysisResults::m_nPrEvents,  &AnalysisResults::m_fPrIndex,
+    &AnalysisResults::m_nPrTotalDur, &AnalysisResults::m_nPrAvgDur,  &AnalysisResults::m_nPrAvgMax,
+    &AnalysisResults::m_nPrAvgMin,   &AnalysisResults::m_nPrMaxDrop, &AnalysisResults::m_nPrMaxDur};
+
 inline constexpr int kSpo2MinEventLength = 10;
 inline constexpr int kPrMinEventLength = 8;
 

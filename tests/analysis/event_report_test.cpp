@@ -3,21 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "analysis/statistics.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class EventReportTest : public ::testing::Test {
  protected:
@@ -82,14 +74,15 @@ TEST_F(EventReportTest, RunsTheAnalysisOnlyWhenNoEventsAreHeld) {
   const auto first = folder_ / "first.txt";
   ASSERT_EQ(WriteEventReport(store_, held, settings_, first), EventReportOutcome::kWritten);
   ASSERT_EQ(held.spo2Events.size(), 1u);
-  EXPECT_NE(ReadText(first).find("2010/05/28-22:59:40\t2010/05/28-22:59:49\t10\t\t90\t\t90\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      testing::FileText(first).find("2010/05/28-22:59:40\t2010/05/28-22:59:49\t10\t\t90\t\t90\r\n"),
+      std::string::npos);
 
   // A threshold the held events were not found with does not change the report.
   ASSERT_TRUE(settings_.Write(kDesaturationsEvent, 10));
   const auto second = folder_ / "second.txt";
   ASSERT_EQ(WriteEventReport(store_, held, settings_, second), EventReportOutcome::kWritten);
-  EXPECT_EQ(ReadText(second), ReadText(first));
+  EXPECT_EQ(testing::FileText(second), testing::FileText(first));
 
   // With nothing held (another recording was opened) the events are found again.
   held = AnalysisResults{};

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "store/dat_file.h"
 #include "store/file_io.h"
 #include "store/patient_file.h"
 #include "store/settings.h"
+#include "support/file_text.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -15,13 +13,6 @@ namespace {
 
 using testing::RunProcess;
 using testing::TempDir;
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A copy of nivarel-cli in its own folder, with its own patient file and settings file, so the
 // files beside the program and in the current directory belong to the test alone.
@@ -87,7 +78,7 @@ TEST_F(CliAnalysisTest, ReportCarriesThePatientRecordOfTheFilesId) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const std::string heading =
       "Start Date&Time\t\tEnd Date&Time\t\tKeep Count\tMax Value\tMin Value\r\n";
-  EXPECT_EQ(ReadText(dir_ / "out.txt"),
+  EXPECT_EQ(testing::FileText(dir_ / "out.txt"),
             "PatId\tName\r\n3\tSmith\r\n\r\ngender\tAge\tHeight\tWeight\r\n"
             "male\t54\t70 in\t150 lb\r\n\r\n\r\nSpO2 Event\r\n" +
                 heading + "2010/05/28-22:00:01\t2010/05/28-22:00:10\t10\t\t93\t\t93\r\n" +
@@ -98,7 +89,7 @@ TEST_F(CliAnalysisTest, ExportWritesTheFormatOfTheExtension) {
   ASSERT_TRUE(Settings(dir_ / "Nivarel.ini").Write(kUnitSetup, 1));
   const auto result = Run({"export", "r.dat", "out.txt"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  const std::string text = ReadText(dir_ / "out.txt");
+  const std::string text = testing::FileText(dir_ / "out.txt");
   EXPECT_EQ(text.substr(0, text.find("Date&Time")),
             "PatId\tName\r\n3\tSmith\r\n\r\ngender\tAge\tHeight\tWeight\r\n"
             "male\t54\t178 cm\t68 kg\r\n\r\n\r\n");
@@ -112,7 +103,7 @@ TEST_F(CliAnalysisTest, ExportWritesTheFormatOfTheExtension) {
   for (const auto& [name, start] : formats) {
     const auto written = Run({"export", "r.dat", name});
     EXPECT_EQ(written.exitCode, 0) << name << written.err;
-    EXPECT_EQ(ReadText(dir_ / name).substr(0, start.size()), start) << name;
+    EXPECT_EQ(testing::FileText(dir_ / name).substr(0, start.size()), start) << name;
   }
 }
 

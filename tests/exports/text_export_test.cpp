@@ -5,6 +5,7 @@
 #include "export_test_files.h"
 #include "store/patient_text.h"
 #include "store/saved_data.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
@@ -51,37 +52,19 @@ TEST(TextExport, EmptyRecordingHasTheEightHeaderLines) {
   RecordingStore store;
   SetSmith(store.g_Patient);
   ASSERT_TRUE(ExportText(store, 1, folder.path() / "empty.txt"));
-  EXPECT_EQ(ReadFileText(folder.path() / "empty.txt"), kHeader);
+  EXPECT_EQ(testing::FileText(folder.path() / "empty.txt"), kHeader);
 }
 
 TEST(TextExport, OneLinePerSampleOldestFirst) {
   const testing::TempDir folder;
   RecordingStore store;
   SetSmith(store.g_Patient);
-  store.g_Samples[0] = {.byId = 3,
-                        .byYear = 10,
-                        .byMonth = 4,
-                        .byDay = 10,
-                        .byHour = 10,
-                        .byMinute = 5,
-                        .bySecond = 7,
-                        .bySpo2 = 97,
-                        .byPulseRate = 72};
-  store.g_Samples[1] = {.byId = 3,
-                        .byYear = 127,
-                        .byMonth = 12,
-                        .byDay = 31,
-                        .byHour = 23,
-                        .byMinute = 59,
-                        .bySecond = 59,
-                        .bySpo2 = 0,
-                        .byPulseRate = 255};
-  store.g_nSampleCount = 2;
+  SetTwoSamples(store);
   const auto path = folder.path() / "two.txt";
   ASSERT_TRUE(ExportText(store, 1, path));
-  EXPECT_EQ(ReadFileText(path), std::string(kHeader) +
-                                    "2010/04/10 10:05:07\t\t\t97\t\t72\r\n"
-                                    "2127/12/31 23:59:59\t\t\t0\t\t255\r\n");
+  EXPECT_EQ(testing::FileText(path), std::string(kHeader) +
+                                         "2010/04/10 10:05:07\t\t\t97\t\t72\r\n"
+                                         "2127/12/31 23:59:59\t\t\t0\t\t255\r\n");
 }
 
 TEST(TextExport, SaveDataWritesTextThenThePatientSlot) {
@@ -96,7 +79,7 @@ TEST(TextExport, SaveDataWritesTextThenThePatientSlot) {
   store.g_nSampleCount = 1;
 
   EXPECT_TRUE(SaveData(store, folder.path() / "out.txt", patients, settings).empty());
-  EXPECT_EQ(ReadFileText(folder.path() / "out.txt"),
+  EXPECT_EQ(testing::FileText(folder.path() / "out.txt"),
             std::string(kHeader) + "2010/04/10 00:00:00\t\t\t97\t\t0\r\n");
   EXPECT_EQ(store.g_IdState[2].bPatientStored, 1);
 

@@ -12,6 +12,7 @@
 #include "store/workbook_layout.h"
 #include "store/xls_export.h"
 #include "store/xlsx_export.h"
+#include "support/file_text.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -124,25 +125,7 @@ TEST(Workbook, IndependentReadersSeeEveryCellOfASmallRecording) {
   const testing::TempDir dir;
   RecordingStore store;
   SetSmith(store.g_Patient);
-  store.g_Samples[0] = {.byId = 3,
-                        .byYear = 10,
-                        .byMonth = 4,
-                        .byDay = 10,
-                        .byHour = 10,
-                        .byMinute = 5,
-                        .bySecond = 7,
-                        .bySpo2 = 97,
-                        .byPulseRate = 72};
-  store.g_Samples[1] = {.byId = 3,
-                        .byYear = 127,
-                        .byMonth = 12,
-                        .byDay = 31,
-                        .byHour = 23,
-                        .byMinute = 59,
-                        .bySecond = 59,
-                        .bySpo2 = 0,
-                        .byPulseRate = 255};
-  store.g_nSampleCount = 2;
+  SetTwoSamples(store);
   const std::map<std::string, std::string> widths = {
       {"xls", "widths 256 2742\n"},                 // 10 characters plus the cell padding
       {"xlsx", "widths (1, 16384, 10.7109375)\n"},  // the same, in characters
@@ -220,24 +203,7 @@ TEST(Workbook, SaveDataWritesXlsAndReportsAFileItCannotCreate) {
   const Settings settings(dir / "Nivarel.ini");
   ASSERT_TRUE(settings.Write(kUnitSetup, 1));
   auto store = DemoStore(2);
-  store->g_Samples[0] = {.byId = 3,
-                         .byYear = 10,
-                         .byMonth = 4,
-                         .byDay = 10,
-                         .byHour = 10,
-                         .byMinute = 5,
-                         .bySecond = 7,
-                         .bySpo2 = 97,
-                         .byPulseRate = 72};
-  store->g_Samples[1] = {.byId = 3,
-                         .byYear = 127,
-                         .byMonth = 12,
-                         .byDay = 31,
-                         .byHour = 23,
-                         .byMinute = 59,
-                         .bySecond = 59,
-                         .bySpo2 = 0,
-                         .byPulseRate = 255};
+  SetTwoSamples(*store);
   EXPECT_TRUE(SaveData(*store, dir / "out.xls", patients, settings).empty());
   EXPECT_TRUE(HasLines(ReadBack(dir / "out.xls"), kSmallFixtureCells));
   EXPECT_EQ(store->g_IdState[2].bPatientStored, 1);

@@ -34,12 +34,12 @@ std::string JsonNumber(float value) {
   return std::string(text, end);
 }
 
-void WriteChannel(std::ostream& out, const std::vector<EventNode>& events, int count, float index,
-                  int totalDur, int avgDur, int avgMax, int avgMin, int maxDrop, int maxDur) {
-  out << "{\"count\":" << count << ",\"index\":" << JsonNumber(index)
-      << ",\"totalDur\":" << totalDur << ",\"avgDur\":" << avgDur << ",\"avgMax\":" << avgMax
-      << ",\"avgMin\":" << avgMin << ",\"maxDrop\":" << maxDrop << ",\"maxDur\":" << maxDur
-      << ",\"events\":[";
+void WriteChannel(std::ostream& out, const AnalysisResults& r, const ChannelMembers& m) {
+  out << "{\"count\":" << r.*m.count << ",\"index\":" << JsonNumber(r.*m.index)
+      << ",\"totalDur\":" << r.*m.totalDur << ",\"avgDur\":" << r.*m.avgDur
+      << ",\"avgMax\":" << r.*m.avgMax << ",\"avgMin\":" << r.*m.avgMin
+      << ",\"maxDrop\":" << r.*m.maxDrop << ",\"maxDur\":" << r.*m.maxDur << ",\"events\":[";
+  const std::vector<EventNode>& events = r.*m.events;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const EventNode& e = events[i];
     out << (i ? "," : "") << "{\"start\":" << e.nStart << ",\"length\":" << e.nLength
@@ -60,12 +60,9 @@ void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds&
       << ",\"spo2Below\":" << s.nSpo2BelowCount << ",\"prMax\":" << s.nPrMax
       << ",\"prMin\":" << s.nPrMin << ",\"prAvg\":" << s.nPrAvg
       << ",\"prAbove\":" << s.nPrAboveCount << ",\"prBelow\":" << s.nPrBelowCount << "},\"spo2\":";
-  WriteChannel(out, r.spo2Events, r.m_nSpo2Events, r.m_fSpo2Index, r.m_nSpo2TotalDur,
-               r.m_nSpo2AvgDur, r.m_nSpo2AvgMax, r.m_nSpo2AvgMin, r.m_nSpo2MaxDrop,
-               r.m_nSpo2MaxDur);
+  WriteChannel(out, r, kSpo2Members);
   out << ",\"pr\":";
-  WriteChannel(out, r.prEvents, r.m_nPrEvents, r.m_fPrIndex, r.m_nPrTotalDur, r.m_nPrAvgDur,
-               r.m_nPrAvgMax, r.m_nPrAvgMin, r.m_nPrMaxDrop, r.m_nPrMaxDur);
+  WriteChannel(out, r, kPrMembers);
   out << "}\n";
 }
 
