@@ -107,10 +107,16 @@ TEST(WorkbookLayout, BlocksOf65532SamplesStandSideBySide) {
       EXPECT_EQ(recorder.At(3, 6 * block + 4), "PR");
     }
     EXPECT_FALSE(recorder.Has(3, 6 * c.headingBlocks));
-    if (c.samples > 65532) EXPECT_EQ(recorder.At(4, 6), "65533");
-    if (c.samples == 65532) EXPECT_EQ(recorder.At(65535, 0), "65532");
+    if (c.samples > 65532) {
+      EXPECT_EQ(recorder.At(4, 6), "65533");
+    }
+    if (c.samples == 65532) {
+      EXPECT_EQ(recorder.At(65535, 0), "65532");
+    }
     // Past four blocks the samples go on to the right instead of past the last row.
-    if (c.samples == 262129) EXPECT_EQ(recorder.At(4, 24), "262129");
+    if (c.samples == 262129) {
+      EXPECT_EQ(recorder.At(4, 24), "262129");
+    }
   }
 }
 
@@ -192,7 +198,9 @@ TEST(Workbook, AFullDayOfSamplesGivesAValidWorkbook) {
     ASSERT_TRUE(format.write(*store, 1, path));
     const std::string cells = ReadBack(path, rows.at(format.extension));
     EXPECT_EQ(cells.substr(0, cells.find('\n') + 1), "size 65536 23\n");
-    if (format.write == ExportXls) EXPECT_TRUE(HasLines(cells, lastRow));
+    if (format.write == ExportXls) {
+      EXPECT_TRUE(HasLines(cells, lastRow));
+    }
   }
 }
 
