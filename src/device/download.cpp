@@ -54,6 +54,7 @@ void DownloadEngine::StartTransfer(std::uint32_t frameCount) {
     m_nMessagesShown = m_nMessagesClosed = 0;
   }
   g_nFramesReceived = 0;
+  m_bDeviceEnded = false;
   m_receiveThread = std::thread([this, frameCount] { ReceiveThreadProc(frameCount); });
   m_requestThread = std::thread([this, frameCount] { RequestThreadProc(frameCount); });
 }
@@ -112,7 +113,7 @@ void DownloadEngine::RequestThreadProc(std::uint32_t count) {
 }
 
 bool DownloadEngine::TransferEnded() const {
-  return IsEndStatus(FrameStatus()) || StopRequested();
+  return m_bDeviceEnded.load() || StopRequested();
 }
 
 void DownloadEngine::ReceiveThreadProc(std::uint32_t total) {
@@ -172,6 +173,7 @@ bool DownloadEngine::StoreGroup(std::span<const std::uint8_t, kGroupSize> group)
 
 void DownloadEngine::FrameComplete() {
   const std::uint32_t received = ++g_nFramesReceived;
+  if (IsEndStatus(FrameStatus())) m_bDeviceEnded = true;
   {
     std::lock_guard lock(m_mutex);
     m_bFrameEvent = true;

@@ -84,6 +84,9 @@ class DownloadEngine final : private FrameSink, private MessageSink {
   std::uint64_t m_nMessagesShown = 0;
   std::uint64_t m_nMessagesClosed = 0;
   std::atomic<bool> m_bStop{false};
+  // The device's end status arrived in a frame that is now complete. The status word is known
+  // from the frame's fifth byte on; ending there would lose the rest of that frame.
+  std::atomic<bool> m_bDeviceEnded{false};
   std::thread m_receiveThread;
   std::thread m_requestThread;
 };

@@ -101,6 +101,7 @@ TEST(Download, EndStatusEndsTheTransferAfterItsFrame) {
     options.faults.endStatusFrame = 1;
     options.faults.endStatus = status;
     DownloadRig rig(options, TwoRecordings());
+    rig.ports.LimitReads(100);  // the frame that ends the transfer arrives in pieces
     const auto lines = rig.RunToTheEnd();
     EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 64), DataInfoLine(5, 64)}));
     EXPECT_EQ(rig.RequestsFor(4), 0);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +43,8 @@ class SimulatedPorts final : public SerialPort {
     input_.insert(input_.end(), bytes.begin(), bytes.end());
   }
   void FailWrites(bool fail) { failWrites_ = fail; }
+  // Each read takes at most this many bytes, as when a frame arrives over a slow line.
+  void LimitReads(std::size_t bytes) { readLimit_ = bytes; }
 
   const std::vector<std::string>& OpenLog() const { return openLog_; }
   std::uint32_t Baud() const { return baud_; }
@@ -82,8 +86,9 @@ class SimulatedPorts final : public SerialPort {
   bool ReadAvailable(std::vector<std::uint8_t>& out) override {
     std::lock_guard lock(mutex_);
     if (!current_) return false;
-    out.insert(out.end(), input_.begin(), input_.end());
-    input_.clear();
+    const auto take = static_cast<std::ptrdiff_t>(std::min(input_.size(), readLimit_.load()));
+    out.insert(out.end(), input_.begin(), input_.begin() + take);
+    input_.erase(input_.begin(), input_.begin() + take);
     return true;
   }
   int LastOpenError() const override { return openError_; }
@@ -97,6 +102,7 @@ class SimulatedPorts final : public SerialPort {
   std::uint32_t baud_ = 0;
   std::vector<std::uint8_t> input_;
   std::atomic<bool> failWrites_{false};
+  std::atomic<std::size_t> readLimit_{SIZE_MAX};
   int openError_ = 0;
 };
 
