@@ -48,21 +48,23 @@ std::string FirstLine(int fd) {
 
 int main() {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("nivarel-bench-" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("nivarel-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   int simOut = -1;
-  const pid_t sim = Start({NIVAREL_SIM, "--type", "2", "--baud", std::to_string(kBaud),
-                           "--record", "1:" + std::to_string(kSamples)},
+  const pid_t sim = Start({NIVAREL_SIM, "--type", "2", "--baud", std::to_string(kBaud), "--record",
+                           "1:" + std::to_string(kSamples)},
                           &simOut);
   const std::string port = FirstLine(simOut);
 
   const auto start = std::chrono::steady_clock::now();
-  const pid_t cli = Start({NIVAREL_CLI, "download", "--port", port, "--out", folder.string()},
-                          nullptr);
+  const pid_t cli =
+      Start({NIVAREL_CLI, "download", "--port", port, "--out", folder.string()}, nullptr);
   int status = 0;
   rusage usage{};
   ::wait4(cli, &status, 0, &usage);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ::kill(sim, SIGTERM);
   ::waitpid(sim, nullptr, 0);
   fs::remove_all(folder);
@@ -70,8 +72,8 @@ int main() {
   const int frames = (kSamples + kGroupsPerFrame - 1) / kGroupsPerFrame;
   const double bytes = kSamples * 8.0 + frames * 8.0;
   const double wire = bytes / (kBaud / 10.0);
-  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
-                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
   std::printf("download of %d samples, 1 ID, %d frames, %d baud: exit status %d\n", kSamples,
               frames, kBaud, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   std::printf("bytes on the wire %.0f, wire time %.1f s, measured %.1f s\n", bytes, wire, wall);

@@ -211,6 +211,14 @@ TEST(DeviceEndToEnd, SilentDeviceIsAskedFiveTimesThenTheTransferTimesOut) {
   ExpectDownloadedFiles(sim.folder() / "out", 64, 64);
 }
 
+TEST(DeviceEndToEnd, HangUpInMidTransferIsAFailedReadKeepingWhatArrived) {
+  Simulator sim(SimOptions(2, {"--hang-up", "2"}));
+  const Finished run = sim.Cli({"download", "--port", sim.port(), "--out", "out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.err), (Strings{"Connect succeed! Total 8 Frames!", "read com failed!"}));
+  ExpectDownloadedFiles(sim.folder() / "out", 64, 64);
+}
+
 TEST(DeviceEndToEnd, SetClockReachesTheDevice) {
   Simulator sim(SimOptions(2));
   const Finished run = sim.Cli({"set-clock", "--port", sim.port(), "2010-05-28 14:30:45"});
