@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/bluetooth_library.h"
 #include "device/protocol.h"
 
 namespace {
@@ -43,15 +44,6 @@ class FuzzPort final : public SerialPort {
   std::size_t at_ = 0;
 };
 
-class NoBluetooth final : public BluetoothApi {
- public:
-  int mydlldlg() override { return 0; }
-  int ConnectSocket() override { return 0; }
-  int WSABT_IsConnected() override { return 0; }
-  int WSABT_SendData(const std::uint8_t*, int) override { return 0; }
-  int WSABT_RecvData(std::uint8_t*, int, int) override { return 0; }
-};
-
 struct Silent final : MessageSink {
   void ShowMessage(MessageId, std::string_view) override {}
 };
@@ -60,7 +52,7 @@ struct Silent final : MessageSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzPort port(data, size);
-  NoBluetooth bluetooth;
+  BluetoothLibrary bluetooth;  // not loaded: the serial link only
   DeviceLink link(port, bluetooth);
   NoWaitClock clock;
   static RecordingStore store;

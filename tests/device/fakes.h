@@ -106,15 +106,8 @@ class SimulatedPorts final : public SerialPort {
   int openError_ = 0;
 };
 
-// A Bluetooth library that is never connected; the serial tests need one to build a link.
-class AbsentBluetooth final : public BluetoothApi {
- public:
-  int mydlldlg() override { return 0; }
-  int ConnectSocket() override { return 0; }
-  int WSABT_IsConnected() override { return 0; }
-  int WSABT_SendData(const std::uint8_t*, int) override { return 0; }
-  int WSABT_RecvData(std::uint8_t*, int, int) override { return 0; }
-};
+// A Bluetooth library that was never loaded: never connected, every call a failure.
+using AbsentBluetooth = BluetoothLibrary;
 
 inline std::vector<std::uint8_t> CommandBytes(const CommandFrame& frame) {
   return {frame.begin(), frame.end()};
