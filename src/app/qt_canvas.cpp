@@ -86,11 +86,13 @@ void QtCanvas::SelectPen(const views::Pen& pen) {
 
 void QtCanvas::SelectFont(const views::Font& font) {
   painter_.setFont(fonts_.FontFor(font));
+  cellHeight_ = font.height;
 }
 
 views::TextMetrics QtCanvas::Metrics() {
-  const QFontMetrics metrics = painter_.fontMetrics();
-  return {metrics.ascent() + metrics.descent(), metrics.averageCharWidth()};
+  // The line height is the cell height asked for, as the layout rules count it; the pixel size
+  // was chosen to fill that cell.
+  return {cellHeight_, painter_.fontMetrics().averageCharWidth()};
 }
 
 void QtCanvas::Line(views::Point from, views::Point to) {

@@ -44,6 +44,7 @@ class QtCanvas : public views::Canvas {
   QPainter& painter_;
   QtFontBook& fonts_;
   QPen pen_;
+  int cellHeight_ = 0;
   std::vector<QPoint> points_;
 };
 

@@ -68,8 +68,12 @@ std::string_view DefaultMessageText(MessageId id) {
       return "Device data cleared !";
     case MessageId::kDeleteDataError:
       return "Delete Data Error !";
+    case MessageId::kRollStepOutOfRange:
+      return "Please input a num which is between 0 and";
     case MessageId::kCouldNotStartPrintJob:
       return "Could not start print job.";
+    case MessageId::kEnterInteger:
+      return "Enter an integer.";
   }
   return {};
 }

@@ -38,7 +38,9 @@ enum class MessageId : int {
   kSetClockError = 217,
   kDeviceDataCleared = 220,
   kDeleteDataError = 221,
+  kRollStepOutOfRange = 59144,  // followed by " %d" of the page count
   kCouldNotStartPrintJob = 61702,
+  kEnterInteger = 61712,
 };
 
 // The built-in text of a message; the viewer may override texts by number.

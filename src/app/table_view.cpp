@@ -1,0 +1,118 @@
+#include "app/table_view.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "app/roll_step_dialog.h"
+#include "views/analysis_page.h"
+#include "views/paging.h"
+#include "views/table_page.h"
+
+namespace nivarel::app {
+
+COximTableView::COximTableView(RecordingStore& store, const Settings& settings,
+                               const int& frameMode, const AnalysisResults& results,
+                               QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      settings_(settings),
+      frameMode_(frameMode),
+      results_(results) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void COximTableView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!initialUpdate_) return;
+  initialUpdate_ = false;
+  emit pageInfo(store_.g_nViewPage, pageCount_);
+}
+
+COximTableView::PaintOutcome COximTableView::DrawPage(views::Canvas& canvas,
+                                                      const views::Rect& draw, bool paper) {
+  const views::PageSettings settings = views::ReadPageSettings(settings_);
+  if (frameMode_ == kAnalysisMode) {
+    views::DrawAnalysisPage(canvas, draw, paper, {store_, results_, settings});
+    return {true, 0, 1};
+  }
+  const views::TablePageResult result =
+      views::DrawTablePage(canvas, draw, {store_, store_.g_nViewPage, settings});
+  if (!paper) table_ = result.table;
+  return {result.complete, store_.g_nViewPage, result.pageCount};
+}
+
+void COximTableView::paintEvent(QPaintEvent*) {
+  if (backBuffer_.size() != size()) backBuffer_ = QImage(size(), QImage::Format_RGB32);
+  PaintOutcome outcome;
+  {
+    QPainter painter(&backBuffer_);
+    QtCanvas canvas(painter, fonts_);
+    outcome = DrawPage(canvas, {0, 0, width(), height()}, false);
+  }
+  // A window too low for a table row keeps what it showed before and reports no page.
+  if (outcome.complete) {
+    shown_ = backBuffer_;
+    if (frameMode_ != kAnalysisMode) pageCount_ = outcome.pageCount;
+  }
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  painter.drawImage(0, 0, shown_);
+  if (outcome.complete) emit pageInfo(outcome.page, outcome.pageCount);
+}
+
+void COximTableView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_PageUp) OnPageUp();
+  if (event->key() == Qt::Key_PageDown) OnPageDown();
+  QWidget::keyPressEvent(event);
+}
+
+void COximTableView::wheelEvent(QWheelEvent* event) {
+  if (event->angleDelta().y() > 0) {
+    OnPageUp();
+  } else {
+    OnPageDown();
+  }
+  event->accept();
+}
+
+void COximTableView::OnPageDown() {
+  if (frameMode_ != kTableMode) return;
+  store_.g_nViewPage = views::PageAfterDown(store_.g_nViewPage, rollStep_, pageCount_);
+  PageTurned();
+}
+
+void COximTableView::OnPageUp() {
+  if (frameMode_ != kTableMode) return;
+  store_.g_nViewPage = views::PageAfterUp(store_.g_nViewPage, rollStep_);
+  PageTurned();
+}
+
+void COximTableView::PageTurned() {
+  update(QRect(table_.left, table_.top, table_.Width(), table_.Height()));
+  emit pageInfo(store_.g_nViewPage, pageCount_);
+}
+
+void COximTableView::OnRollStep() {
+  if (const auto step = AskRollStep(this, rollStep_, pageCount_)) rollStep_ = *step;
+}
+
+PagePainter COximTableView::PaperPainter() {
+  return [this](views::Canvas& canvas, const views::Rect& paper) {
+    const PaintOutcome outcome = DrawPage(canvas, paper, true);
+    if (outcome.complete) emit pageInfo(outcome.page, outcome.pageCount);
+  };
+}
+
+void COximTableView::OnFilePrint(PrintMode mode) {
+  PrintOnePage(this, mode, PaperPainter());
+  update();
+}
+
+void COximTableView::OnFilePrintPreview() {
+  PreviewOnePage(this, PaperPainter());
+  update();
+}
+
+}  // namespace nivarel::app

@@ -1,0 +1,143 @@
+#include "app/trend_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QWheelEvent>
+
+#include "app/roll_step_dialog.h"
+
+namespace nivarel::app {
+namespace {
+
+QRect ToQRect(const views::Rect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+}  // namespace
+
+COximTrendView::COximTrendView(RecordingStore& store, const Settings& settings, QWidget* parent)
+    : QWidget(parent), model_(store), settings_(settings) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  model_.SetScreenRect({0, 0, width(), height()});
+}
+
+void COximTrendView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  model_.SetScreenRect({0, 0, width(), height()});
+  emit pageInfo(model_.page(), model_.pageCount());
+}
+
+void COximTrendView::paintEvent(QPaintEvent*) {
+  if (backBuffer_.size() != size()) backBuffer_ = QImage(size(), QImage::Format_RGB32);
+  model_.SetScreenRect({0, 0, width(), height()});
+  {
+    QPainter painter(&backBuffer_);
+    QtCanvas canvas(painter, fonts_);
+    model_.PaintScreen(canvas, views::ReadPageSettings(settings_));
+  }
+  QPainter(this).drawImage(0, 0, backBuffer_);
+  emit pageInfo(model_.page(), model_.pageCount());
+}
+
+void COximTrendView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  model_.Resized();
+  model_.SetScreenRect({0, 0, width(), height()});
+}
+
+void COximTrendView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (model_.MouseMove({at.x(), at.y()})) UpdateReadout();
+  QWidget::mouseMoveEvent(event);
+}
+
+void COximTrendView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageUp:
+      OnPageUp();
+      break;
+    case Qt::Key_PageDown:
+      OnPageDown();
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      const int page = model_.page();
+      const bool picked = event->key() == Qt::Key_Left ? model_.KeyLeft() : model_.KeyRight();
+      if (model_.page() != page || !picked) {
+        PageTurned();
+      } else {
+        UpdateReadout();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void COximTrendView::wheelEvent(QWheelEvent* event) {
+  if (event->angleDelta().y() > 0) {
+    OnPageUp();
+  } else {
+    OnPageDown();
+  }
+  event->accept();
+}
+
+void COximTrendView::OnPageUp() {
+  model_.PageUp();
+  PageTurned();
+}
+
+void COximTrendView::OnPageDown() {
+  model_.PageDown();
+  PageTurned();
+}
+
+void COximTrendView::PageTurned() {
+  update();
+  emit pageInfo(model_.page(), model_.pageCount());
+}
+
+// The six readout boxes and both plots change with the readout; the rest stays.
+void COximTrendView::UpdateReadout() {
+  const views::TrendLayout& l = model_.layout();
+  QRegion region;
+  for (const views::Rect& r : {l.spo2DateText, l.spo2TimeText, l.spo2ValueText, l.prDateText,
+                               l.prTimeText, l.prValueText, l.spo2Plot, l.prPlot}) {
+    region += ToQRect(r);
+  }
+  update(region);
+}
+
+void COximTrendView::OnRollStep() {
+  if (const auto step = AskRollStep(this, model_.rollStep(), model_.pageCount())) {
+    model_.SetRollStep(*step);
+  }
+}
+
+PagePainter COximTrendView::PaperPainter() {
+  return [this](views::Canvas& canvas, const views::Rect& paper) {
+    const int paperPages = model_.PaintPaper(canvas, paper, views::ReadPageSettings(settings_));
+    emit pageInfo(model_.page(), paperPages);
+  };
+}
+
+void COximTrendView::OnFilePrint(PrintMode mode) {
+  PrintOnePage(this, mode, PaperPainter());
+  update();
+}
+
+void COximTrendView::OnFilePrintPreview() {
+  PreviewOnePage(this, PaperPainter());
+  update();
+}
+
+}  // namespace nivarel::app

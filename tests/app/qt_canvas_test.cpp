@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <random>
+
+#include "app/page_render.h"
+#include "app/qt_canvas.h"
+#include "views/column_polyline.h"
+#include "views/trend_page.h"
+#include "views/view_style.h"
+
+namespace nivarel::app {
+namespace {
+
+TEST(QtFontBook, FontsFillTheirCellHeight) {
+  QtFontBook fonts;
+  for (const views::Font font : {views::style::kTrendTitleFont, views::style::kTrendLabelFont,
+                                 views::style::kCellFont, views::style::kSmallFont}) {
+    const QFont& qfont = fonts.FontFor(font);
+    EXPECT_EQ(qfont.family(), "Liberation Sans");
+    const QFontMetrics metrics(qfont);
+    EXPECT_LE(metrics.ascent() + metrics.descent(), font.height);
+    EXPECT_GE(metrics.ascent() + metrics.descent(), font.height - 1);
+    EXPECT_EQ(qfont.bold(), font.bold);
+    EXPECT_EQ(qfont.italic(), font.italic);
+  }
+}
+
+QImage Draw(const std::function<void(views::Canvas&)>& draw) {
+  QtFontBook fonts;
+  return RenderScreenPage(QSize(320, 240), fonts, [&](views::Canvas& canvas, const views::Rect& r) {
+    canvas.FillSolidRect(r, views::style::kWhite);
+    canvas.SelectPen(views::style::kSummarySpo2Pen);
+    draw(canvas);
+  });
+}
+
+// A curve with many samples per column, drawn through every sample and drawn reduced to the
+// points that matter in each column, must give the very same pixels.
+TEST(ColumnPolyline, DrawsTheSamePixelsAsThePolylineThroughEverySample) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> row(10, 230);
+  std::vector<views::Point> all;
+  for (int i = 0; i < 30000; ++i) all.push_back({10 + i / 100, row(random)});
+  for (int i = 0; i < 300; ++i) all.push_back({10 + 300 + i / 3, 100 + (i % 7) * (i % 3)});
+
+  const QImage everySegment = Draw([&](views::Canvas& canvas) { canvas.Polyline(all); });
+  views::ColumnPolyline reduced;
+  reduced.MoveTo(all.front());
+  for (std::size_t i = 1; i < all.size(); ++i) reduced.LineTo(all[i]);
+  const auto points = reduced.Points();
+  EXPECT_LT(points.size(), all.size() / 10);
+  const QImage fewer = Draw([&](views::Canvas& canvas) { canvas.Polyline(points); });
+  EXPECT_TRUE(everySegment == fewer);
+}
+
+TEST(PaperPath, OneUnitIsA96thOfAnInch) {
+  QImage paper(1600, 1200, QImage::Format_RGB32);
+  constexpr double kDotsPerMeterAt192Dpi = 192 / 0.0254;
+  paper.setDotsPerMeterX(static_cast<int>(kDotsPerMeterAt192Dpi + 0.5));
+  paper.setDotsPerMeterY(static_cast<int>(kDotsPerMeterAt192Dpi + 0.5));
+  EXPECT_EQ(PaperRect(paper), (views::Rect{0, 0, 800, 600}));
+
+  QtFontBook fonts;
+  views::TrendLayout layout;
+  ASSERT_TRUE(PaintPaperPage(paper, fonts, [&](views::Canvas& canvas, const views::Rect& r) {
+    RecordingStore store;
+    layout = views::LayOutTrendPage(r);
+    const views::TrendCursor cursor;
+    views::DrawTrendPage(canvas, layout, {store, 0, {}, cursor, false});
+  }));
+  EXPECT_EQ(layout.pageSamples, 660);
+  const views::Color fill = views::style::kSpo2PanelFill;
+  EXPECT_EQ(paper.pixelColor(2 * (layout.spo2Panel.right - 5), 2 * (layout.spo2Panel.top + 5)),
+            QColor(fill.r, fill.g, fill.b));
+  const views::Color background = views::style::kTrendBackground;
+  EXPECT_EQ(paper.pixelColor(2 * layout.spo2Panel.right + 6, 2 * (layout.spo2Panel.top + 5)),
+            QColor(background.r, background.g, background.b));
+}
+
+}  // namespace
+}  // namespace nivarel::app

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <fstream>
+#include <iterator>
+
+#include "demo_recording.h"
+#include "store/dat_file.h"
+#include "store/file_io.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+#include "views/analysis_page.h"
+#include "views/trend_page.h"
+#include "views/view_style.h"
+
+namespace nivarel {
+namespace {
+
+using testing::RunProcess;
+using testing::TempDir;
+using views::Color;
+namespace style = views::style;
+
+constexpr int kSpo2 = 95;
+constexpr int kPulse = 70;
+
+// A recording with level curves, so that the curves cross known pixels.
+std::filesystem::path WriteLevelRecording(const TempDir& dir, int count) {
+  auto samples = MakeDemoRecording(1, count);
+  for (SampleRecord& s : samples) {
+    s.bySpo2 = kSpo2;
+    s.byPulseRate = kPulse;
+  }
+  const auto path = dir / "level.dat";
+  EXPECT_TRUE(WriteFileReplacing(path, EncodeDatFile(1, samples, "ReportTitle")));
+  return path;
+}
+
+QImage Render(const TempDir& dir, const std::filesystem::path& input, const std::string& view,
+              const std::vector<std::string>& extra = {}) {
+  const auto out = dir / (view + ".png");
+  std::vector<std::string> command = {NIVAREL_CLI, "render", input.string(), "--view",
+                                      view,        "--out",  out.string()};
+  command.insert(command.end(), extra.begin(), extra.end());
+  const auto result = RunProcess(command, dir.path());
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return QImage(QString::fromStdString(out.string()));
+}
+
+::testing::AssertionResult HasColor(const QImage& image, int x, int y, Color expected) {
+  const QColor actual = image.pixelColor(x, y);
+  if (actual == QColor(expected.r, expected.g, expected.b)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.red()
+                                       << ',' << actual.green() << ',' << actual.blue();
+}
+
+TEST(Render, TrendPngAtTheDefaultSize) {
+  TempDir dir;
+  const QImage image = Render(dir, WriteLevelRecording(dir, 3000), "trend");
+  ASSERT_EQ(image.size(), QSize(1280, 800));
+  const views::TrendLayout layout = views::LayOutTrendPage({0, 0, 1280, 800});
+  const int h = layout.plotHeight;
+  EXPECT_TRUE(HasColor(image, 3, 3, style::kTrendBackground));
+  EXPECT_TRUE(
+      HasColor(image, layout.header.right - 5, layout.header.top + 10, style::kTrendHeaderFill));
+  EXPECT_TRUE(
+      HasColor(image, layout.spo2Panel.right - 5, layout.spo2Panel.top + 5, style::kSpo2PanelFill));
+  EXPECT_TRUE(
+      HasColor(image, layout.prPanel.right - 5, layout.prPanel.top + 5, style::kPrPanelFill));
+  const int column = layout.spo2Plot.left + 15;
+  EXPECT_TRUE(HasColor(image, column, layout.spo2Plot.bottom - kSpo2 * h / 100,
+                       style::kSpo2CurvePen.color));
+  EXPECT_TRUE(
+      HasColor(image, column, layout.prPlot.bottom - kPulse * h / 300, style::kPrCurvePen.color));
+  EXPECT_TRUE(HasColor(image, column, layout.spo2Plot.bottom, style::kAxisPen.color));
+}
+
+TEST(Render, TablePngAtAGivenSize) {
+  TempDir dir;
+  const QImage image = Render(dir, WriteLevelRecording(dir, 3000), "table", {"--size", "1000x700"});
+  ASSERT_EQ(image.size(), QSize(1000, 700));
+  // Title 25 · 1.6 = 40 high; the patient box five label rows of 18 and 4; the record box 45.
+  const int tableTop = 40 + 5 * 18 + 4 + 45;
+  EXPECT_TRUE(HasColor(image, 3, 3, style::kTableBackground));
+  EXPECT_TRUE(HasColor(image, 10, tableTop + 22, style::kGridPen.color));
+  EXPECT_TRUE(HasColor(image, 500, tableTop + 2 * 22, style::kGridPen.color));
+}
+
+TEST(Render, AnalysisPngShowsTheSheetAndTheSummaryCurves) {
+  TempDir dir;
+  const int count = 3000;
+  const QImage image =
+      Render(dir, WriteLevelRecording(dir, count), "analysis", {"--size", "1000x700"});
+  ASSERT_EQ(image.size(), QSize(1000, 700));
+  const views::Rect sheet = views::AnalysisSheet({0, 0, 1000, 700}, false);
+  EXPECT_TRUE(HasColor(image, 5, 5, style::kAnalysisBackground));
+  EXPECT_TRUE(HasColor(image, sheet.left + 2, sheet.top + 2, style::kWhite));
+  // Title 40 high; patient box five rows of 14 and 4; record box 45; then 10 down.
+  const int summaryTop = sheet.top + 40 + 5 * 14 + 4 + 45 + 10;
+  const views::SummaryGeometry g = views::LayOutGraphicSummary(
+      {sheet.left + 20, summaryTop, sheet.right - 10, sheet.bottom - 10}, count);
+  const int h = g.graphHeight;
+  const int column = g.axisX + 50;
+  EXPECT_TRUE(
+      HasColor(image, column, g.top + (100 - kSpo2) * h / 30, style::kSummarySpo2Pen.color));
+  EXPECT_TRUE(
+      HasColor(image, column, g.prTop + (180 - kPulse) * h / 140, style::kSummaryPrPen.color));
+}
+
+TEST(Render, PdfThroughThePaperPath) {
+  TempDir dir;
+  const auto input = WriteLevelRecording(dir, 3000);
+  for (const std::string view : {"trend", "table", "analysis"}) {
+    const auto out = dir / (view + ".pdf");
+    const auto result = RunProcess(
+        {NIVAREL_CLI, "render", input.string(), "--view", view, "--out", out.string()}, dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream file(out, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-") << view;
+    EXPECT_NE(bytes.find("/Count 1"), std::string::npos) << view;
+  }
+}
+
+TEST(Render, RefusesBadRequests) {
+  TempDir dir;
+  const auto input = WriteLevelRecording(dir, 1000).string();
+  const auto out = (dir / "x.png").string();
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{input, "--view", "chart", "--out", out}, 2},
+      {{input, "--view", "trend", "--out", (dir / "x.jpg").string()}, 2},
+      {{input, "--view", "trend", "--size", "0x10", "--out", out}, 2},
+      {{input, "--view", "trend", "--page", "2", "--out", out}, 2},  // one page at 1280 wide
+      {{input, "--view", "analysis", "--page", "2", "--out", out}, 2},
+      {{(dir / "missing.dat").string(), "--view", "trend", "--out", out}, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> command = {NIVAREL_CLI, "render"};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    const auto result = RunProcess(command, dir.path());
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args[2] << ' ' << c.args.back();
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+}  // namespace nivarel
