@@ -174,26 +174,36 @@ void DrawEventDefinitions(Canvas& canvas, const Rect& area, const PageSettings& 
   canvas.DrawText({sL, sT + 183, sR, sB}, pulse, TextFormat::kSingleLine);
 }
 
-// Walks the whole recording across the plot, `q` samples to a column, and stops one column
-// beyond the right edge.
-template <typename RowOf>
+// Walks the whole recording across the plot: sample 0 and samples 1 .. q in the first column,
+// then q samples to a column, and stops after the first sample one column beyond the right edge.
+// A column's strokes reach exactly from its lowest to its highest row, and a higher value never
+// lies lower, so each column is scanned for its value range and drawn as first, extremes, last.
+template <typename ValueOf, typename RowOf>
 void DrawSummaryCurve(Canvas& canvas, const SummaryGeometry& g, const RecordingStore& store,
-                      RowOf rowOf) {
-  const int count = store.g_nSampleCount;
-  const int right = g.area.right;
-  int x = g.area.left + 21;
+                      ValueOf valueOf, RowOf rowOf) {
+  const int last = store.g_nSampleCount - 1;
+  const long long q = g.samplesPerColumn;
+  const int firstColumn = g.area.left + 21;
+  const auto sampleRow = [&](long long i) { return rowOf(valueOf(store.g_Samples[i])); };
   ColumnPolyline curve;
-  curve.MoveTo({x, rowOf(store.g_Samples[0])});
-  int inColumn = 0;
-  for (int i = 1;; ++i) {
-    if (inColumn == g.samplesPerColumn) {
-      ++x;
-      inColumn = 0;
+  curve.MoveTo({firstColumn, sampleRow(0)});
+  for (long long m = 0; m * q + 1 <= last; ++m) {
+    const long long begin = m * q + 1;
+    const int x = firstColumn + static_cast<int>(m);
+    const bool beyond = x > g.area.right;
+    const long long end = beyond ? begin : std::min<long long>(begin + q - 1, last);
+    int lowest = valueOf(store.g_Samples[begin]);
+    int highest = lowest;
+    for (long long i = begin + 1; i <= end; ++i) {
+      const int v = valueOf(store.g_Samples[i]);
+      lowest = std::min(lowest, v);
+      highest = std::max(highest, v);
     }
-    ++inColumn;
-    if (i > count - 1) break;
-    curve.LineTo({x, rowOf(store.g_Samples[i])});
-    if (x > right) break;
+    curve.LineTo({x, sampleRow(begin)});
+    curve.LineTo({x, rowOf(highest)});
+    curve.LineTo({x, rowOf(lowest)});
+    curve.LineTo({x, sampleRow(end)});
+    if (beyond) break;
   }
   canvas.Polyline(curve.Points());
 }
@@ -299,9 +309,9 @@ void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const Analysis
   }
   canvas.TextOut({sL, g.top + h - 7}, "70");
   canvas.SelectPen(style::kSummarySpo2Pen);
-  DrawSummaryCurve(canvas, g, scene.store, [&](const SampleRecord& s) {
-    return g.top + (100 - std::clamp<int>(s.bySpo2, 70, 100)) * h / 30;
-  });
+  DrawSummaryCurve(
+      canvas, g, scene.store, [](const SampleRecord& s) { return int{s.bySpo2}; },
+      [&](int v) { return g.top + (100 - std::clamp(v, 70, 100)) * h / 30; });
   DrawEventBand(canvas, g, g.spo2BandTop, {sL - 12, g.top + h + g.bandHeight},
                 scene.results.spo2Events, style::kSummarySpo2Pen);
 
@@ -314,9 +324,9 @@ void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const Analysis
   }
   canvas.TextOut({sL, g.prTop + h - 5}, "40");
   canvas.SelectPen(style::kSummaryPrPen);
-  DrawSummaryCurve(canvas, g, scene.store, [&](const SampleRecord& s) {
-    return g.prTop + (180 - std::clamp<int>(s.byPulseRate, 40, 180)) * h / 140;
-  });
+  DrawSummaryCurve(
+      canvas, g, scene.store, [](const SampleRecord& s) { return int{s.byPulseRate}; },
+      [&](int v) { return g.prTop + (180 - std::clamp(v, 40, 180)) * h / 140; });
   DrawEventBand(canvas, g, g.prBandTop, {sL - 12, g.prTop + h + g.bandHeight + 1},
                 scene.results.prEvents, style::kSummaryPrPen);
 

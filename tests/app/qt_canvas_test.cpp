@@ -7,7 +7,10 @@
 
 #include "app/page_render.h"
 #include "app/qt_canvas.h"
+#include "demo_recording.h"
+#include "views/analysis_page.h"
 #include "views/column_polyline.h"
+#include "views/recording_canvas.h"
 #include "views/trend_page.h"
 #include "views/view_style.h"
 
@@ -30,7 +33,7 @@ TEST(QtFontBook, FontsFillTheirCellHeight) {
 
 QImage Draw(const std::function<void(views::Canvas&)>& draw) {
   QtFontBook fonts;
-  return RenderScreenPage(QSize(320, 240), fonts, [&](views::Canvas& canvas, const views::Rect& r) {
+  return RenderScreenPage(QSize(400, 700), fonts, [&](views::Canvas& canvas, const views::Rect& r) {
     canvas.FillSolidRect(r, views::style::kWhite);
     canvas.SelectPen(views::style::kSummarySpo2Pen);
     draw(canvas);
@@ -54,6 +57,40 @@ TEST(ColumnPolyline, DrawsTheSamePixelsAsThePolylineThroughEverySample) {
   EXPECT_LT(points.size(), all.size() / 10);
   const QImage fewer = Draw([&](views::Canvas& canvas) { canvas.Polyline(points); });
   EXPECT_TRUE(everySegment == fewer);
+}
+
+// The graphic summary's SpO2 curve against the walk through every sample it describes.
+TEST(GraphicSummary, CurveDrawsTheSamePixelsAsTheWalkThroughEverySample) {
+  RecordingStore store;
+  store.ReplaceSamples(MakeDemoRecording(1, 60000));
+  const views::SummaryGeometry g = views::LayOutGraphicSummary({20, 0, 340, 700}, 60000);
+  ASSERT_EQ(g.samplesPerColumn, 200);
+  views::testing::RecordingCanvas recorder;
+  views::DrawGraphicSummary(recorder, g, {store, {}, {}});
+  const auto drawn = recorder.StrokesIn(views::style::kSummarySpo2Pen.color);
+  const auto curve = std::max_element(drawn.begin(), drawn.end(), [](auto* a, auto* b) {
+    return a->points.size() < b->points.size();
+  });
+  ASSERT_NE(curve, drawn.end());
+
+  const auto row = [&](int i) {
+    return g.top + (100 - std::clamp<int>(store.g_Samples[i].bySpo2, 70, 100)) * g.graphHeight / 30;
+  };
+  std::vector<views::Point> walk = {{g.area.left + 21, row(0)}};
+  int x = g.area.left + 21;
+  for (int i = 1, inColumn = 0; i < store.g_nSampleCount; ++i) {
+    if (inColumn == g.samplesPerColumn) {
+      ++x;
+      inColumn = 0;
+    }
+    ++inColumn;
+    walk.push_back({x, row(i)});
+    if (x > g.area.right) break;
+  }
+  EXPECT_LT((*curve)->points.size(), walk.size() / 20);
+  const QImage everySample = Draw([&](views::Canvas& canvas) { canvas.Polyline(walk); });
+  const QImage reduced = Draw([&](views::Canvas& canvas) { canvas.Polyline((*curve)->points); });
+  EXPECT_TRUE(everySample == reduced);
 }
 
 TEST(PaperPath, OneUnitIsA96thOfAnInch) {
