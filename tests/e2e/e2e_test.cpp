@@ -233,13 +233,27 @@ TEST(DeviceEndToEnd, SetClockReachesTheDevice) {
 }
 
 TEST(DeviceEndToEnd, DeleteOfOneIdIsSentAndTheDeviceForgetsIt) {
-  Simulator sim({"--type", "2", "--baud", "115200", "--record", "3:50", "--record", "4:20"});
+  // ID 4 comes from a saved file, ID 3 is generated.
+  const fs::path dat =
+      fs::temp_directory_path() / ("nivarel-e2e-ID4-" + std::to_string(::getpid()) + ".dat");
+  const auto recording4 = MakeDemoRecording(4, 20, {2011, 1, 2, 3}, 44);
+  {
+    const auto bytes = EncodeDatFile(4, recording4, "Saved");
+    std::ofstream(dat, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  Simulator sim({"--type", "2", "--baud", "115200", "--record", "3:50", "--dat", dat.string()});
+  fs::remove(dat);
   const Finished run = sim.Cli({"delete", "--port", sim.port(), "--id", "3", "--type", "spo2pr"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.err), Strings{"Device data cleared !"});
   EXPECT_EQ(sim.CountCommand("55 AA F4 10 03 07"), 1);
   const Finished after = sim.Cli({"download", "--port", sim.port(), "--out", "out"});
   EXPECT_EQ(Lines(after.out), Strings{"ID   4     total         20 Groups"});
+  const auto downloaded = ReadDatFile(sim.folder() / "out" / "ID4.dat");
+  ASSERT_TRUE(downloaded);
+  EXPECT_EQ(downloaded->samples, recording4);
 }
 
 TEST(DeviceEndToEnd, NoDeviceIsReportedWithoutWaiting) {
