@@ -31,7 +31,8 @@ class FuzzPort final : public SerialPort {
   bool Write(std::span<const std::uint8_t>) override { return true; }
   bool ReadAvailable(std::vector<std::uint8_t>& out) override {
     if (at_ >= size_) return true;
-    const std::size_t length = std::min<std::size_t>(data_[at_++], size_ - at_);
+    const std::size_t wanted = data_[at_++];
+    const std::size_t length = std::min(wanted, size_ - at_);
     out.insert(out.end(), data_ + at_, data_ + at_ + length);
     at_ += length;
     return true;
