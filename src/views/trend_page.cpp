@@ -174,10 +174,27 @@ void DrawTimeAxis(Canvas& canvas, const TrendLayout& layout, const TrendScene& s
   }
 }
 
-void DrawPlotAxes(Canvas& canvas, const Rect& plot, int right) {
+struct Readout {
+  const Rect& box;
+  const std::string& text;
+};
+
+// What both graph panels share: the filled and edged box, the title row, the readouts and the
+// plot's axes, which run on to the panel's right edge.
+void DrawPanelFrame(Canvas& canvas, const Rect& panel, Color fill, std::span<const Label> titles,
+                    int titleTop, int titleBottom, std::initializer_list<Readout> readouts,
+                    const Rect& plot) {
+  canvas.FillSolidRect(panel, fill);
+  canvas.DrawRaisedEdge(panel);
+  canvas.SelectFont(style::kTrendLabelFont);
+  DrawLabels(canvas, titles, titleTop, titleBottom, TextFormat::kSingleLine);
+  canvas.SelectFont(style::kTrendValueFont);
+  for (const Readout& readout : readouts) {
+    canvas.DrawText(readout.box, readout.text, TextFormat::kSingleLine);
+  }
   canvas.SelectPen(style::kAxisPen);
   const std::array<Point, 3> axes = {Point{plot.left, plot.top}, Point{plot.left, plot.bottom},
-                                     Point{right, plot.bottom}};
+                                     Point{panel.right, plot.bottom}};
   canvas.Polyline(axes);
   canvas.SelectPen(style::kDefaultPen);
 }
@@ -191,27 +208,20 @@ void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& 
   const int n = layout.pageSamples;
   const int h = layout.plotHeight;
 
-  canvas.FillSolidRect(panel, style::kSpo2PanelFill);
-  canvas.DrawRaisedEdge(panel);
-
+  const Rect& plot = layout.spo2Plot;
   const int ty = pT + ph * 9 / 100;
-  const int titleBottom = ty + ph * 8 / 100;
-  canvas.SelectFont(style::kTrendLabelFont);
   const std::array<Label, 4> titles = {
       Label{text::kSpo2Title, pL + 10, pR}, Label{text::kRecordDate, pL + 10 + x(29), pR},
       Label{text::kRecordTime, pL + x(53) + 10, pR}, Label{"Spo2 : ", pL + x(78) + 10, pR}};
-  DrawLabels(canvas, titles, ty, titleBottom, TextFormat::kSingleLine);
+  DrawPanelFrame(canvas, panel, style::kSpo2PanelFill, titles, ty, ty + ph * 8 / 100,
+                 {{layout.spo2DateText, scene.cursor.date},
+                  {layout.spo2TimeText, scene.cursor.time},
+                  {layout.spo2ValueText, scene.cursor.spo2}},
+                 plot);
 
-  canvas.SelectFont(style::kTrendValueFont);
-  canvas.DrawText(layout.spo2DateText, scene.cursor.date, TextFormat::kSingleLine);
-  canvas.DrawText(layout.spo2TimeText, scene.cursor.time, TextFormat::kSingleLine);
-  canvas.DrawText(layout.spo2ValueText, scene.cursor.spo2, TextFormat::kSingleLine);
-
-  const Rect& plot = layout.spo2Plot;
   const int ax = plot.left;
   const int yT = plot.top;
   const int yB = plot.bottom;
-  DrawPlotAxes(canvas, plot, pR);
 
   const int division = h / 5;
   for (int j = 0; j <= 5; ++j) {
@@ -243,28 +253,21 @@ void DrawPrPanel(Canvas& canvas, const TrendLayout& layout, const TrendScene& sc
   const int n = layout.pageSamples;
   const int h = layout.plotHeight;
 
-  canvas.FillSolidRect(panel, style::kPrPanelFill);
-  canvas.DrawRaisedEdge(panel);
-
+  const Rect& plot = layout.prPlot;
   const int ty = qT + qh * 6 / 100;
-  const int titleBottom = ty + qh * 8 / 100;
-  canvas.SelectFont(style::kTrendLabelFont);
   const std::array<Label, 4> titles = {Label{text::kPulseRateTitle, qL + qh * 6 / 100, qR},
                                        Label{text::kRecordDate, qL + x(32) + 10, qR},
                                        Label{text::kRecordTime, qL + x(55) + 10, qR},
                                        Label{"PR : ", qL + x(80) + 10, qR}};
-  DrawLabels(canvas, titles, ty, titleBottom, TextFormat::kSingleLine);
+  DrawPanelFrame(canvas, panel, style::kPrPanelFill, titles, ty, ty + qh * 8 / 100,
+                 {{layout.prDateText, scene.cursor.date},
+                  {layout.prTimeText, scene.cursor.time},
+                  {layout.prValueText, scene.cursor.pr}},
+                 plot);
 
-  canvas.SelectFont(style::kTrendValueFont);
-  canvas.DrawText(layout.prDateText, scene.cursor.date, TextFormat::kSingleLine);
-  canvas.DrawText(layout.prTimeText, scene.cursor.time, TextFormat::kSingleLine);
-  canvas.DrawText(layout.prValueText, scene.cursor.pr, TextFormat::kSingleLine);
-
-  const Rect& plot = layout.prPlot;
   const int ax = plot.left;
   const int yT = plot.top;
   const int yB = plot.bottom;
-  DrawPlotAxes(canvas, plot, qR);
 
   const int labelHalf = qh * 5 / 100;
   canvas.DrawText({qL + 10, yT - labelHalf, qL + 45, yT + labelHalf}, "300", TextFormat::kCenter);
