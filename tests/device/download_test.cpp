@@ -156,5 +156,42 @@ TEST(Download, StopEndsBothWorkersWithoutDoneAndNothingTouchesTheLinkAfter) {
   EXPECT_FALSE(rig.ports.IsOpen());
 }
 
+TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
+  sim::SimDevice device(Options(2), TwoRecordings());
+  test::SimulatedBluetooth bluetooth(device, 115200);
+  const auto ini = std::filesystem::temp_directory_path() / "nivarel-bluetooth-test.ini";
+  Settings settings(ini);
+  test::SimulatedPorts ports;
+  test::FastClock clock;
+  RecordingStore store;
+  test::TestListener listener;
+  CaptureSession session(ports, bluetooth, clock, store, settings, listener);
+  ASSERT_TRUE(session.OnFindBluetoothRadio());
+  ASSERT_TRUE(session.BeginCapture());
+  listener.WaitForDone();
+  EXPECT_EQ(session.OnCaptureDone(),
+            (std::vector<std::string>{DataInfoLine(2, 300), DataInfoLine(5, 200)}));
+  EXPECT_TRUE(ports.OpenLog().empty());  // no serial port was touched
+  const auto& log = device.CommandLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), BuildCommand(CMD_STOP, 0, 0)), 1);
+
+  sim::DeviceOptions silent = Options(2);
+  silent.faults.silentFromFrame = 1;
+  sim::SimDevice quiet(silent, TwoRecordings());
+  test::SimulatedBluetooth dropping(quiet, 115200);
+  test::TestListener dropListener;
+  CaptureSession dropSession(ports, dropping, clock, store, settings, dropListener);
+  dropSession.OnFindBluetoothRadio();
+  ASSERT_TRUE(dropSession.BeginCapture());
+  dropping.Drop();
+  dropListener.WaitForDone();
+  // The receiver meets the lost link; the requester too when it was about to send.
+  const auto messages = dropListener.WorkerMessages();
+  ASSERT_FALSE(messages.empty());
+  for (MessageId id : messages) EXPECT_EQ(id, MessageId::kNoConnection);
+  dropSession.OnCaptureDone();
+  std::filesystem::remove(ini);
+}
+
 }  // namespace
 }  // namespace nivarel

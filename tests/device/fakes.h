@@ -109,6 +109,40 @@ class SimulatedPorts final : public SerialPort {
 // A Bluetooth library that was never loaded: never connected, every call a failure.
 using AbsentBluetooth = BluetoothLibrary;
 
+// A Bluetooth library whose link reaches a simulated device at whatever rate that device
+// expects; the link can be dropped.
+class SimulatedBluetooth final : public BluetoothApi {
+ public:
+  SimulatedBluetooth(sim::SimDevice& device, std::uint32_t dataBaud)
+      : device_(device), dataBaud_(dataBaud) {}
+  void Drop() { connected_ = false; }
+
+  int mydlldlg() override { return 1; }
+  int ConnectSocket() override { return 1; }
+  int WSABT_IsConnected() override { return connected_ ? 1 : 0; }
+  int WSABT_SendData(const std::uint8_t* bytes, int count) override {
+    std::lock_guard lock(mutex_);
+    const std::uint32_t baud = count > 2 && bytes[2] == CMD_VERSION ? 4800 : dataBaud_;
+    const auto answer = device_.Receive({bytes, static_cast<std::size_t>(count)}, baud);
+    input_.insert(input_.end(), answer.begin(), answer.end());
+    return connected_ ? 1 : 0;
+  }
+  int WSABT_RecvData(std::uint8_t* buffer, int atMost, int) override {
+    std::lock_guard lock(mutex_);
+    const auto take = std::min(input_.size(), static_cast<std::size_t>(atMost));
+    std::copy_n(input_.begin(), take, buffer);
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(take));
+    return static_cast<int>(take);
+  }
+
+ private:
+  std::mutex mutex_;
+  sim::SimDevice& device_;
+  std::uint32_t dataBaud_;
+  std::vector<std::uint8_t> input_;
+  std::atomic<bool> connected_{true};
+};
+
 inline std::vector<std::uint8_t> CommandBytes(const CommandFrame& frame) {
   return {frame.begin(), frame.end()};
 }
