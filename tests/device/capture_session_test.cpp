@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "fakes.h"
-#include "test_listener.h"
+#include "session_rig.h"
 
 namespace nivarel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::SessionRig;
 
 std::map<int, std::vector<SampleRecord>> OneRecording(int id, int count) {
   std::vector<SampleRecord> samples(static_cast<std::size_t>(count));
@@ -21,26 +21,6 @@ std::map<int, std::vector<SampleRecord>> OneRecording(int id, int count) {
   }
   return {{id, samples}};
 }
-
-// A capture session whose ports are simulated; the settings file lives in a temporary folder.
-struct SessionRig {
-  SessionRig()
-      : iniPath(std::filesystem::temp_directory_path() /
-                ("nivarel-session-" + std::to_string(::getpid()) + ".ini")),
-        settings(iniPath) {
-    std::filesystem::remove(iniPath);
-  }
-  ~SessionRig() { std::filesystem::remove(iniPath); }
-
-  std::filesystem::path iniPath;
-  Settings settings;
-  test::SimulatedPorts ports;
-  test::AbsentBluetooth bluetooth;
-  test::FastClock clock;
-  RecordingStore store;
-  test::TestListener listener;
-  CaptureSession session{ports, bluetooth, clock, store, settings, listener};
-};
 
 sim::DeviceOptions Options(int type = 2) {
   sim::DeviceOptions options;

@@ -6,25 +6,19 @@
 
 #include "demo_recording.h"
 #include "device/capture_session.h"
-#include "fakes.h"
-#include "test_listener.h"
+#include "session_rig.h"
 
 namespace nivarel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct DownloadRig {
-  explicit DownloadRig(sim::DeviceOptions options,
-                       std::map<int, std::vector<SampleRecord>> recordings)
-      : iniPath(std::filesystem::temp_directory_path() /
-                ("nivarel-download-" + std::to_string(::getpid()) + ".ini")),
-        settings(iniPath),
-        device(options, std::move(recordings)) {
+struct DownloadRig : test::SessionRig {
+  DownloadRig(sim::DeviceOptions options, std::map<int, std::vector<SampleRecord>> recordings)
+      : device(options, std::move(recordings)) {
     ports.AddDevice("/dev/ttyUSB0", device);
     session.m_strPortName = "ttyUSB0";
   }
-  ~DownloadRig() { std::filesystem::remove(iniPath); }
 
   std::vector<std::string> RunToTheEnd() {
     if (!session.BeginCapture()) return {};
@@ -43,15 +37,7 @@ struct DownloadRig {
     return {store.g_Samples.begin(), store.g_Samples.begin() + store.g_nSampleCount};
   }
 
-  std::filesystem::path iniPath;
-  Settings settings;
   sim::SimDevice device;
-  test::SimulatedPorts ports;
-  test::AbsentBluetooth bluetooth;
-  test::FastClock clock;
-  RecordingStore store;
-  test::TestListener listener;
-  CaptureSession session{ports, bluetooth, clock, store, settings, listener};
 };
 
 sim::DeviceOptions Options(int type, int groupsPerFrame = 64) {
