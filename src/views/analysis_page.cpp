@@ -182,6 +182,7 @@ template <typename ValueOf, typename RowOf>
 void DrawSummaryCurve(Canvas& canvas, const SummaryGeometry& g, const RecordingStore& store,
                       ValueOf valueOf, RowOf rowOf) {
   const int last = store.g_nSampleCount - 1;
+  if (last < 0) return;
   const long long q = g.samplesPerColumn;
   const int firstColumn = g.area.left + 21;
   const auto sampleRow = [&](long long i) { return rowOf(valueOf(store.g_Samples[i])); };
@@ -248,7 +249,7 @@ void DrawTimeAxis(Canvas& canvas, const SummaryGeometry& g, const RecordingStore
     }
     canvas.Line({xk, ya}, {xk, ya + 4});
     const long long s = static_cast<long long>(offset) * g.samplesPerColumn;
-    if (s <= store.g_nSampleCount - 1) {
+    if (s >= 0 && s <= store.g_nSampleCount - 1) {
       canvas.DrawText({xk - 25, ya + 1, xk + 25, g.area.bottom + 1},
                       TimeText(store.g_Samples[static_cast<std::size_t>(s)]), TextFormat::kCenter);
     }

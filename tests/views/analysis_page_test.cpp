@@ -5,6 +5,8 @@
 #include "recording_canvas.h"
 #include "view_fixtures.h"
 #include "views/analysis_page.h"
+#include "views/table_page.h"
+#include "views/trend_page.h"
 #include "views/view_style.h"
 
 namespace nivarel::views {
@@ -144,6 +146,38 @@ TEST(AnalysisPage, NoSamplesDrawsOnlyBackgroundAndSheet) {
   EXPECT_EQ(canvas.fills.size(), 2u);
   EXPECT_TRUE(canvas.texts.empty());
   EXPECT_TRUE(canvas.strokes.empty());
+}
+
+}  // namespace
+}  // namespace nivarel::views
+
+namespace nivarel::views {
+namespace {
+
+bool IsTimeText(const std::string& text) {
+  return text.size() == 8 && text[2] == ':' && text[5] == ':';
+}
+
+// Windows too small for the layout draw what fits and name no sample that does not exist: the
+// 50 samples run from 22:00:00 to 22:00:49.
+TEST(SmallWindows, EveryPageShowsOnlyExistingSamples) {
+  const auto store = StoreWithSamples(50);
+  const Rect sizes[] = {
+      {0, 0, 0, 0}, {0, 0, 1, 1}, {0, 0, 100, 60}, {0, 0, 68, 400}, {0, 0, 300, 2000}};
+  for (const Rect& draw : sizes) {
+    RecordingCanvas canvas;
+    const TrendLayout layout = LayOutTrendPage(draw);
+    const TrendCursor cursor;
+    DrawTrendPage(canvas, layout, {*store, 0, {}, cursor, true});
+    DrawTablePage(canvas, draw, {*store, 0, {}});
+    DrawAnalysisPage(canvas, draw, false, {*store, {}, {}});
+    DrawAnalysisPage(canvas, draw, true, {*store, {}, {}});
+    for (const auto& t : canvas.texts) {
+      if (IsTimeText(t.text)) {
+        EXPECT_LE(t.text, "22:00:49") << draw.right << 'x' << draw.bottom;
+      }
+    }
+  }
 }
 
 }  // namespace
