@@ -110,6 +110,12 @@ void COximTableView::OnFilePrint(PrintMode mode) {
   update();
 }
 
+bool COximTableView::PrintTo(QPrinter& printer) {
+  const bool printed = PrintSheet(this, printer, PaperPainter());
+  update();
+  return printed;
+}
+
 void COximTableView::OnFilePrintPreview() {
   PreviewOnePage(this, PaperPainter());
   update();

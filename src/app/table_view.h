@@ -32,6 +32,8 @@ class COximTableView : public QWidget {
   void OnRollStep();
   void OnFilePrint(PrintMode mode = PrintMode::kWithDialog);
   void OnFilePrintPreview();
+  // Prints the current page on a printer that is already set up.
+  bool PrintTo(QPrinter& printer);
 
   int pageCount() const { return pageCount_; }
   int rollStep() const { return rollStep_; }

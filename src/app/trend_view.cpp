@@ -135,6 +135,12 @@ void COximTrendView::OnFilePrint(PrintMode mode) {
   update();
 }
 
+bool COximTrendView::PrintTo(QPrinter& printer) {
+  const bool printed = PrintSheet(this, printer, PaperPainter());
+  update();
+  return printed;
+}
+
 void COximTrendView::OnFilePrintPreview() {
   PreviewOnePage(this, PaperPainter());
   update();

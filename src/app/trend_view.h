@@ -25,6 +25,8 @@ class COximTrendView : public QWidget {
   void OnRollStep();
   void OnFilePrint(PrintMode mode = PrintMode::kWithDialog);
   void OnFilePrintPreview();
+  // Prints the current page on a printer that is already set up.
+  bool PrintTo(QPrinter& printer);
 
   int pageCount() const { return model_.pageCount(); }
   int rollStep() const { return model_.rollStep(); }

@@ -16,6 +16,10 @@ bool PrintOnePage(QWidget* parent, PrintMode mode, const PagePainter& paint) {
     dialog.setMinMax(1, 1);
     if (dialog.exec() != QDialog::Accepted) return false;
   }
+  return PrintSheet(parent, printer, paint);
+}
+
+bool PrintSheet(QWidget* parent, QPrinter& printer, const PagePainter& paint) {
   QtFontBook fonts;
   if (!PaintPaperPage(printer, fonts, paint)) {
     const std::string_view text = DefaultMessageText(MessageId::kCouldNotStartPrintJob);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QTimer>
 #include <QWheelEvent>
 #include <deque>
@@ -14,6 +15,8 @@
 #include "app/trend_view.h"
 #include "demo_recording.h"
 #include "support/temp_dir.h"
+#include "views/paging.h"
+#include "views/trend_page.h"
 
 namespace nivarel::app {
 namespace {
@@ -126,6 +129,54 @@ TEST_F(ViewWidgets, TableViewTurnsPagesOnlyInTableMode) {
   Wheel(view, 120);
   EXPECT_EQ(seen.size(), before);
   EXPECT_EQ(store->g_nViewPage, 0);
+}
+
+// A PDF printer on an A4 sheet with a quarter-inch border.
+void SetUpPdfPrinter(QPrinter& printer, const std::filesystem::path& file) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(file.string()));
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter));
+}
+
+TEST_F(ViewWidgets, PrintingRecutsThePageToThePaperAndTheScreenRestoresIt) {
+  const auto store = LevelStore(3000);
+  store->g_nViewPage = 2;
+  COximTrendView view(*store, settings);
+  std::vector<PageInfo> seen;
+  RecordPageInfo(view, seen);
+  view.resize(1000, 700);
+  view.show();
+  view.grab();
+  EXPECT_EQ(seen.back(), PageInfo(2, 4));  // 840 samples a page on screen
+
+  QPrinter printer(QPrinter::HighResolution);
+  SetUpPdfPrinter(printer, dir / "trend.pdf");
+  const int paperWidth = PaperRect(printer).Width();
+  ASSERT_TRUE(view.PrintTo(printer));
+  const int paperPages = views::PageCount(3000, views::TrendPageSamples(paperWidth));
+  EXPECT_NE(paperPages, 4);
+  EXPECT_EQ(seen.back(), PageInfo(2, paperPages));
+  EXPECT_GT(std::filesystem::file_size(dir / "trend.pdf"), 1000u);
+  view.grab();
+  EXPECT_EQ(seen.back(), PageInfo(2, 4));
+  EXPECT_EQ(store->g_nViewPage, 2);
+}
+
+TEST_F(ViewWidgets, TablePrintsItsPaperPage) {
+  const auto store = LevelStore(3000);
+  int mode = kTableMode;
+  const AnalysisResults results;
+  COximTableView view(*store, settings, mode, results);
+  std::vector<PageInfo> seen;
+  RecordPageInfo(view, seen);
+  QPrinter printer(QPrinter::HighResolution);
+  SetUpPdfPrinter(printer, dir / "table.pdf");
+  ASSERT_TRUE(view.PrintTo(printer));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().first, 0);
+  EXPECT_GT(seen.back().second, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "table.pdf"));
 }
 
 // Answers the modal windows that come up: the roll-step dialog gets the next typed text and OK,
