@@ -19,6 +19,8 @@ struct DownloadRig : test::SessionRig {
     ports.AddDevice("/dev/ttyUSB0", device);
     session.m_strPortName = "ttyUSB0";
   }
+  // The workers use the device, which goes before the session does.
+  ~DownloadRig() { session.engine().Stop(); }
 
   std::vector<std::string> RunToTheEnd() {
     if (!session.BeginCapture()) return {};
@@ -171,10 +173,13 @@ TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   ASSERT_TRUE(dropSession.BeginCapture());
   dropping.Drop();
   dropListener.WaitForDone();
-  // The receiver meets the lost link; the requester too when it was about to send.
+  // The receiver meets the lost link; the requester too when it was about to send (or it
+  // finds its write refused).
   const auto messages = dropListener.WorkerMessages();
-  ASSERT_FALSE(messages.empty());
-  for (MessageId id : messages) EXPECT_EQ(id, MessageId::kNoConnection);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), MessageId::kNoConnection), messages.end());
+  for (MessageId id : messages) {
+    EXPECT_TRUE(id == MessageId::kNoConnection || id == MessageId::kWriteComFailed);
+  }
   dropSession.OnCaptureDone();
   std::filesystem::remove(ini);
 }
