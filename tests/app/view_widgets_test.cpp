@@ -103,13 +103,19 @@ TEST_F(ViewWidgets, TrendViewReadoutFollowsMouseAndKeys) {
   EXPECT_EQ(view.cursor().time, "22:00:04");
 }
 
-TEST_F(ViewWidgets, TableViewTurnsPagesOnlyInTableMode) {
-  const auto store = LevelStore(3000);
+// A table view over 3000 samples in Table mode that records its page indicator.
+class TableViewTest : public ViewWidgets {
+ protected:
+  TableViewTest() { RecordPageInfo(view, seen); }
+
+  std::unique_ptr<RecordingStore> store = LevelStore(3000);
   int mode = kTableMode;
   const AnalysisResults results;
-  COximTableView view(*store, settings, mode, results);
+  COximTableView view{*store, settings, mode, results};
   std::vector<PageInfo> seen;
-  RecordPageInfo(view, seen);
+};
+
+TEST_F(TableViewTest, TurnsPagesOnlyInTableMode) {
   view.resize(1000, 700);
   view.show();
   view.grab();
@@ -163,13 +169,7 @@ TEST_F(ViewWidgets, PrintingRecutsThePageToThePaperAndTheScreenRestoresIt) {
   EXPECT_EQ(store->g_nViewPage, 2);
 }
 
-TEST_F(ViewWidgets, TablePrintsItsPaperPage) {
-  const auto store = LevelStore(3000);
-  int mode = kTableMode;
-  const AnalysisResults results;
-  COximTableView view(*store, settings, mode, results);
-  std::vector<PageInfo> seen;
-  RecordPageInfo(view, seen);
+TEST_F(TableViewTest, PrintsItsPaperPage) {
   QPrinter printer(QPrinter::HighResolution);
   SetUpPdfPrinter(printer, dir / "table.pdf");
   ASSERT_TRUE(view.PrintTo(printer));
