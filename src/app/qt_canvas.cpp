@@ -47,7 +47,6 @@ const QFont& QtFontBook::FontFor(const views::Font& font) {
   QFont qfont(kFontFamily);
   qfont.setBold(font.bold);
   qfont.setItalic(font.italic);
-  qfont.setStyleStrategy(QFont::PreferDefault);
   // The largest pixel size whose cell (ascent + descent) still fits the requested height.
   int pixels = std::max(font.height, 1);
   for (; pixels > 1; --pixels) {

@@ -6,6 +6,7 @@
 
 #include "views/column_polyline.h"
 #include "views/paging.h"
+#include "views/report_header.h"
 #include "views/view_style.h"
 #include "views/view_text.h"
 
@@ -111,8 +112,7 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   const int row4 = row3 + p(11);
   const std::array<Value, 3> values1 = {
       Value{FieldText(patient.szName), hL + 70, hR},
-      Value{std::string(patient.nGender != 0 ? text::kFemale : text::kMale), hL + x(36) + 85,
-            hL + x(36) + 85 + 8 * acw},
+      Value{std::string(GenderText(patient)), hL + x(36) + 85, hL + x(36) + 85 + 8 * acw},
       Value{IntText(patient.nAge), hL + x(62) + 50, hL + x(62) + 50 + 5 * acw}};
   DrawValues(canvas, values1, row1, row1 + p(11));
   const std::array<Value, 3> values2 = {
