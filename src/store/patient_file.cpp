@@ -11,20 +11,6 @@
 namespace nivarel {
 namespace {
 
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : fd_(fd) {}
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  ~ScopedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 std::size_t ReadAt(int fd, std::uint8_t* out, std::size_t size, off_t offset) {
   std::size_t total = 0;
   while (total < size) {
