@@ -78,9 +78,15 @@ void DownloadEngine::AcknowledgeMessage() {
 }
 
 void DownloadEngine::ShowMessage(MessageId id, std::string_view /*note*/) {
-  if (m_listener.OnWorkerMessage(id)) return;
+  // The ticket is taken before the box is shown: the box may be closed before this worker waits.
   std::unique_lock lock(m_mutex);
   const std::uint64_t ticket = ++m_nMessagesShown;
+  lock.unlock();
+  if (m_listener.OnWorkerMessage(id)) {
+    AcknowledgeMessage();
+    return;
+  }
+  lock.lock();
   m_wake.wait(lock, [&] { return m_bStop.load() || m_nMessagesClosed >= ticket; });
 }
 

@@ -131,6 +131,17 @@ TEST(Download, StopReleasesAWorkerWaitingForItsMessageBox) {
   EXPECT_EQ(rig.listener.DoneCount(), 0);
 }
 
+TEST(Download, AMessageBoxClosedBeforeItsWorkerWaitsDoesNotHoldTheTransfer) {
+  DownloadRig rig(Options(2), TwoRecordings());
+  rig.listener.answerWorkerMessagesAtOnce = false;
+  rig.listener.closeBoxAtOnce = [&] { rig.session.engine().AcknowledgeMessage(); };
+  rig.session.ConnectForCapture();
+  rig.ports.Inject(Bytes(kAssemblyBufferSize + 1, 0));
+  rig.session.StartTransfer();
+  EXPECT_TRUE(rig.listener.WaitForDone(std::chrono::seconds(5)));
+  EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kReadOutOfBuffer});
+}
+
 TEST(Download, StopEndsBothWorkersWithoutDoneAndNothingTouchesTheLinkAfter) {
   sim::DeviceOptions options = Options(2);
   options.faults.silentFromFrame = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,15 +20,20 @@ class TestListener final : public CaptureListener {
   };
 
   bool answerWorkerMessagesAtOnce = true;
+  // Runs on the worker before OnWorkerMessage returns, as a box closed at once would.
+  std::function<void()> closeBoxAtOnce;
 
   void ShowMessage(MessageId id, std::string_view note) override {
     std::lock_guard lock(mutex_);
     shown_.push_back({id, std::string(note)});
   }
   bool OnWorkerMessage(MessageId id) override {
-    std::lock_guard lock(mutex_);
-    workerMessages_.push_back(id);
-    changed_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      workerMessages_.push_back(id);
+      changed_.notify_all();
+    }
+    if (closeBoxAtOnce) closeBoxAtOnce();
     return answerWorkerMessagesAtOnce;
   }
   void OnCaptureProgress(std::uint32_t frames) override {
@@ -46,6 +53,10 @@ class TestListener final : public CaptureListener {
   void WaitForDone() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return done_ > 0; });
+  }
+  bool WaitForDone(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return done_ > 0; });
   }
   void WaitForWorkerMessage() {
     std::unique_lock lock(mutex_);
