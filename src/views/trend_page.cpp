@@ -464,13 +464,15 @@ bool TrendViewModel::KeyLeft() {
   const int left = layout_.spo2Plot.left;
   int column = KeyCursorColumn();
   int sample = page() * layout_.pageSamples + column - left;
-  if (sample <= 0) return false;
-  --sample;
-  if (column > left) {
-    --column;
-  } else {
-    column = left + layout_.pageSamples - 1;
-    PageUp();
+  // On the first sample the cursor stays, but still shows that sample.
+  if (sample > 0) {
+    --sample;
+    if (column > left) {
+      --column;
+    } else {
+      column = left + layout_.pageSamples - 1;
+      PageUp();
+    }
   }
   return PickOnSpo2Curve(column, sample);
 }

@@ -193,8 +193,11 @@ TEST_F(TrendReadout, ArrowKeysWalkAcrossPageEdges) {
 }
 
 TEST_F(TrendReadout, ArrowKeysStopAtTheEndsOfTheRecording) {
-  EXPECT_FALSE(model.KeyLeft());  // no mark: the cursor starts on sample 0
+  // No mark: the cursor starts on sample 0, stays there and shows it.
+  EXPECT_TRUE(model.KeyLeft());
   EXPECT_EQ(model.page(), 0);
+  EXPECT_EQ(model.cursor().spo2Mark.x, Column(0));
+  EXPECT_EQ(model.cursor().time, "22:00:00");
   store->g_nViewPage = 1;
   ASSERT_TRUE(model.MouseMove({Column(339), Spo2Row(95)}));  // sample 999, the last
   EXPECT_FALSE(model.KeyRight());
