@@ -1,4 +1,5 @@
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -125,6 +126,14 @@ bool WriteIdFiles(RecordingStore& store, const std::filesystem::path& folder) {
   return ok;
 }
 
+// "all" is every ID (0); anything but a whole decimal number is no ID at all (-1).
+int ParseDeleteId(const std::string& text) {
+  if (text == "all") return 0;
+  int id = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  return error == std::errc() && end == text.data() + text.size() ? id : -1;
+}
+
 std::optional<ClockTime> ParseClockTime(const std::string& text) {
   ClockTime t;
   char tail = 0;
@@ -179,7 +188,7 @@ int RunDelete(Arguments args, std::ostream&, std::ostream& err) {
   int dataType = -1;
   for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
     if (rest[i] == "--id") {
-      id = rest[i + 1] == "all" ? 0 : std::atoi(rest[i + 1].c_str());
+      id = ParseDeleteId(rest[i + 1]);
     } else if (rest[i] == "--type") {
       dataType = rest[i + 1] == "all" ? 0 : rest[i + 1] == "spo2pr" ? 1 : -1;
     }
