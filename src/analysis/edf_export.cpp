@@ -44,12 +44,9 @@ bool WriteHeader(int handle, const RecordingStore& store) {
   ok = ok && edf_set_patientname(handle, HeaderText(FieldText(patient.szName)).c_str()) == 0 &&
        edf_set_patientcode(handle, std::to_string(patient.nId).c_str()) == 0 &&
        edf_set_gender(handle, patient.nGender == 0 ? 1 : 0) == 0;
-  if (store.g_nSampleCount > 0) {
-    const SampleRecord& first = store.g_Samples[0];
-    ok = ok && edf_set_startdatetime(handle, 2000 + first.byYear, first.byMonth, first.byDay,
+  const SampleRecord& first = store.g_Samples[0];
+  return ok && edf_set_startdatetime(handle, 2000 + first.byYear, first.byMonth, first.byDay,
                                      first.byHour, first.byMinute, first.bySecond) == 0;
-  }
-  return ok;
 }
 
 bool WriteSamples(int handle, const RecordingStore& store) {
@@ -76,6 +73,8 @@ bool WriteAnnotations(int handle, const std::vector<EventNode>& events, const ch
 
 bool ExportEdf(const RecordingStore& store, const AnalysisResults& results,
                const std::filesystem::path& path) {
+  // The format has no file without a data record.
+  if (store.g_nSampleCount == 0) return false;
   auto file = OutputFile::Create(path);
   if (!file) return false;
   const int handle =

@@ -11,8 +11,9 @@ namespace nivarel {
 // (bpm) at 1 Hz, the patient's name and ID in the header, the start date and time of the first
 // sample, and the desaturation and pulse events of `results` as annotations. The file's clock
 // runs from the first sample: sample k is written at second k whatever its own time stamp says.
-// False when the file could not be written (also for a first sample dated outside 1985..2084,
-// which the format cannot hold); an existing file is then left as it was.
+// False when the file could not be written (also for an empty recording or a first sample
+// dated outside 1985..2084, which the format cannot hold); an existing file is then left as it
+// was.
 bool ExportEdf(const RecordingStore& store, const AnalysisResults& results,
                const std::filesystem::path& path);
 

@@ -108,11 +108,13 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
   EXPECT_EQ(found, expected);
 }
 
-TEST(EdfExport, DatesTheFormatCannotHoldAreRefused) {
+TEST(EdfExport, RecordingsTheFormatCannotHoldAreRefused) {
   const testing::TempDir dir;
-  auto store = Recording(10);
-  store->g_Samples[0].byYear = 90;  // 2090
-  EXPECT_FALSE(ExportEdf(*store, AnalysisResults{}, dir / "late.edf"));
+  auto late = Recording(10);
+  late->g_Samples[0].byYear = 90;  // 2090
+  EXPECT_FALSE(ExportEdf(*late, AnalysisResults{}, dir / "late.edf"));
+  // A file needs at least one data record: EDF readers refuse one without.
+  EXPECT_FALSE(ExportEdf(*Recording(0), AnalysisResults{}, dir / "empty.edf"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
