@@ -16,5 +16,16 @@ TEST(CliDelete, AnIdThatIsNotAWholeNumberIsAUsageError) {
   }
 }
 
+// The device would take an impossible date or time as it is: such a time is refused.
+TEST(CliSetClock, AnImpossibleDateOrTimeIsAUsageError) {
+  for (const char* time :
+       {"2010-05-28 24:00:00", "2010-05-28 14:60:00", "2010-05-28 14:30:60", "2010-13-01 00:00:00",
+        "2010-02-30 00:00:00", "2010-00-10 00:00:00", "2010-05-28 -1:00:00"}) {
+    const auto result =
+        RunProcess({NIVAREL_CLI, "set-clock", "--port", "nivarel-no-such-port", time});
+    EXPECT_EQ(result.exitCode, 2) << time;
+  }
+}
+
 }  // namespace
 }  // namespace nivarel

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -134,6 +135,17 @@ int ParseDeleteId(const std::string& text) {
   return error == std::errc() && end == text.data() + text.size() ? id : -1;
 }
 
+// The viewer's date picker and time fields let only real dates and times through.
+bool IsRealDateAndTime(const ClockTime& t) {
+  using namespace std::chrono;
+  const bool inRange = t.year >= 0 && t.year <= 9999 && t.month >= 1 && t.month <= 12 &&
+                       t.day >= 1 && t.day <= 31 && t.hour >= 0 && t.hour < 24 && t.minute >= 0 &&
+                       t.minute < 60 && t.second >= 0 && t.second < 60;
+  return inRange && year_month_day{year(t.year), month(static_cast<unsigned>(t.month)),
+                                   day(static_cast<unsigned>(t.day))}
+                        .ok();
+}
+
 std::optional<ClockTime> ParseClockTime(const std::string& text) {
   ClockTime t;
   char tail = 0;
@@ -141,6 +153,7 @@ std::optional<ClockTime> ParseClockTime(const std::string& text) {
                   &t.minute, &t.second, &tail) != 6) {
     return std::nullopt;
   }
+  if (!IsRealDateAndTime(t)) return std::nullopt;
   return t;
 }
 
