@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include "store/text_encoding.h"
+
 namespace nivarel::app {
 namespace {
 
@@ -21,8 +23,9 @@ QRect ToQRect(const views::Rect& r) {
   return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
+// Text fields hold UTF-8 when typed here and Latin-1 when they came from elsewhere.
 QString ToQString(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return QString::fromStdString(TextAsUtf8(text));
 }
 
 int TextFlags(views::TextFormat format) {

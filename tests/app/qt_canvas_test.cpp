@@ -40,6 +40,20 @@ QImage Draw(const std::function<void(views::Canvas&)>& draw) {
   });
 }
 
+// A name typed here is held as UTF-8, one from an old file as Latin-1: both read "José".
+TEST(QtCanvas, TextFieldsShowAsUtf8OrLatin1) {
+  const auto drawn = [](std::string_view text) {
+    return Draw([&](views::Canvas& canvas) {
+      canvas.SelectFont(views::style::kTrendValueFont);
+      canvas.DrawText({10, 10, 200, 40}, text, views::TextFormat::kVCenter);
+      canvas.TextOut({10, 50}, text);
+    });
+  };
+  const QImage utf8 = drawn("Jos\xC3\xA9");
+  EXPECT_TRUE(utf8 == drawn("Jos\xE9"));
+  EXPECT_FALSE(utf8 == drawn("Jose"));
+}
+
 // A curve with many samples per column, drawn through every sample and drawn reduced to the
 // points that matter in each column, must give the very same pixels.
 TEST(ColumnPolyline, DrawsTheSamePixelsAsThePolylineThroughEverySample) {
