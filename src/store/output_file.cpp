@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <string>
 
 namespace nivarel {
@@ -23,11 +24,31 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// The process's file-creation mask, read without changing it (umask() itself would change it
+// for a moment under other threads).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
+// A replaced file keeps its permissions; a new one gets what a plain create would give it.
+mode_t ModeFor(const std::filesystem::path& target) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) return existing.st_mode & 07777;
+  return 0666 & ~CurrentUmask();
+}
+
 }  // namespace
 
 std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& target) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  // A short fixed name, so a target name near the length limit still gets its temporary file.
+  std::string temp = (folder / ".nivarel-XXXXXX").string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::nullopt;
   return OutputFile(fd, target, temp);
@@ -91,9 +112,7 @@ bool OutputFile::Flush() {
 
 bool OutputFile::Commit() {
   if (fd_ < 0 || !Flush()) return false;
-  struct stat existing {};
-  const mode_t mode = ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  const bool synced = ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
+  const bool synced = ::fchmod(fd_, ModeFor(target_)) == 0 && ::fsync(fd_) == 0;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (!synced || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -109,6 +110,35 @@ TEST_F(SavedDataTest, AFailedSaveLeavesTheExistingFileWhole) {
   EXPECT_EQ(ReadWholeFile(dir / "keep.dat"), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
       << "no temporary file is left behind";
+}
+
+TEST_F(SavedDataTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
+  LoadRecording(2, 10);
+  const mode_t saved = ::umask(077);
+  const bool written = SaveData(store, dir / "private.dat", patients).empty();
+  ::umask(022);
+  const bool shared = SaveData(store, dir / "shared.dat", patients).empty();
+  ::umask(saved);
+  ASSERT_TRUE(written && shared);
+  const auto mode = [](const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+  };
+  using std::filesystem::perms;
+  EXPECT_EQ(mode(dir / "private.dat"), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(mode(dir / "shared.dat"),
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+
+  std::filesystem::permissions(dir / "shared.dat",
+                               perms::owner_read | perms::owner_write | perms::group_read);
+  ASSERT_TRUE(SaveData(store, dir / "shared.dat", patients).empty());
+  EXPECT_EQ(mode(dir / "shared.dat"), perms::owner_read | perms::owner_write | perms::group_read);
+}
+
+TEST_F(SavedDataTest, ANameNearTheLengthLimitCanStillBeSaved) {
+  LoadRecording(2, 10);
+  const std::string name = std::string(251, 'n') + ".dat";
+  EXPECT_TRUE(SaveData(store, dir / name, patients).empty());
+  EXPECT_TRUE(std::filesystem::exists(dir / name));
 }
 
 TEST_F(SavedDataTest, AFileThatCannotBeReadLeavesTheRecordingOnDisplay) {
