@@ -27,6 +27,8 @@ struct RecordingStats {
   int nPrAvg = 0;
   int nPrAboveCount = 0;
   int nPrBelowCount = 0;
+
+  friend bool operator==(const RecordingStats&, const RecordingStats&) = default;
 };
 
 // Everything one analysis run produces for the recording on display. The event lists keep the
@@ -55,6 +57,8 @@ struct AnalysisResults {
   int m_nPrHigh = 0;
   int m_nPrLow = 0;
   RecordingStats g_Stats;
+
+  friend bool operator==(const AnalysisResults&, const AnalysisResults&) = default;
 };
 
 }  // namespace nivarel
