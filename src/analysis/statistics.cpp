@@ -8,48 +8,143 @@
 namespace nivarel {
 namespace {
 
+using Field = std::uint8_t SampleRecord::*;
+
+// The samples are taken in blocks. A simple loop over a block's values gives its figures per
+// channel; they feed the whole-recording figures and let the event scan pass over most blocks
+// without a step by step walk. Values are held as 16-bit numbers so that the loop works on many
+// at once and the thresholds, clamped to -1..256, compare exactly as they would as ints.
+constexpr int kBlockLength = 64;
+
+using Value = std::int16_t;
+
+Value Clamped(int threshold) {
+  return static_cast<Value>(std::clamp(threshold, -1, 256));
+}
+
+// One channel's values of a block of samples, after the value of the sample before the block.
+struct ChannelBlock {
+  int begin = 0;  // index of the block's first sample
+  int length = 0;
+  std::array<Value, kBlockLength + 1> values{};
+
+  int At(int k) const { return values[static_cast<std::size_t>(k - begin + 1)]; }
+};
+
+struct BlockFigures {
+  Value min = 255;
+  Value max = 0;
+  Value sum = 0;  // 64 values of at most 255 fit
+  Value above = 0;
+  Value below = 0;
+};
+
+BlockFigures FiguresOf(const ChannelBlock& block, Value high, Value low) {
+  BlockFigures f;
+  for (int i = 1; i <= block.length; ++i) {
+    const Value value = block.values[static_cast<std::size_t>(i)];
+    f.min = std::min(f.min, value);
+    f.max = std::max(f.max, value);
+    f.sum = static_cast<Value>(f.sum + value);
+    f.above = static_cast<Value>(f.above + (value > high));
+    f.below = static_cast<Value>(f.below + (value < low));
+  }
+  return f;
+}
+
 // The per-channel state of the event scan. The fall that opens an event is measured from the
 // top of an unbroken non-rising stretch (a rise restarts the stretch); the event lasts while the
-// value stays at or below the level fixed when it opened. Outside an event the step is written
-// without branches on the data, which rise and fall at random from one second to the next; the
-// state stays in registers because nothing outside the loop holds its address.
+// value stays at or below the level fixed when it opened. Events shorter than the channel's
+// minimum length are dropped without trace.
 class EventScanner {
  public:
-  explicit EventScanner(int threshold) : threshold_(threshold) {}
+  EventScanner(int threshold, int minLength, std::vector<EventNode>& events)
+      : threshold_(threshold), minLength_(minLength), events_(events) {}
 
-  // True when the event that was open ended before sample k.
-  bool Step(int k, int prev, int cur) {
+  // Runs the steps that end at the block's samples.
+  //
+  // Outside an event, a step opens one only when its value lies at least the threshold below the
+  // top of its stretch, and that top is the top carried into the block or a value of the block or
+  // of the sample before it. When even the highest of these is less than the threshold above the
+  // block's lowest value, nothing opens, and the stretch at the end of the block starts at its
+  // last rise. Inside an event, a block that never exceeds the level continues it throughout.
+  void Scan(const ChannelBlock& block, const BlockFigures& figures) {
+    const int end = block.begin + block.length;
+    if (inEvent_ && figures.max <= level_) {
+      n_ += block.length;
+      high_ = std::max<int>(high_, figures.max);
+      low_ = std::min<int>(low_, figures.min);
+      return;
+    }
+    if (!inEvent_) {
+      const int highestTop = std::max<int>(inRun_ ? top_ : block.At(block.begin - 1), figures.max);
+      if (highestTop - figures.min < threshold_) {
+        FollowStretch(block);
+        return;
+      }
+    }
+    for (int k = block.begin; k < end; ++k) Step(k, block.At(k - 1), block.At(k));
+  }
+
+  // An event still open at the end of the recording ends with the last sample.
+  void Finish() {
+    if (inEvent_) Keep();
+  }
+
+ private:
+  void Step(int k, int prev, int cur) {
     if (inEvent_) {
       if (cur > level_) {
         inEvent_ = false;
         inRun_ = false;
-        return true;
+        Keep();
+      } else {
+        ++n_;
+        high_ = std::max(high_, cur);
+        low_ = std::min(low_, cur);
       }
-      ++n_;
-      return false;
+      return;
     }
-    const bool falls = cur <= prev;
-    top_ = inRun_ ? top_ : prev;
-    inRun_ = falls;
-    if (falls & (top_ - cur >= threshold_)) {
+    if (cur > prev) {
+      inRun_ = false;
+      return;
+    }
+    if (!inRun_) top_ = prev;
+    inRun_ = true;
+    if (top_ - cur >= threshold_) {
       level_ = top_ - threshold_;
       n_ = 1;
       start_ = k;
       trig_ = prev - cur;
+      high_ = low_ = cur;
       inEvent_ = true;
     }
-    return false;
   }
 
-  // True when an event is still open at the end of the recording; it ends with the last sample.
-  bool Finish() const { return inEvent_; }
-
-  EventNode Ended() const {
-    return EventNode{.nStart = start_, .nLength = n_, .nTriggerDrop = trig_};
+  // The stretch state after the block's steps when none of them opens an event.
+  void FollowStretch(const ChannelBlock& block) {
+    const int end = block.begin + block.length;
+    int lastRise = end - 1;
+    while (lastRise >= block.begin && block.At(lastRise) <= block.At(lastRise - 1)) --lastRise;
+    if (lastRise == end - 1) {
+      inRun_ = false;
+      return;
+    }
+    // Without a rise in the block, a stretch not yet started starts at the sample before it.
+    if (lastRise >= block.begin || !inRun_) top_ = block.At(lastRise);
+    inRun_ = true;
   }
 
- private:
+  void Keep() {
+    if (n_ >= minLength_) {
+      events_.push_back(EventNode{
+          .nStart = start_, .nLength = n_, .nMax = high_, .nMin = low_, .nTriggerDrop = trig_});
+    }
+  }
+
   const int threshold_;
+  const int minLength_;
+  std::vector<EventNode>& events_;
   bool inEvent_ = false;
   bool inRun_ = false;
   int top_ = 0;
@@ -57,27 +152,69 @@ class EventScanner {
   int n_ = 0;
   int start_ = 0;
   int trig_ = 0;  // the fall of the step at which the event opened
+  int high_ = 0;  // the extremes of the open event's samples
+  int low_ = 0;
 };
 
-// Events shorter than the channel's minimum length are dropped without trace.
-void KeepIfLongEnough(const EventNode& event, int minLength, std::vector<EventNode>& events) {
-  if (event.nLength >= minLength) events.push_back(event);
-}
+// One channel's whole-recording figures and event scan, fed block by block.
+class ChannelPass {
+ public:
+  ChannelPass(Field field, int high, int low, int eventThreshold, int minLength,
+              std::vector<EventNode>& events)
+      : field_(field),
+        high_(Clamped(high)),
+        low_(Clamped(low)),
+        scanner_(eventThreshold, minLength, events) {}
 
-template <typename Value>
-void FillExtremes(std::span<const SampleRecord> samples, Value value,
-                  std::vector<EventNode>& events) {
-  for (EventNode& event : events) {
-    int high = value(samples[event.nStart]);
-    int low = high;
-    for (int k = event.nStart + 1; k < event.nStart + event.nLength; ++k) {
-      high = std::max(high, value(samples[k]));
-      low = std::min(low, value(samples[k]));
-    }
-    event.nMax = high;
-    event.nMin = low;
+  // The whole-recording figures start from sample 0, which no step ends at.
+  void First(const SampleRecord& sample) {
+    const Value value = sample.*field_;
+    max_ = min_ = value;
+    sum_ = static_cast<std::uint64_t>(value);
+    above_ = value > high_;
+    below_ = value < low_;
+    block_.values[0] = value;
   }
-}
+
+  // Takes samples begin .. begin+length-1, all after sample 0.
+  void Block(const SampleRecord* samples, int begin, int length) {
+    block_.values[0] = block_.values[static_cast<std::size_t>(block_.length)];  // the one before
+    block_.begin = begin;
+    block_.length = length;
+    for (int i = 0; i < length; ++i)
+      block_.values[static_cast<std::size_t>(i + 1)] = samples[begin + i].*field_;
+    const BlockFigures figures = FiguresOf(block_, high_, low_);
+    max_ = std::max<int>(max_, figures.max);
+    min_ = std::min<int>(min_, figures.min);
+    sum_ += static_cast<std::uint64_t>(figures.sum);
+    above_ += figures.above;
+    below_ += figures.below;
+    scanner_.Scan(block_, figures);
+  }
+
+  void Finish() { scanner_.Finish(); }
+
+  int Max() const { return max_; }
+  int Min() const { return min_; }
+  int Above() const { return above_; }
+  int Below() const { return below_; }
+  // Truncated toward zero, divided in floating point; the sum is exact.
+  int Average(std::size_t count) const {
+    return static_cast<int>(static_cast<double>(sum_) / static_cast<double>(count));
+  }
+
+ private:
+  const Field field_;
+  const Value high_;
+  const Value low_;
+  EventScanner scanner_;
+  ChannelBlock block_;  // the latest block; its last value precedes the next one
+  int max_ = 0;
+  int min_ = 0;
+  std::uint64_t sum_ = 0;
+  int above_ = 0;
+  int below_ = 0;
+};
 
 // Counts the channel's events and condenses them into its summary figures: averages truncate,
 // and with no events every figure stays 0.
@@ -102,63 +239,44 @@ void Summarise(AnalysisResults& results, const ChannelMembers& m, float hours) {
   }
 }
 
-// How many samples hold each value of one channel. Extremes, sum and threshold counts all follow
-// from the 256 counts, so the pass over the samples only counts.
-using Histogram = std::array<std::uint32_t, 256>;
-
-struct ChannelFigures {
-  int max = 0;
-  int min = 0;
-  int avg = 0;
-  int above = 0;
-  int below = 0;
-};
-
-ChannelFigures FiguresOf(const Histogram& histogram, std::size_t count, int high, int low) {
-  ChannelFigures figures{.max = -1, .min = -1};
-  std::uint64_t sum = 0;  // exact; converted to double for the mean
-  for (int value = 0; value < 256; ++value) {
-    const std::uint32_t n = histogram[value];
-    if (n == 0) continue;
-    if (figures.min < 0) figures.min = value;
-    figures.max = value;
-    sum += std::uint64_t{n} * static_cast<std::uint64_t>(value);
-    if (value > high) figures.above += static_cast<int>(n);
-    if (value < low) figures.below += static_cast<int>(n);
+// One pass over the samples that fills both event lists and returns the whole-recording figures;
+// the lists still lack their summaries.
+RecordingStats ScanSamples(std::span<const SampleRecord> samples, const AnalysisThresholds& limits,
+                           AnalysisResults& results) {
+  if (samples.empty()) return RecordingStats{};
+  ChannelPass spo2(&SampleRecord::bySpo2, limits.satHigh, limits.satLow, limits.desatEvent,
+                   kSpo2MinEventLength, results.spo2Events);
+  ChannelPass pr(&SampleRecord::byPulseRate, limits.prHigh, limits.prLow, limits.pulseEvent,
+                 kPrMinEventLength, results.prEvents);
+  spo2.First(samples[0]);
+  pr.First(samples[0]);
+  const int count = static_cast<int>(samples.size());
+  for (int begin = 1; begin < count; begin += kBlockLength) {
+    const int length = std::min(kBlockLength, count - begin);
+    spo2.Block(samples.data(), begin, length);
+    pr.Block(samples.data(), begin, length);
   }
-  figures.avg = static_cast<int>(static_cast<double>(sum) / static_cast<double>(count));
-  return figures;
+  spo2.Finish();
+  pr.Finish();
+  return RecordingStats{
+      .nSpo2Max = spo2.Max(),
+      .nSpo2Min = spo2.Min(),
+      .nSpo2Avg = spo2.Average(samples.size()),
+      .nSpo2AboveCount = spo2.Above(),
+      .nSpo2BelowCount = spo2.Below(),
+      .nPrMax = pr.Max(),
+      .nPrMin = pr.Min(),
+      .nPrAvg = pr.Average(samples.size()),
+      .nPrAboveCount = pr.Above(),
+      .nPrBelowCount = pr.Below(),
+  };
 }
 
-void FillRecordingStats(std::span<const SampleRecord> samples, const AnalysisThresholds& limits,
-                        RecordingStats& stats) {
-  stats = RecordingStats{};
-  if (samples.empty()) return;
-  // Two histograms per channel taken in turns, so that a run of equal values does not make each
-  // count wait for the one before.
-  std::array<Histogram, 2> spo2{}, pr{};
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    ++spo2[i & 1][samples[i].bySpo2];
-    ++pr[i & 1][samples[i].byPulseRate];
-  }
-  for (int value = 0; value < 256; ++value) {
-    spo2[0][value] += spo2[1][value];
-    pr[0][value] += pr[1][value];
-  }
-  const ChannelFigures s = FiguresOf(spo2[0], samples.size(), limits.satHigh, limits.satLow);
-  const ChannelFigures p = FiguresOf(pr[0], samples.size(), limits.prHigh, limits.prLow);
-  stats = RecordingStats{
-      .nSpo2Max = s.max,
-      .nSpo2Min = s.min,
-      .nSpo2Avg = s.avg,
-      .nSpo2AboveCount = s.above,
-      .nSpo2BelowCount = s.below,
-      .nPrMax = p.max,
-      .nPrMin = p.min,
-      .nPrAvg = p.avg,
-      .nPrAboveCount = p.above,
-      .nPrBelowCount = p.below,
-  };
+// Condenses the event lists found by ScanSamples.
+void CompleteEvents(std::span<const SampleRecord> samples, AnalysisResults& results) {
+  const float hours = static_cast<float>(static_cast<double>(samples.size()) / 3600.0);
+  Summarise(results, kSpo2Members, hours);
+  Summarise(results, kPrMembers, hours);
 }
 
 }  // namespace
@@ -188,33 +306,17 @@ void ComputeStatistics(std::span<const SampleRecord> samples, const AnalysisThre
   results.m_nSatLow = thresholds.satLow;
   results.m_nPrHigh = thresholds.prHigh;
   results.m_nPrLow = thresholds.prLow;
-  FillRecordingStats(samples, thresholds, results.g_Stats);
-  DetectEvents(samples, thresholds.desatEvent, thresholds.pulseEvent, results);
+  // The figures come from the same pass as the events, so DetectEvents' work is done here.
+  results.g_Stats = ScanSamples(samples, thresholds, results);
+  CompleteEvents(samples, results);
 }
 
 void DetectEvents(std::span<const SampleRecord> samples, int desatThreshold, int pulseThreshold,
                   AnalysisResults& results) {
-  EventScanner spo2(desatThreshold);
-  EventScanner pr(pulseThreshold);
-  const int count = static_cast<int>(samples.size());
-  for (int k = 1; k < count; ++k) {
-    if (spo2.Step(k, samples[k - 1].bySpo2, samples[k].bySpo2)) {
-      KeepIfLongEnough(spo2.Ended(), kSpo2MinEventLength, results.spo2Events);
-    }
-    if (pr.Step(k, samples[k - 1].byPulseRate, samples[k].byPulseRate)) {
-      KeepIfLongEnough(pr.Ended(), kPrMinEventLength, results.prEvents);
-    }
-  }
-  if (spo2.Finish()) KeepIfLongEnough(spo2.Ended(), kSpo2MinEventLength, results.spo2Events);
-  if (pr.Finish()) KeepIfLongEnough(pr.Ended(), kPrMinEventLength, results.prEvents);
-  FillExtremes(
-      samples, [](const SampleRecord& s) -> int { return s.bySpo2; }, results.spo2Events);
-  FillExtremes(
-      samples, [](const SampleRecord& s) -> int { return s.byPulseRate; }, results.prEvents);
-
-  const float hours = static_cast<float>(static_cast<double>(count) / 3600.0);
-  Summarise(results, kSpo2Members, hours);
-  Summarise(results, kPrMembers, hours);
+  ScanSamples(samples,
+              AnalysisThresholds{.desatEvent = desatThreshold, .pulseEvent = pulseThreshold},
+              results);
+  CompleteEvents(samples, results);
 }
 
 }  // namespace nivarel
