@@ -8,49 +8,83 @@
 namespace nivarel {
 namespace {
 
-using Field = std::uint8_t SampleRecord::*;
-
-// The samples are taken in blocks. A simple loop over a block's values gives its figures per
-// channel; they feed the whole-recording figures and let the event scan pass over most blocks
-// without a step by step walk. Values are held as 16-bit numbers so that the loop works on many
-// at once and the thresholds, clamped to -1..256, compare exactly as they would as ints.
+// The samples are taken in blocks. A simple loop over a block gives its figures per channel;
+// they feed the whole-recording figures and let the event scan pass over most blocks without a
+// step by step walk.
 constexpr int kBlockLength = 64;
 
+// Both values of a sample packed into one 16-bit number, SpO2 in the low byte: one store per
+// sample is the cheapest way to gather them out of the records, and the loops split them again.
+using Packed = std::uint16_t;
+
+Packed Pack(const SampleRecord& sample) {
+  return static_cast<Packed>(sample.bySpo2 | sample.byPulseRate << 8);
+}
+
+// Where a channel's value sits in a packed sample.
+enum Channel : int { kSpo2Shift = 0, kPulseRateShift = 8 };
+
+// Values and figures are 16-bit numbers so that the figures loop works on many at once; the
+// thresholds, clamped to -1..256, compare with values 0..255 exactly as they would as ints.
 using Value = std::int16_t;
+
+Value ValueOf(Packed packed, int shift) {
+  return static_cast<Value>((packed >> shift) & 0xFF);
+}
 
 Value Clamped(int threshold) {
   return static_cast<Value>(std::clamp(threshold, -1, 256));
 }
 
-// One channel's values of a block of samples, after the value of the sample before the block.
-struct ChannelBlock {
-  int begin = 0;  // index of the block's first sample
-  int length = 0;
-  std::array<Value, kBlockLength + 1> values{};
+// A block of samples after the sample before it.
+class SampleBlock {
+ public:
+  explicit SampleBlock(const SampleRecord& first) { packed_[0] = Pack(first); }
 
-  int At(int k) const { return values[static_cast<std::size_t>(k - begin + 1)]; }
-};
-
-struct BlockFigures {
-  Value min = 255;
-  Value max = 0;
-  Value sum = 0;  // 64 values of at most 255 fit
-  Value above = 0;
-  Value below = 0;
-};
-
-BlockFigures FiguresOf(const ChannelBlock& block, Value high, Value low) {
-  BlockFigures f;
-  for (int i = 1; i <= block.length; ++i) {
-    const Value value = block.values[static_cast<std::size_t>(i)];
-    f.min = std::min(f.min, value);
-    f.max = std::max(f.max, value);
-    f.sum = static_cast<Value>(f.sum + value);
-    f.above = static_cast<Value>(f.above + (value > high));
-    f.below = static_cast<Value>(f.below + (value < low));
+  // Moves on to the samples from `begin` on, up to kBlockLength of them.
+  void Take(std::span<const SampleRecord> samples, int begin) {
+    packed_[0] = packed_[static_cast<std::size_t>(length_)];
+    begin_ = begin;
+    length_ = std::min(kBlockLength, static_cast<int>(samples.size()) - begin);
+    for (int i = 0; i < length_; ++i) {
+      packed_[static_cast<std::size_t>(i + 1)] = Pack(samples[static_cast<std::size_t>(begin + i)]);
+    }
   }
-  return f;
-}
+
+  int Begin() const { return begin_; }
+  int End() const { return begin_ + length_; }
+  int Length() const { return length_; }
+  // The value of sample k, for k from Begin() - 1 to End() - 1.
+  int At(int k, int shift) const {
+    return ValueOf(packed_[static_cast<std::size_t>(k - begin_ + 1)], shift);
+  }
+
+  struct Figures {
+    Value min = 255;
+    Value max = 0;
+    Value sum = 0;  // 64 values of at most 255 fit
+    Value above = 0;
+    Value below = 0;
+  };
+
+  Figures FiguresOf(int shift, Value high, Value low) const {
+    Figures f;
+    for (int i = 1; i <= length_; ++i) {
+      const Value value = ValueOf(packed_[static_cast<std::size_t>(i)], shift);
+      f.min = std::min(f.min, value);
+      f.max = std::max(f.max, value);
+      f.sum = static_cast<Value>(f.sum + value);
+      f.above = static_cast<Value>(f.above + (value > high));
+      f.below = static_cast<Value>(f.below + (value < low));
+    }
+    return f;
+  }
+
+ private:
+  int begin_ = 0;  // index of the block's first sample
+  int length_ = 0;
+  std::array<Packed, kBlockLength + 1> packed_{};  // the sample before the block first
+};
 
 // The per-channel state of the event scan. The fall that opens an event is measured from the
 // top of an unbroken non-rising stretch (a rise restarts the stretch); the event lasts while the
@@ -58,8 +92,8 @@ BlockFigures FiguresOf(const ChannelBlock& block, Value high, Value low) {
 // minimum length are dropped without trace.
 class EventScanner {
  public:
-  EventScanner(int threshold, int minLength, std::vector<EventNode>& events)
-      : threshold_(threshold), minLength_(minLength), events_(events) {}
+  EventScanner(int shift, int threshold, int minLength, std::vector<EventNode>& events)
+      : shift_(shift), threshold_(threshold), minLength_(minLength), events_(events) {}
 
   // Runs the steps that end at the block's samples.
   //
@@ -68,22 +102,24 @@ class EventScanner {
   // of the sample before it. When even the highest of these is less than the threshold above the
   // block's lowest value, nothing opens, and the stretch at the end of the block starts at its
   // last rise. Inside an event, a block that never exceeds the level continues it throughout.
-  void Scan(const ChannelBlock& block, const BlockFigures& figures) {
-    const int end = block.begin + block.length;
+  void Scan(const SampleBlock& block, const SampleBlock::Figures& figures) {
     if (inEvent_ && figures.max <= level_) {
-      n_ += block.length;
+      n_ += block.Length();
       high_ = std::max<int>(high_, figures.max);
       low_ = std::min<int>(low_, figures.min);
       return;
     }
     if (!inEvent_) {
-      const int highestTop = std::max<int>(inRun_ ? top_ : block.At(block.begin - 1), figures.max);
+      const int before = block.At(block.Begin() - 1, shift_);
+      const int highestTop = std::max<int>(inRun_ ? top_ : before, figures.max);
       if (highestTop - figures.min < threshold_) {
         FollowStretch(block);
         return;
       }
     }
-    for (int k = block.begin; k < end; ++k) Step(k, block.At(k - 1), block.At(k));
+    for (int k = block.Begin(); k < block.End(); ++k) {
+      Step(k, block.At(k - 1, shift_), block.At(k, shift_));
+    }
   }
 
   // An event still open at the end of the recording ends with the last sample.
@@ -92,6 +128,8 @@ class EventScanner {
   }
 
  private:
+  // Outside an event the step is written without branches on the data, which rise and fall at
+  // random from one second to the next.
   void Step(int k, int prev, int cur) {
     if (inEvent_) {
       if (cur > level_) {
@@ -105,13 +143,10 @@ class EventScanner {
       }
       return;
     }
-    if (cur > prev) {
-      inRun_ = false;
-      return;
-    }
-    if (!inRun_) top_ = prev;
-    inRun_ = true;
-    if (top_ - cur >= threshold_) {
+    const bool falls = cur <= prev;
+    top_ = inRun_ ? top_ : prev;
+    inRun_ = falls;
+    if (falls & (top_ - cur >= threshold_)) {
       level_ = top_ - threshold_;
       n_ = 1;
       start_ = k;
@@ -122,16 +157,18 @@ class EventScanner {
   }
 
   // The stretch state after the block's steps when none of them opens an event.
-  void FollowStretch(const ChannelBlock& block) {
-    const int end = block.begin + block.length;
-    int lastRise = end - 1;
-    while (lastRise >= block.begin && block.At(lastRise) <= block.At(lastRise - 1)) --lastRise;
-    if (lastRise == end - 1) {
+  void FollowStretch(const SampleBlock& block) {
+    int lastRise = block.End() - 1;
+    while (lastRise >= block.Begin() &&
+           block.At(lastRise, shift_) <= block.At(lastRise - 1, shift_)) {
+      --lastRise;
+    }
+    if (lastRise == block.End() - 1) {
       inRun_ = false;
       return;
     }
     // Without a rise in the block, a stretch not yet started starts at the sample before it.
-    if (lastRise >= block.begin || !inRun_) top_ = block.At(lastRise);
+    if (lastRise >= block.Begin() || !inRun_) top_ = block.At(lastRise, shift_);
     inRun_ = true;
   }
 
@@ -142,6 +179,7 @@ class EventScanner {
     }
   }
 
+  const int shift_;
   const int threshold_;
   const int minLength_;
   std::vector<EventNode>& events_;
@@ -159,37 +197,28 @@ class EventScanner {
 // One channel's whole-recording figures and event scan, fed block by block.
 class ChannelPass {
  public:
-  ChannelPass(Field field, int high, int low, int eventThreshold, int minLength,
-              std::vector<EventNode>& events)
-      : field_(field),
+  // The whole-recording figures start from sample 0, which no step ends at.
+  ChannelPass(int shift, const SampleRecord& first, int high, int low, int eventThreshold,
+              int minLength, std::vector<EventNode>& events)
+      : shift_(shift),
         high_(Clamped(high)),
         low_(Clamped(low)),
-        scanner_(eventThreshold, minLength, events) {}
-
-  // The whole-recording figures start from sample 0, which no step ends at.
-  void First(const SampleRecord& sample) {
-    const Value value = sample.*field_;
+        scanner_(shift, eventThreshold, minLength, events) {
+    const Value value = ValueOf(Pack(first), shift);
     max_ = min_ = value;
     sum_ = static_cast<std::uint64_t>(value);
     above_ = value > high_;
     below_ = value < low_;
-    block_.values[0] = value;
   }
 
-  // Takes samples begin .. begin+length-1, all after sample 0.
-  void Block(const SampleRecord* samples, int begin, int length) {
-    block_.values[0] = block_.values[static_cast<std::size_t>(block_.length)];  // the one before
-    block_.begin = begin;
-    block_.length = length;
-    for (int i = 0; i < length; ++i)
-      block_.values[static_cast<std::size_t>(i + 1)] = samples[begin + i].*field_;
-    const BlockFigures figures = FiguresOf(block_, high_, low_);
+  void Add(const SampleBlock& block) {
+    const SampleBlock::Figures figures = block.FiguresOf(shift_, high_, low_);
     max_ = std::max<int>(max_, figures.max);
     min_ = std::min<int>(min_, figures.min);
     sum_ += static_cast<std::uint64_t>(figures.sum);
     above_ += figures.above;
     below_ += figures.below;
-    scanner_.Scan(block_, figures);
+    scanner_.Scan(block, figures);
   }
 
   void Finish() { scanner_.Finish(); }
@@ -204,11 +233,10 @@ class ChannelPass {
   }
 
  private:
-  const Field field_;
+  const int shift_;
   const Value high_;
   const Value low_;
   EventScanner scanner_;
-  ChannelBlock block_;  // the latest block; its last value precedes the next one
   int max_ = 0;
   int min_ = 0;
   std::uint64_t sum_ = 0;
@@ -244,17 +272,15 @@ void Summarise(AnalysisResults& results, const ChannelMembers& m, float hours) {
 RecordingStats ScanSamples(std::span<const SampleRecord> samples, const AnalysisThresholds& limits,
                            AnalysisResults& results) {
   if (samples.empty()) return RecordingStats{};
-  ChannelPass spo2(&SampleRecord::bySpo2, limits.satHigh, limits.satLow, limits.desatEvent,
+  ChannelPass spo2(kSpo2Shift, samples[0], limits.satHigh, limits.satLow, limits.desatEvent,
                    kSpo2MinEventLength, results.spo2Events);
-  ChannelPass pr(&SampleRecord::byPulseRate, limits.prHigh, limits.prLow, limits.pulseEvent,
+  ChannelPass pr(kPulseRateShift, samples[0], limits.prHigh, limits.prLow, limits.pulseEvent,
                  kPrMinEventLength, results.prEvents);
-  spo2.First(samples[0]);
-  pr.First(samples[0]);
-  const int count = static_cast<int>(samples.size());
-  for (int begin = 1; begin < count; begin += kBlockLength) {
-    const int length = std::min(kBlockLength, count - begin);
-    spo2.Block(samples.data(), begin, length);
-    pr.Block(samples.data(), begin, length);
+  SampleBlock block(samples[0]);
+  for (int begin = 1; begin < static_cast<int>(samples.size()); begin += kBlockLength) {
+    block.Take(samples, begin);
+    spo2.Add(block);
+    pr.Add(block);
   }
   spo2.Finish();
   pr.Finish();
