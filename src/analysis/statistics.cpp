@@ -22,7 +22,7 @@ Packed Pack(const SampleRecord& sample) {
 }
 
 // Where a channel's value sits in a packed sample.
-enum Channel : int { kSpo2Shift = 0, kPulseRateShift = 8 };
+enum ChannelShift : int { kSpo2Shift = 0, kPulseRateShift = 8 };
 
 // Values and figures are 16-bit numbers so that the figures loop works on many at once; the
 // thresholds, clamped to -1..256, compare with values 0..255 exactly as they would as ints.
@@ -36,7 +36,7 @@ Value Clamped(int threshold) {
   return static_cast<Value>(std::clamp(threshold, -1, 256));
 }
 
-// A block of samples after the sample before it.
+// A block of consecutive samples, together with the sample just before it.
 class SampleBlock {
  public:
   explicit SampleBlock(const SampleRecord& first) { packed_[0] = Pack(first); }
@@ -332,7 +332,7 @@ void ComputeStatistics(std::span<const SampleRecord> samples, const AnalysisThre
   results.m_nSatLow = thresholds.satLow;
   results.m_nPrHigh = thresholds.prHigh;
   results.m_nPrLow = thresholds.prLow;
-  // The figures come from the same pass as the events, so DetectEvents' work is done here.
+  // The event scan shares its pass over the samples with the figures.
   results.g_Stats = ScanSamples(samples, thresholds, results);
   CompleteEvents(samples, results);
 }

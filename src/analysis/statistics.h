@@ -53,8 +53,8 @@ inline constexpr int kPrMinEventLength = 8;
 void ComputeStatistics(const RecordingStore& store, const Settings& settings,
                        AnalysisResults& results);
 
-// The same for a series of samples with given thresholds: one pass for the figures, then
-// DetectEvents.
+// The same for a series of samples with given thresholds: one pass gives the figures and, as
+// DetectEvents does, the events.
 void ComputeStatistics(std::span<const SampleRecord> samples, const AnalysisThresholds& thresholds,
                        AnalysisResults& results);
 

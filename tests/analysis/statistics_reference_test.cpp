@@ -237,6 +237,15 @@ TEST(ComputeStatisticsReference, AgreesOnGeneratedSeries) {
         ComputeStatistics(samples, thresholds, actual);
         const AnalysisResults expected = Reference(samples, thresholds);
         ExpectSameResults(actual, expected);
+
+        // DetectEvents alone fills the event members only.
+        AnalysisResults eventsOnly;
+        DetectEvents(samples, thresholds.desatEvent, thresholds.pulseEvent, eventsOnly);
+        AnalysisResults expectedEvents = expected;
+        expectedEvents.m_nSatHigh = expectedEvents.m_nSatLow = 0;
+        expectedEvents.m_nPrHigh = expectedEvents.m_nPrLow = 0;
+        expectedEvents.g_Stats = RecordingStats{};
+        ExpectSameResults(eventsOnly, expectedEvents);
         spo2Events += expected.m_nSpo2Events;
         prEvents += expected.m_nPrEvents;
       }
