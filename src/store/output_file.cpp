@@ -49,7 +49,7 @@ std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& target
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   // A short fixed name, so a target name near the length limit still gets its temporary file.
   std::string temp = (folder / ".nivarel-XXXXXX").string();
-  const int fd = ::mkstemp(temp.data());
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   return OutputFile(fd, target, temp);
 }
