@@ -46,6 +46,10 @@ mode_t ModeFor(const std::filesystem::path& target) {
 }  // namespace
 
 std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& target) {
+  // Replacing needs only the folder's permission; a file the user may not write stays as it is.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    return std::nullopt;
+  }
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   // A short fixed name, so a target name near the length limit still gets its temporary file.
   std::string temp = (folder / ".nivarel-XXXXXX").string();

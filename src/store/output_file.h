@@ -14,7 +14,8 @@ namespace nivarel {
 // committed is removed, so a failed write never destroys what was there.
 class OutputFile {
  public:
-  // nullopt when the temporary file cannot be created (folder missing or not writable).
+  // nullopt when the temporary file cannot be created (folder missing or not writable) or the
+  // target exists and may not be written.
   static std::optional<OutputFile> Create(const std::filesystem::path& target);
 
   OutputFile(OutputFile&& other) noexcept;
