@@ -14,6 +14,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <algorithm>
 
 #include "cd_path.h"
 #include "error_page.h"
@@ -96,8 +97,11 @@ void AutorunWindow::setUp(const launcher::WindowSetup& setup) {
   hiddenMode_ = setup.task == launcher::TaskMode::Hidden;
   applyTitle(textFromCd(setup.title));
   applyIcon(setup.iconPath);
-  if (setup.clientWidth) resize(*setup.clientWidth, height());
-  if (setup.clientHeight) resize(width(), *setup.clientHeight);
+  // As on Windows, a window is never set larger than the screen: the browser cannot draw a
+  // page of tens of thousands of pixels each way and crashes.
+  const QSize largest = QGuiApplication::primaryScreen()->size();
+  if (setup.clientWidth) resize(std::min(*setup.clientWidth, largest.width()), height());
+  if (setup.clientHeight) resize(width(), std::min(*setup.clientHeight, largest.height()));
   page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, setup.scrollBars);
   applyFrame(setup);
   if (setup.border != launcher::BorderMode::FullScreen) applyPlacement(setup.placement);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,6 +63,13 @@ TEST_F(AutorunWindowTest, TitleSizeAndPlacementFollowTheConfiguration) {
   EXPECT_EQ(window->pos(), QPoint(20, 30));
   EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(window->findChild<QSystemTrayIcon*>()->isVisible());
+}
+
+TEST_F(AutorunWindowTest, ASizeBeyondTheScreenIsCutToTheScreen) {
+  auto window = shownWith("html=.\\html\\menu.htm\nwidth=30000\nheight=30000\n");
+  EXPECT_EQ(window->size(), QGuiApplication::primaryScreen()->size());
+  QUrl menu = QUrl::fromLocalFile(cd_.filePath("html/menu.htm"));
+  EXPECT_TRUE(becomes([&] { return shownAddress(*window) == menu; }, 10000));
 }
 
 TEST_F(AutorunWindowTest, DefaultsGiveTheDefaultTitleAndClientSize) {
