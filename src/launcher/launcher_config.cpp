@@ -1,5 +1,7 @@
 #include "launcher_config.h"
 
+#include <algorithm>
+
 #include "text_rules.h"
 
 namespace launcher {
@@ -22,26 +24,23 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 LauncherConfig LauncherConfig::fromText(std::string_view text) {
   LauncherConfig config;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    config.lines_.emplace_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-      ++end;
-    }
-    start = end + 1;
-  }
+  config.text_ = text;
   return config;
 }
 
 std::string LauncherConfig::value(std::string_view key) const {
-  for (const std::string& line : lines_) {
+  // Lines are found afresh for each key, so a file of millions of lines costs no more memory
+  // than its text. The empty line between CR and LF holds no "=" and never matches.
+  std::string_view text = text_;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    std::string_view line = text.substr(start, end - start);
     size_t equals = line.find('=');
-    if (equals != std::string::npos &&
-        equalsIgnoringCase(std::string_view(line).substr(0, equals), key)) {
-      return line.substr(equals + 1);
+    if (equals != std::string_view::npos && equalsIgnoringCase(line.substr(0, equals), key)) {
+      return std::string(line.substr(equals + 1));
     }
+    start = end + 1;
   }
   return {};
 }

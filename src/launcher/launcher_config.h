@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace launcher {
 
@@ -22,7 +21,7 @@ class LauncherConfig {
   bool isTrue(std::string_view key) const;
 
  private:
-  std::vector<std::string> lines_;
+  std::string text_;
 };
 
 }  // namespace launcher

@@ -17,7 +17,8 @@ namespace {
 std::optional<launcher::LauncherConfig> readLauncherConfig(const QString& launcherFolder) {
   QFile file(launcher::pathOnDisk(launcherFolder + "/autorun.inf"));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return launcher::LauncherConfig::fromText(file.readAll().toStdString());
+  const QByteArray text = file.readAll();
+  return launcher::LauncherConfig::fromText(std::string_view(text.constData(), text.size()));
 }
 
 void startBridge(const std::string& target) {
