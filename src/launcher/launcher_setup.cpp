@@ -28,7 +28,7 @@ std::string windowTitle(const LauncherConfig& config) {
 std::optional<std::string> iconPath(const LauncherConfig& config, std::string_view launcherFolder) {
   std::string icon = config.trimmedValue("icon");
   if (icon.find("autorun.ico") == std::string::npos) return std::nullopt;
-  return toLocalSeparators(std::string(launcherFolder) + "/" + icon);
+  return std::string(launcherFolder) + "/" + toLocalSeparators(icon);
 }
 
 BorderMode borderMode(int border) {
@@ -62,8 +62,8 @@ std::optional<std::string> bridgeTarget(const LauncherConfig& config,
   if (file.starts_with(kCdromPrefix)) file.remove_prefix(kCdromPrefix.size());
   std::string path(launcherFolder);
   if (file.empty() || !isPathSeparator(file.front())) path += '/';
-  path += file;
-  return toLocalSeparators(path);
+  path += toLocalSeparators(file);
+  return path;
 }
 
 WindowSetup windowSetup(const LauncherConfig& config, std::string_view launcherFolder) {

@@ -47,12 +47,13 @@ std::optional<MacroCommand> parseMacroAddress(std::string_view address) {
 }
 
 std::string expandKeywords(std::string_view path, const std::vector<KeywordFolder>& table) {
-  std::string expanded(path);
+  // Only the link's own separators are Windows ones; a Linux folder name may hold a backslash.
+  std::string expanded = toLocalSeparators(path);
   for (const KeywordFolder& entry : table) {
     size_t at = expanded.find(entry.keyword);
     if (at != std::string::npos) expanded.replace(at, entry.keyword.size(), entry.folder);
   }
-  return toLocalSeparators(trimBlanks(expanded));
+  return trimBlanks(expanded);
 }
 
 }  // namespace launcher

@@ -27,7 +27,7 @@ struct KeywordFolder {
 };
 
 // The first occurrence of each keyword, in table order, becomes its folder; the result is
-// trimmed and uses "/" as its separator.
+// trimmed. The path's own separators become "/"; the folders are used as they are spelled.
 std::string expandKeywords(std::string_view path, const std::vector<KeywordFolder>& table);
 
 }  // namespace launcher

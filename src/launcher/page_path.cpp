@@ -26,8 +26,7 @@ std::optional<std::string> resolvePagePath(std::string_view configured,
   std::optional<size_t> folderNameStart = lastSeparator(folder);
   if (!folderNameStart) return std::nullopt;
   std::string_view folderName = folder.substr(*folderNameStart + 1);
-  return toLocalSeparators(std::string(launcherFolder) + "/" + std::string(folderName) + "/" +
-                           std::string(name));
+  return std::string(launcherFolder) + "/" + std::string(folderName) + "/" + std::string(name);
 }
 
 }  // namespace launcher

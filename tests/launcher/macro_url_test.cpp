@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ExpandCase{"/tmp/plain file", "/tmp/plain file"},
                     ExpandCase{"docs\\readme.txt", "docs/readme.txt"}));
 
+TEST(ExpandKeywords, UsesTheFoldersAsTheyAreSpelled) {
+  EXPECT_EQ(launcher::expandKeywords("cdrompath\\a\\b.txt", {{"cdrompath", "/media/disc\\2"}}),
+            "/media/disc\\2/a/b.txt");
+}
+
 TEST(LinuxKeywordFolders, FollowTheTableOrderWithFixedSystemFolders) {
   std::vector<launcher::KeywordFolder> folders = launcher::linuxKeywordFolders("/media/cd");
   std::vector<std::string> keywords;

@@ -137,6 +137,17 @@ TEST(WindowSetup, PageIsRebasedOntoTheLauncherFolder) {
   EXPECT_FALSE(setupOf("html=index.htm").pagePath);
 }
 
+TEST(WindowSetup, TheLauncherFolderIsUsedAsItIsSpelled) {
+  // A Linux folder name may hold a backslash; only the CD's own paths are Windows paths.
+  const std::string folder = "/media/disc\\2";
+  LauncherConfig config = LauncherConfig::fromText(
+      "html=.\\html\\index.htm\nicon=img\\autorun.ico\nbridge=macro:cdrompath\\setup.exe\n");
+  WindowSetup setup = launcher::windowSetup(config, folder);
+  EXPECT_EQ(setup.pagePath, folder + "/html/index.htm");
+  EXPECT_EQ(setup.iconPath, folder + "/img/autorun.ico");
+  EXPECT_EQ(launcher::bridgeTarget(config, folder), folder + "/setup.exe");
+}
+
 struct BridgeCase {
   const char* inf;
   std::optional<std::string> target;
