@@ -55,21 +55,21 @@ std::vector<SampleRecord> MakeDemoRecording(int id, int count, const DemoTime& s
   std::vector<SampleRecord> samples;
   samples.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
   int dipLeft = 0, dipLength = 0, dipDepth = 0;
-  int riseLeft = 0, riseLength = 0, riseHeight = 0;
+  int slowLeft = 0, slowLength = 0, slowDepth = 0;
   for (int i = 0; i < count; ++i) {
     if (dipLeft == 0 && random.Next(400) == 0) {
       dipLength = dipLeft = 20 + random.Next(30);
       dipDepth = 5 + random.Next(6);
     }
-    if (riseLeft == 0 && random.Next(600) == 0) {
-      riseLength = riseLeft = 15 + random.Next(20);
-      riseHeight = 8 + random.Next(10);
+    if (slowLeft == 0 && random.Next(600) == 0) {
+      slowLength = slowLeft = 15 + random.Next(20);
+      slowDepth = 8 + random.Next(10);
     }
     SampleRecord s = StampedSample(id, origin + seconds(i));
     const int dip = dipLeft > 0 ? DipDepth(dipLength - dipLeft--, dipLength, dipDepth) : 0;
-    const int rise = riseLeft > 0 ? DipDepth(riseLength - riseLeft--, riseLength, riseHeight) : 0;
+    const int slow = slowLeft > 0 ? DipDepth(slowLength - slowLeft--, slowLength, slowDepth) : 0;
     s.bySpo2 = static_cast<std::uint8_t>(96 + random.Next(3) - 1 - dip);
-    s.byPulseRate = static_cast<std::uint8_t>(66 + random.Next(5) - 2 + rise);
+    s.byPulseRate = static_cast<std::uint8_t>(66 + random.Next(5) - 2 - slow);
     s.wAux = static_cast<std::uint16_t>(random.Next(512));
     samples.push_back(s);
   }

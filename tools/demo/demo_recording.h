@@ -17,7 +17,7 @@ struct DemoTime {
 };
 
 // A plausible overnight recording, one sample a second from `start`, oldest first: SpO2 around
-// 96 % with recurring desaturations, pulse around 66 bpm with recurring rises. The same arguments
+// 96 % with recurring desaturations, pulse around 66 bpm with recurring slowdowns. The same arguments
 // always give the same samples.
 std::vector<SampleRecord> MakeDemoRecording(int id, int count, const DemoTime& start = {},
                                             std::uint32_t seed = 1);
