@@ -50,14 +50,21 @@ std::optional<std::string> ReadCountedString(ByteReader& reader) {
   if (!length) return std::nullopt;
   const std::size_t unitSize = unicode ? 2 : 1;
   if (*length > reader.remaining() / unitSize) return std::nullopt;
-  std::string text(*length, '\0');
   if (!unicode) {
+    std::string text(*length, '\0');
     reader.Bytes(text.data(), text.size());
     return text;
   }
-  for (char& c : text) {
+  std::string text;
+  text.reserve(*length);
+  bool afterHighSurrogate = false;
+  for (std::uint32_t i = 0; i < *length; ++i) {
     const std::uint16_t unit = reader.U16();
-    c = unit <= 0xFF ? static_cast<char>(unit) : '?';
+    // A surrogate pair is one character, so it becomes one '?'.
+    const bool lowSurrogate = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (!(lowSurrogate && afterHighSurrogate))
+      text.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+    afterHighSurrogate = unit >= 0xD800 && unit <= 0xDBFF;
   }
   return text;
 }
