@@ -168,7 +168,8 @@ void AutorunWindow::showPage(const std::optional<std::string>& pagePath) {
 }
 
 void AutorunWindow::showErrorPageSoon() {
-  errorPageTimer_.start();
+  // Counted from the first failure: a page that keeps failing must not put the error page off.
+  if (!errorPageTimer_.isActive()) errorPageTimer_.start();
 }
 
 void AutorunWindow::showErrorPage() {

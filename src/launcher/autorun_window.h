@@ -20,7 +20,7 @@ class AutorunWindow : public QWidget {
   explicit AutorunWindow(const QString& launcherFolder);
 
   void setUp(const launcher::WindowSetup& setup);
-  // Shows the error page one second from now.
+  // Shows the error page one second from now, or from the failure that already started the wait.
   void showErrorPageSoon();
   // Shows the window as set up, without taskbar button in tray and hidden mode.
   void showAsSetUp();

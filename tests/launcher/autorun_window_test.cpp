@@ -179,6 +179,18 @@ TEST_F(AutorunWindowTest, ShowsTheConfiguredPageOrTheErrorPageASecondLater) {
   EXPECT_GE(sinceStart.elapsed(), 1000);
 }
 
+TEST_F(AutorunWindowTest, APageThatKeepsFailingStillGetsTheErrorPage) {
+  QFile page(cd_.filePath("html/retry.htm"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write(
+      "<html><body><script>setInterval(function(){location.href='missing.htm';}, 200);"
+      "</script></body></html>");
+  page.close();
+  auto window = shownWith("html=.\\html\\retry.htm\n");
+  QUrl errorPage = QUrl::fromLocalFile(cd_.path() + "/");
+  EXPECT_TRUE(becomes([&] { return shownAddress(*window) == errorPage; }, 10000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
