@@ -3,24 +3,18 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/user_messages.h"
 #include "store/messages.h"
 #include "views/paging.h"
 
 namespace nivarel::app {
 namespace {
-
-QString MessageText(MessageId id) {
-  const std::string_view text = DefaultMessageText(id);
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -104,12 +98,6 @@ std::optional<int> AskRollStep(QWidget* parent, int current, int pageCount) {
     return std::nullopt;
   }
   return dialog.m_nStep;
-}
-
-void ShowMessage(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
-                  QMessageBox::Ok, parent);
-  box.exec();
 }
 
 }  // namespace nivarel::app

@@ -34,7 +34,4 @@ class CSetRollStep : public QDialog {
 // refusal is shown to the user).
 std::optional<int> AskRollStep(QWidget* parent, int current, int pageCount);
 
-// A message box the way the viewer shows its messages: one OK button, the application's name.
-void ShowMessage(QWidget* parent, const QString& text);
-
 }  // namespace nivarel::app

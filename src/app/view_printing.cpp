@@ -4,7 +4,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/roll_step_dialog.h"
+#include "app/user_messages.h"
 #include "store/messages.h"
 
 namespace nivarel::app {
@@ -22,8 +22,7 @@ bool PrintOnePage(QWidget* parent, PrintMode mode, const PagePainter& paint) {
 bool PrintSheet(QWidget* parent, QPrinter& printer, const PagePainter& paint) {
   QtFontBook fonts;
   if (!PaintPaperPage(printer, fonts, paint)) {
-    const std::string_view text = DefaultMessageText(MessageId::kCouldNotStartPrintJob);
-    ShowMessage(parent, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    ShowMessage(parent, MessageText(MessageId::kCouldNotStartPrintJob));
     return false;
   }
   return true;
