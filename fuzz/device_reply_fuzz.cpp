@@ -54,7 +54,8 @@ struct Silent final : MessageSink {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzPort port(data, size);
   BluetoothLibrary bluetooth;  // not loaded: the serial link only
-  DeviceLink link(port, bluetooth);
+  LinkChoice choice;
+  DeviceLink link(port, bluetooth, choice);
   NoWaitClock clock;
   static RecordingStore store;
   Silent messages;

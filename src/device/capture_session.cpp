@@ -32,22 +32,21 @@ std::string PermissionNote(const std::string& port) {
          "packaging/70-nivarel.rules.";
 }
 
-CaptureSession::CaptureSession(SerialPort& com, BluetoothApi& bluetooth, Clock& clock,
-                               RecordingStore& store, const Settings& settings,
+CaptureSession::CaptureSession(SerialPort& com, BluetoothApi& bluetooth, LinkChoice& linkChoice,
+                               Clock& clock, RecordingStore& store, const Settings& settings,
                                CaptureListener& listener)
     : m_com(com),
       m_clock(clock),
       m_store(store),
       m_settings(settings),
       m_listener(listener),
-      m_link(com, bluetooth),
+      m_link(com, bluetooth, linkChoice),
       m_protocol(m_link, clock, store, listener),
       m_engine(m_protocol, store, listener) {}
 
 void CaptureSession::LoadPortsFromSystem() {
   m_strPortName = m_settings.ReadDefaultCom();
   m_ports = EnumeratePorts();
-  m_arrFallbackPorts = FallbackPortNames();
 }
 
 bool CaptureSession::OpenPort(const std::string& name, std::uint32_t baud) {
@@ -80,7 +79,7 @@ bool CaptureSession::SearchPorts(const std::function<bool(bool)>& attempt) {
       if (tryPort(ShortPortName(friendly), false)) return true;
     }
   }
-  for (const std::string& node : m_arrFallbackPorts) {
+  for (const std::string& node : FallbackPortNames(m_nodeFolders)) {
     if (tryPort(node, false)) return true;
   }
   return false;
@@ -160,7 +159,7 @@ bool CaptureSession::BeginCapture() {
 }
 
 void CaptureSession::StartTransfer() {
-  m_engine.StartTransfer(m_nFrameCount);
+  m_nTransfer = m_engine.StartTransfer(m_nFrameCount);
 }
 
 void CaptureSession::StopTransfer() {
@@ -177,7 +176,8 @@ void CaptureSession::StopTransfer() {
   m_nConnectState = kNoValidAnswer;
 }
 
-std::vector<std::string> CaptureSession::OnCaptureDone() {
+std::optional<std::vector<std::string>> CaptureSession::OnCaptureDone(std::uint64_t transfer) {
+  if (!m_engine.IsCurrent(transfer)) return std::nullopt;
   std::vector<std::string> lines;
   for (int id = 1; id <= kIdCount; ++id) {
     const int count = m_store.g_nIdSampleCount[static_cast<std::size_t>(id - 1)];
@@ -265,7 +265,7 @@ bool CaptureSession::ConnectForClock(std::uint32_t clockWord) {
 }
 
 bool CaptureSession::OnFindBluetoothRadio() {
-  m_link.g_bSerialLink = 0;
+  m_link.Choice().g_bSerialLink = 0;
   if (m_link.Bluetooth().mydlldlg() != 1) return false;
   m_listener.ShowMessage(MessageId::kConnectSucceed);
   return true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,16 +38,18 @@ enum ConnectState : std::int32_t {
 // and the download engine; the dialog (or nivarel-cli) only adds what the user sees.
 class CaptureSession {
  public:
-  CaptureSession(SerialPort& com, BluetoothApi& bluetooth, Clock& clock, RecordingStore& store,
-                 const Settings& settings, CaptureListener& listener);
+  CaptureSession(SerialPort& com, BluetoothApi& bluetooth, LinkChoice& linkChoice, Clock& clock,
+                 RecordingStore& store, const Settings& settings, CaptureListener& listener);
 
-  // Reads "DefaultCOM" and fills the port lists and the fallback nodes from the system.
+  // Reads "DefaultCOM" and fills the port lists from the system.
   void LoadPortsFromSystem();
 
   // The current port: "DefaultCOM", then each candidate of a search.
   std::string m_strPortName;
   PortLists m_ports;
-  std::vector<std::string> m_arrFallbackPorts;  // tried last, each at most once per search
+  // Where the nodes tried last are looked for, afresh at every search: a cable plugged in after
+  // a failed search, or one that came back under another number, is found by the next one.
+  NodeFolders m_nodeFolders;
 
   DeviceLink& link() { return m_link; }
   DeviceProtocol& protocol() { return m_protocol; }
@@ -62,8 +65,9 @@ class CaptureSession {
   void StartTransfer();
   // Ends the workers, stops the device, drains, closes the port and resets the transfer state.
   void StopTransfer();
-  // After the download's last call: the "Data Info" lines, then the stop procedure.
-  std::vector<std::string> OnCaptureDone();
+  // After the download's last call: the "Data Info" lines, then the stop procedure. Nothing
+  // (and no stop) when that transfer was stopped before its call was handled.
+  std::optional<std::vector<std::string>> OnCaptureDone(std::uint64_t transfer);
 
   // True when the device acknowledged the delete / the clock was set.
   bool ConnectForDelete(int id, int dataType);
@@ -77,6 +81,7 @@ class CaptureSession {
   std::uint32_t m_nFrameCountB = 0;
   std::uint32_t m_nFrameCountC = 0;
   std::uint32_t m_nFrameTotal = 0;
+  std::uint64_t m_nTransfer = 0;  // the transfer started last
 
  private:
   // Tries every candidate in search order, each becoming m_strPortName; stops at the first for

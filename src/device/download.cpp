@@ -44,7 +44,7 @@ DownloadEngine::~DownloadEngine() {
   Stop();
 }
 
-void DownloadEngine::StartTransfer(std::uint32_t frameCount) {
+std::uint64_t DownloadEngine::StartTransfer(std::uint32_t frameCount) {
   Stop();
   m_protocol.clock().SleepMs(kStartDelayMs);
   {
@@ -55,11 +55,15 @@ void DownloadEngine::StartTransfer(std::uint32_t frameCount) {
   }
   g_nFramesReceived = 0;
   m_bDeviceEnded = false;
+  m_nRunningTransfer = ++m_nTransfer;
   m_receiveThread = std::thread([this, frameCount] { ReceiveThreadProc(frameCount); });
   m_requestThread = std::thread([this, frameCount] { RequestThreadProc(frameCount); });
+  return m_nRunningTransfer;
 }
 
 void DownloadEngine::Stop() {
+  std::uint64_t transfer = m_nTransfer.load();
+  if (transfer % 2 == 1) m_nTransfer.compare_exchange_strong(transfer, transfer + 1);
   {
     std::lock_guard lock(m_mutex);
     m_bStop = true;
@@ -140,8 +144,8 @@ void DownloadEngine::ReceiveThreadProc(std::uint32_t total) {
   if (StopRequested()) return;
   if (error != ReceiveError::kNone) ShowMessage(ReceiveErrorMessage(error), {});
   if (StopRequested()) return;
-  m_listener.OnCaptureProgress(total);
-  m_listener.OnCaptureDone();
+  m_listener.OnCaptureProgress(m_nRunningTransfer, total);
+  m_listener.OnCaptureDone(m_nRunningTransfer);
 }
 
 ReceiveError DownloadEngine::PollOnce(std::vector<std::uint8_t>& bytes, int& idle, int& retries) {
@@ -185,7 +189,7 @@ void DownloadEngine::FrameComplete() {
     m_bFrameEvent = true;
   }
   m_wake.notify_all();
-  m_listener.OnCaptureProgress(received);
+  m_listener.OnCaptureProgress(m_nRunningTransfer, received);
 }
 
 }  // namespace nivarel

@@ -12,14 +12,14 @@
 
 namespace nivarel {
 
-// What a download reports. Every call comes from a worker thread; the viewer forwards them to
-// its user-interface thread.
+// What a download reports. Every call comes from a worker thread and names its transfer: a call
+// that is handled after the transfer was stopped must be ignored (DownloadEngine::IsCurrent).
 class DownloadListener {
  public:
   virtual ~DownloadListener() = default;
-  virtual void OnCaptureProgress(std::uint32_t framesReceived) = 0;
+  virtual void OnCaptureProgress(std::uint64_t transfer, std::uint32_t framesReceived) = 0;
   // The transfer has ended (all frames, the device's end status, or an error). The last call.
-  virtual void OnCaptureDone() = 0;
+  virtual void OnCaptureDone(std::uint64_t transfer) = 0;
   // A message for a box. True when it needs no answer; false makes the worker wait until
   // AcknowledgeMessage() (the box was closed) or the stop.
   virtual bool OnWorkerMessage(MessageId id) = 0;
@@ -46,10 +46,15 @@ class DownloadEngine final : private FrameSink, private MessageSink {
   ~DownloadEngine() override;
 
   // Waits 500 ms, then starts the receiver and the requester for frames 0 .. frameCount-1.
-  void StartTransfer(std::uint32_t frameCount);
-  // Ends both workers (also one waiting for a frame or for a message box) and joins them.
+  // Returns the new transfer's number.
+  std::uint64_t StartTransfer(std::uint32_t frameCount);
+  // Ends both workers (also one waiting for a frame or for a message box) and joins them. The
+  // transfer stops being current at once, so its calls still on their way are ignored.
   void Stop();
+  // True while `transfer` is the one started last and has not been stopped.
+  bool IsCurrent(std::uint64_t transfer) const { return transfer == m_nTransfer.load(); }
   bool IsRunning() const { return m_receiveThread.joinable() || m_requestThread.joinable(); }
+  bool StopRequested() const { return m_bStop.load(); }
 
   // The message box a waiting worker showed has been closed.
   void AcknowledgeMessage();
@@ -71,7 +76,6 @@ class DownloadEngine final : private FrameSink, private MessageSink {
   void ShowMessage(MessageId id, std::string_view note) override;
 
   bool WaitForFrameEvent();
-  bool StopRequested() const { return m_bStop.load(); }
 
   DeviceProtocol& m_protocol;
   RecordingStore& m_store;
@@ -87,6 +91,9 @@ class DownloadEngine final : private FrameSink, private MessageSink {
   // The device's end status arrived in a frame that is now complete. The status word is known
   // from the frame's fifth byte on; ending there would lose the rest of that frame.
   std::atomic<bool> m_bDeviceEnded{false};
+  // Odd while a transfer is current: StartTransfer and Stop each move it on by one.
+  std::atomic<std::uint64_t> m_nTransfer{0};
+  std::uint64_t m_nRunningTransfer = 0;  // the number the workers report under
   std::thread m_receiveThread;
   std::thread m_requestThread;
 };

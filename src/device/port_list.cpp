@@ -112,18 +112,17 @@ PortLists EnumeratePorts() {
   return lists;
 }
 
-std::vector<std::string> FallbackPortNames(const std::filesystem::path& devFolder,
-                                           const std::filesystem::path& ttyClassFolder) {
+std::vector<std::string> FallbackPortNames(const NodeFolders& folders) {
   std::vector<std::string> result;
   std::error_code error;
   for (const char* prefix : kFallbackPrefixes) {
     std::vector<std::pair<long, std::string>> nodes;
-    for (const auto& entry : std::filesystem::directory_iterator(devFolder, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folders.dev, error)) {
       const std::string name = entry.path().filename().string();
       const std::size_t length = std::char_traits<char>::length(prefix);
       if (!StartsWith(name, prefix) || name.size() == length) continue;
       const long number = TrailingNumber(name, length);
-      if (number < 0 || IsEmptyLegacyPort(name, ttyClassFolder)) continue;
+      if (number < 0 || IsEmptyLegacyPort(name, folders.ttyClass)) continue;
       nodes.emplace_back(number, name);
     }
     std::sort(nodes.begin(), nodes.end());

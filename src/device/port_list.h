@@ -29,11 +29,14 @@ std::vector<std::string> EnumerateFriendlyNames();
 
 PortLists EnumeratePorts();
 
-// Every existing ttyUSB*, ttyACM*, rfcomm*, ttyS* node below `devFolder`, in that order and in
-// numeric order, as short names. ttyS ports whose UART type in `ttyClassFolder` is 0 have no
-// hardware behind them and are left out.
-std::vector<std::string> FallbackPortNames(
-    const std::filesystem::path& devFolder = "/dev",
-    const std::filesystem::path& ttyClassFolder = kTtyClassFolder);
+// The device nodes and their sysfs class entries.
+struct NodeFolders {
+  std::filesystem::path dev = "/dev";
+  std::filesystem::path ttyClass = kTtyClassFolder;
+};
+
+// Every existing ttyUSB*, ttyACM*, rfcomm*, ttyS* node, in that order and in numeric order, as
+// short names. ttyS ports whose UART type is 0 have no hardware behind them and are left out.
+std::vector<std::string> FallbackPortNames(const NodeFolders& folders = {});
 
 }  // namespace nivarel

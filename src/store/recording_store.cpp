@@ -3,6 +3,13 @@
 #include <algorithm>
 
 namespace nivarel {
+namespace {
+
+// Room for about one data frame (at most 523 sample groups): an ID that a corrupt frame names
+// once costs a few kilobytes, not a full buffer of about 3 MB.
+constexpr std::size_t kFirstIdBufferSize = 512;
+
+}  // namespace
 
 RecordingStore::RecordingStore() : g_Samples(kMaxSamples) {}
 
@@ -10,7 +17,7 @@ void RecordingStore::ClearAllData() {
   std::fill(g_Samples.begin(), g_Samples.end(), SampleRecord{});
   g_nSampleCount = 0;
   g_Patient = PatientRecord{};
-  for (auto& buffer : g_pIdSamples) buffer.reset();
+  for (auto& buffer : g_pIdSamples) std::vector<SampleRecord>().swap(buffer);
   g_nIdSampleCount.fill(0);
   g_IdState.fill(IdState{});
   g_nViewPage = 0;
@@ -23,8 +30,8 @@ bool DeliversNewestFirst(int deviceType) {
 bool RecordingStore::SelectRecording(int id) {
   if (!IsTableId(id)) return false;
   const int count = g_nIdSampleCount[id - 1];
-  const SampleRecord* buffer = g_pIdSamples[id - 1].get();
-  g_nSampleCount = buffer ? count : 0;
+  const SampleRecord* buffer = g_pIdSamples[id - 1].data();
+  g_nSampleCount = count;
   g_Patient.nId = id;
   if (g_nSampleCount == 0) return true;
   if (DeliversNewestFirst(g_nDeviceType)) {
@@ -39,9 +46,14 @@ bool RecordingStore::AppendIdSample(const SampleRecord& sample) {
   if (!IsTableId(sample.byId)) return false;
   const int index = sample.byId - 1;
   auto& buffer = g_pIdSamples[index];
-  if (!buffer) buffer = std::make_unique<SampleRecord[]>(kIdBufferCapacity);
   if (g_nIdSampleCount[index] >= kIdBufferCapacity) return false;
-  buffer[g_nIdSampleCount[index]++] = sample;
+  if (buffer.size() == buffer.capacity()) {
+    // Doubling, but never past the capacity: a full ID holds exactly kIdBufferCapacity samples.
+    const std::size_t grown = std::max<std::size_t>(kFirstIdBufferSize, buffer.capacity() * 2);
+    buffer.reserve(std::min<std::size_t>(grown, kIdBufferCapacity));
+  }
+  buffer.push_back(sample);
+  ++g_nIdSampleCount[index];
   return true;
 }
 

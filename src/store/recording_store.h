@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,9 @@ class RecordingStore {
 
   std::vector<SampleRecord> g_Samples;  // kMaxSamples entries, oldest first
   std::int32_t g_nSampleCount = 0;
-  std::array<std::unique_ptr<SampleRecord[]>, kIdCount> g_pIdSamples;  // index ID - 1
+  // One buffer per downloaded ID, index ID - 1. A buffer holds what really arrived and grows
+  // with it up to kIdBufferCapacity, so a corrupt frame naming many IDs costs a few samples each.
+  std::array<std::vector<SampleRecord>, kIdCount> g_pIdSamples;
   std::array<std::int32_t, kIdCount> g_nIdSampleCount{};
   std::array<IdState, kIdCount> g_IdState{};
   PatientRecord g_Patient;

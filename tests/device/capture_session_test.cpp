@@ -12,6 +12,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using test::SessionRig;
+using test::TestListener;
 
 std::map<int, std::vector<SampleRecord>> OneRecording(int id, int count) {
   std::vector<SampleRecord> samples(static_cast<std::size_t>(count));
@@ -38,7 +39,7 @@ TEST(PortSearch, TriesRememberedThenCp210ThenOtherThenNodesAndRemembersTheAnswer
   FilePort(rig.session.m_ports, "Bluetooth serial port (rfcomm0)");
   FilePort(rig.session.m_ports, "Serial port (ttyS0)");
   FilePort(rig.session.m_ports, "Nameless port");
-  rig.session.m_arrFallbackPorts = {"ttyUSB0", "ttyACM0", "ttyS4"};
+  rig.AddNodes({"ttyUSB0", "ttyACM0", "ttyS4"});
   rig.session.ConnectForCapture();
   EXPECT_EQ(rig.session.m_nConnectState, kConnected);
   EXPECT_EQ(rig.ports.OpenLog(),
@@ -56,11 +57,49 @@ TEST(PortSearch, TriesRememberedThenCp210ThenOtherThenNodesAndRemembersTheAnswer
   EXPECT_EQ(rig.settings.ReadDefaultCom(), "other");
 }
 
+TEST(PortSearch, ReadsTheDeviceNodesAfreshAtEverySearch) {
+  SessionRig rig;
+  sim::SimDevice device(Options(), OneRecording(1, 10));
+  rig.ports.AddDevice("/dev/ttyUSB0", device);
+  rig.ports.AddDevice("/dev/ttyUSB1", device);
+  rig.session.ConnectForCapture();
+  EXPECT_EQ(rig.session.m_nConnectState, kNoPortAnswered);
+
+  // The cable is plugged in after the failed search.
+  rig.AddNodes({"ttyUSB0"});
+  rig.session.ConnectForCapture();
+  EXPECT_EQ(rig.session.m_nConnectState, kConnected);
+  rig.session.StopTransfer();
+
+  // It comes back under another number; the remembered port only costs one failed open.
+  rig.RemoveNode("ttyUSB0");
+  rig.AddNodes({"ttyUSB1"});
+  rig.ports.RefuseOpen("/dev/ttyUSB0", ENOENT);
+  rig.session.ConnectForCapture();
+  EXPECT_EQ(rig.session.m_nConnectState, kConnected);
+  EXPECT_EQ(rig.settings.ReadDefaultCom(), "ttyUSB1");
+}
+
+TEST(LinkChoice, IsOneFlagForEveryCaptureOfTheProgram) {
+  SessionRig rig;
+  sim::SimDevice device(Options(), OneRecording(1, 10));
+  test::SimulatedBluetooth bluetooth(device, 115200);
+  TestListener radioListener;
+  // "Find bluetooth radio" runs on its own; the capture opened after it uses the library.
+  CaptureSession radio(rig.ports, bluetooth, rig.linkChoice, rig.clock, rig.store, rig.settings,
+                       radioListener);
+  ASSERT_TRUE(radio.OnFindBluetoothRadio());
+  EXPECT_FALSE(rig.linkChoice.IsSerial());
+  EXPECT_FALSE(rig.session.link().IsSerial());
+  rig.linkChoice.g_bSerialLink = 1;  // New Data Capture
+  EXPECT_TRUE(radio.link().IsSerial());
+}
+
 TEST(PortSearch, NoAnswerNamesAPortRefusedForLackOfPermission) {
   SessionRig rig;
   rig.ports.RefuseOpen("/dev/ttyUSB0", EACCES);
   rig.ports.RefuseOpen("/dev/ttyUSB1", EACCES);
-  rig.session.m_arrFallbackPorts = {"ttyACM0", "ttyUSB0", "ttyUSB1"};
+  rig.AddNodes({"ttyACM0", "ttyUSB0", "ttyUSB1"});
   EXPECT_FALSE(rig.session.BeginCapture());
   const auto shown = rig.listener.Messages();
   ASSERT_EQ(shown.size(), 1u);
@@ -68,7 +107,7 @@ TEST(PortSearch, NoAnswerNamesAPortRefusedForLackOfPermission) {
   EXPECT_EQ(shown[0].note, "\n" + PermissionNote("ttyUSB0"));
 
   SessionRig quiet;
-  quiet.session.m_arrFallbackPorts = {"ttyACM0"};
+  quiet.AddNodes({"ttyACM0"});
   EXPECT_FALSE(quiet.session.BeginCapture());
   EXPECT_EQ(quiet.listener.Messages().at(0).note, "");
 }
@@ -102,7 +141,7 @@ TEST(Delete, ForgetsTheIdOnTheFirstDeviceThatAnswers) {
   recordings.merge(OneRecording(4, 5));
   sim::SimDevice device(Options(), recordings);
   rig.ports.AddDevice("/dev/ttyUSB0", device);
-  rig.session.m_arrFallbackPorts = {"ttyUSB0"};
+  rig.AddNodes({"ttyUSB0"});
   EXPECT_TRUE(rig.session.ConnectForDelete(3, 1));
   EXPECT_EQ(rig.listener.MessageIds(), std::vector{MessageId::kDeviceDataCleared});
   EXPECT_EQ(rig.listener.Deleting(), (std::vector<bool>{true, false}));

@@ -13,6 +13,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Waits for the end of the download and handles it as the dialog does.
+std::vector<std::string> Finish(CaptureSession& session, test::TestListener& listener) {
+  listener.WaitForDone();
+  return session.OnCaptureDone(listener.DoneTransfer()).value();
+}
+
 struct DownloadRig : test::SessionRig {
   DownloadRig(sim::DeviceOptions options, std::map<int, std::vector<SampleRecord>> recordings)
       : device(options, std::move(recordings)) {
@@ -24,8 +30,7 @@ struct DownloadRig : test::SessionRig {
 
   std::vector<std::string> RunToTheEnd() {
     if (!session.BeginCapture()) return {};
-    listener.WaitForDone();
-    return session.OnCaptureDone();
+    return Finish(session, listener);
   }
   int RequestsFor(std::uint16_t index) const {
     return static_cast<int>(std::count_if(
@@ -113,9 +118,8 @@ TEST(Download, OneReadOfMoreThanTheBufferEndsTheTransferUnparsed) {
   ASSERT_EQ(rig.session.m_nConnectState, kConnected);
   rig.ports.Inject(Bytes(kAssemblyBufferSize + 1, 0));
   rig.session.StartTransfer();
-  rig.listener.WaitForDone();
+  EXPECT_TRUE(Finish(rig.session, rig.listener).empty());
   EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kReadOutOfBuffer});
-  EXPECT_TRUE(rig.session.OnCaptureDone().empty());
 }
 
 TEST(Download, StopReleasesAWorkerWaitingForItsMessageBox) {
@@ -155,6 +159,37 @@ TEST(Download, StopEndsBothWorkersWithoutDoneAndNothingTouchesTheLinkAfter) {
   EXPECT_FALSE(rig.ports.IsOpen());
 }
 
+TEST(Download, ADoneOnItsWayWhenTheTransferIsStoppedIsIgnored) {
+  DownloadRig rig(Options(2), TwoRecordings());
+  const auto total = static_cast<std::uint32_t>(rig.device.FrameCount());
+  std::thread stopper;
+  int finalCalls = 0;
+  // The receiver's final progress call comes after its last look at the stop flag and before
+  // its done call: the user presses Stop right there.
+  rig.listener.onProgress = [&](std::uint32_t frames) {
+    if (frames != total || ++finalCalls != 2) return;
+    stopper = std::thread([&] { rig.session.StopTransfer(); });
+    while (!rig.session.engine().StopRequested()) std::this_thread::yield();
+  };
+  ASSERT_TRUE(rig.session.BeginCapture());
+  rig.listener.WaitForDone();
+  stopper.join();
+  const std::size_t commands = rig.device.CommandLog().size();
+  EXPECT_FALSE(rig.session.OnCaptureDone(rig.listener.DoneTransfer()).has_value());
+  EXPECT_EQ(rig.device.CommandLog().size(), commands);  // no second stop
+}
+
+TEST(Download, AFrameNamingEveryIdCostsAFewSamplesEach) {
+  std::map<int, std::vector<SampleRecord>> recordings;
+  for (int id = 1; id <= 127; ++id) recordings[id] = MakeDemoRecording(id, 1);
+  DownloadRig rig(Options(2, 127), recordings);
+  const auto lines = rig.RunToTheEnd();
+  EXPECT_EQ(lines.size(), 127u);
+  std::size_t held = 0;
+  for (const auto& buffer : rig.store.g_pIdSamples) held += buffer.capacity();
+  EXPECT_LE(held, 127u * 1024u);
+}
+
 TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   sim::SimDevice device(Options(2), TwoRecordings());
   test::SimulatedBluetooth bluetooth(device, 115200);
@@ -164,11 +199,11 @@ TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   test::FastClock clock;
   RecordingStore store;
   test::TestListener listener;
-  CaptureSession session(ports, bluetooth, clock, store, settings, listener);
+  LinkChoice linkChoice;
+  CaptureSession session(ports, bluetooth, linkChoice, clock, store, settings, listener);
   ASSERT_TRUE(session.OnFindBluetoothRadio());
   ASSERT_TRUE(session.BeginCapture());
-  listener.WaitForDone();
-  EXPECT_EQ(session.OnCaptureDone(),
+  EXPECT_EQ(Finish(session, listener),
             (std::vector<std::string>{DataInfoLine(2, 300), DataInfoLine(5, 200)}));
   EXPECT_TRUE(ports.OpenLog().empty());  // no serial port was touched
   const auto& log = device.CommandLog();
@@ -179,7 +214,8 @@ TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   sim::SimDevice quiet(silent, TwoRecordings());
   test::SimulatedBluetooth dropping(quiet, 115200);
   test::TestListener dropListener;
-  CaptureSession dropSession(ports, dropping, clock, store, settings, dropListener);
+  LinkChoice dropChoice;
+  CaptureSession dropSession(ports, dropping, dropChoice, clock, store, settings, dropListener);
   dropSession.OnFindBluetoothRadio();
   ASSERT_TRUE(dropSession.BeginCapture());
   dropping.Drop();
@@ -191,7 +227,7 @@ TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   for (MessageId id : messages) {
     EXPECT_TRUE(id == MessageId::kNoConnection || id == MessageId::kWriteComFailed);
   }
-  dropSession.OnCaptureDone();
+  dropSession.OnCaptureDone(dropListener.DoneTransfer());
   std::filesystem::remove(ini);
 }
 

@@ -53,7 +53,7 @@ TEST(PortList, FallbackNodesComeByKindInNumericOrder) {
     std::ofstream(ttyClass / node / "type") << type << '\n';
   }
   EXPECT_EQ(
-      FallbackPortNames(dev, ttyClass),
+      FallbackPortNames({dev, ttyClass}),
       (std::vector<std::string>{"ttyUSB0", "ttyUSB1", "ttyACM0", "rfcomm3", "ttyS2", "ttyS10"}));
   std::filesystem::remove_all(root);
 }

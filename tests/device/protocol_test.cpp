@@ -49,7 +49,8 @@ struct Rig {
   explicit Rig(std::vector<Bytes> replies) { port.replies = std::move(replies); }
   ScriptedPort port;
   test::AbsentBluetooth bluetooth;
-  DeviceLink link{port, bluetooth};
+  LinkChoice choice;
+  DeviceLink link{port, bluetooth, choice};
   test::FastClock clock;
   RecordingStore store;
   ShownMessages messages;

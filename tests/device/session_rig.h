@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "device/capture_session.h"
@@ -12,30 +14,40 @@
 
 namespace nivarel::test {
 
-// A capture session whose ports are simulated; the settings file lives in a temporary folder.
+// A capture session whose ports are simulated; the settings file and the device nodes the
+// search looks for last live in a temporary folder.
 struct SessionRig {
   SessionRig()
-      : iniPath(std::filesystem::temp_directory_path() /
-                ("nivarel-session-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(NextNumber()) + ".ini")),
-        settings(iniPath) {
-    std::filesystem::remove(iniPath);
+      : folder(
+            std::filesystem::temp_directory_path() /
+            ("nivarel-session-" + std::to_string(::getpid()) + "-" + std::to_string(NextNumber()))),
+        settings(folder / "Nivarel.ini") {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "dev");
+    session.m_nodeFolders = {folder / "dev", folder / "tty"};
   }
-  ~SessionRig() { std::filesystem::remove(iniPath); }
+  ~SessionRig() { std::filesystem::remove_all(folder); }
 
   static int NextNumber() {
     static std::atomic<int> number{0};
     return ++number;
   }
 
-  std::filesystem::path iniPath;
+  // Device nodes that appear in the node folder, as a plugged-in cable's would.
+  void AddNodes(std::initializer_list<const char*> names) {
+    for (const char* name : names) std::ofstream(folder / "dev" / name).put('\n');
+  }
+  void RemoveNode(const char* name) { std::filesystem::remove(folder / "dev" / name); }
+
+  std::filesystem::path folder;
   Settings settings;
   SimulatedPorts ports;
   AbsentBluetooth bluetooth;
+  LinkChoice linkChoice;
   FastClock clock;
   RecordingStore store;
   TestListener listener;
-  CaptureSession session{ports, bluetooth, clock, store, settings, listener};
+  CaptureSession session{ports, bluetooth, linkChoice, clock, store, settings, listener};
 };
 
 }  // namespace nivarel::test

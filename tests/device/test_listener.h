@@ -36,13 +36,20 @@ class TestListener final : public CaptureListener {
     if (closeBoxAtOnce) closeBoxAtOnce();
     return answerWorkerMessagesAtOnce;
   }
-  void OnCaptureProgress(std::uint32_t frames) override {
-    std::lock_guard lock(mutex_);
-    progress_.push_back(frames);
+  // Runs on the worker after each progress call has been kept.
+  std::function<void(std::uint32_t frames)> onProgress;
+
+  void OnCaptureProgress(std::uint64_t, std::uint32_t frames) override {
+    {
+      std::lock_guard lock(mutex_);
+      progress_.push_back(frames);
+    }
+    if (onProgress) onProgress(frames);
   }
-  void OnCaptureDone() override {
+  void OnCaptureDone(std::uint64_t transfer) override {
     std::lock_guard lock(mutex_);
     ++done_;
+    doneTransfer_ = transfer;
     changed_.notify_all();
   }
   void OnDeletingShown(bool shown) override {
@@ -85,6 +92,10 @@ class TestListener final : public CaptureListener {
     std::lock_guard lock(mutex_);
     return done_;
   }
+  std::uint64_t DoneTransfer() const {
+    std::lock_guard lock(mutex_);
+    return doneTransfer_;
+  }
   std::vector<bool> Deleting() const {
     std::lock_guard lock(mutex_);
     return deleting_;
@@ -98,6 +109,7 @@ class TestListener final : public CaptureListener {
   std::vector<std::uint32_t> progress_;
   std::vector<bool> deleting_;
   int done_ = 0;
+  std::uint64_t doneTransfer_ = 0;
 };
 
 }  // namespace nivarel::test

@@ -53,11 +53,13 @@ TEST(RecordingStore, SelectRecordingOfAnIdWithoutDataShowsNothing) {
   for (int id : {0, 129, -1}) EXPECT_FALSE(store.SelectRecording(id)) << id;
 }
 
-TEST(RecordingStore, PerIdBuffersAreCreatedOnTheFirstSampleAndNeverOverflow) {
+TEST(RecordingStore, PerIdBuffersGrowWithTheSamplesUpToTheirCapacityAndNeverOverflow) {
   RecordingStore store;
-  EXPECT_EQ(store.g_pIdSamples[4], nullptr);
-  Download(store, 5, kIdBufferCapacity);
-  EXPECT_NE(store.g_pIdSamples[4], nullptr);
+  EXPECT_EQ(store.g_pIdSamples[4].capacity(), 0u);
+  Download(store, 5, 1);
+  EXPECT_LE(store.g_pIdSamples[4].capacity(), 1024u);
+  Download(store, 5, kIdBufferCapacity - 1);
+  EXPECT_EQ(store.g_pIdSamples[4].capacity(), static_cast<std::size_t>(kIdBufferCapacity));
   EXPECT_FALSE(store.AppendIdSample(Sample(5, 0)));
   EXPECT_EQ(store.g_nIdSampleCount[4], kIdBufferCapacity);
   EXPECT_FALSE(store.AppendIdSample(Sample(0, 0)));
@@ -74,7 +76,7 @@ TEST(RecordingStore, ClearAllDataEmptiesEverythingButTheTitle) {
   store.ClearAllData();
   EXPECT_EQ(store.g_nSampleCount, 0);
   EXPECT_EQ(store.g_Samples[0], SampleRecord{});
-  EXPECT_EQ(store.g_pIdSamples[2], nullptr);
+  EXPECT_EQ(store.g_pIdSamples[2].capacity(), 0u);
   EXPECT_EQ(store.g_nIdSampleCount[2], 0);
   EXPECT_EQ(store.g_IdState[2].bPatientStored, 0);
   EXPECT_EQ(store.g_Patient, PatientRecord{});

@@ -32,16 +32,19 @@ class CliListener final : public CaptureListener {
     ShowMessage(id, {});
     return true;
   }
-  void OnCaptureProgress(std::uint32_t) override {}
-  void OnCaptureDone() override {
+  void OnCaptureProgress(std::uint64_t, std::uint32_t) override {}
+  void OnCaptureDone(std::uint64_t transfer) override {
     std::lock_guard lock(mutex_);
     done_ = true;
+    doneTransfer_ = transfer;
     doneChanged_.notify_all();
   }
 
-  void WaitForDone() {
+  // The number of the transfer that ended.
+  std::uint64_t WaitForDone() {
     std::unique_lock lock(mutex_);
     doneChanged_.wait(lock, [this] { return done_; });
+    return doneTransfer_;
   }
   bool WorkerFailed() const { return workerFailed_; }
 
@@ -50,6 +53,7 @@ class CliListener final : public CaptureListener {
   std::mutex mutex_;
   std::condition_variable doneChanged_;
   bool done_ = false;
+  std::uint64_t doneTransfer_ = 0;
   std::atomic<bool> workerFailed_{false};
 };
 
@@ -78,7 +82,7 @@ class DeviceCommand {
  public:
   DeviceCommand(const DeviceOptions& options, std::ostream& err)
       : listener_(err),
-        session_(com_, bluetooth_, clock_, store_, settings_, listener_),
+        session_(com_, bluetooth_, linkChoice_, clock_, store_, settings_, listener_),
         options_(options),
         err_(err) {}
 
@@ -105,6 +109,7 @@ class DeviceCommand {
   CliListener listener_;
   CCOM com_;
   BluetoothLibrary bluetooth_;
+  LinkChoice linkChoice_;
   SystemClock clock_;
   RecordingStore store_;
   Settings settings_;
@@ -170,8 +175,11 @@ int RunDownload(Arguments args, std::ostream& out, std::ostream& err) {
   std::filesystem::create_directories(folder, error);
   DeviceCommand command(options, err);
   if (!command.Prepare() || !command.session().BeginCapture()) return kFailed;
-  command.listener().WaitForDone();
-  for (const std::string& line : command.session().OnCaptureDone()) out << line << '\n';
+  const std::uint64_t transfer = command.listener().WaitForDone();
+  for (const std::string& line :
+       command.session().OnCaptureDone(transfer).value_or(std::vector<std::string>{})) {
+    out << line << '\n';
+  }
   if (!WriteIdFiles(command.store(), folder)) {
     ReportMessage(err, MessageId::kCantCreateFile);
     return kFailed;
