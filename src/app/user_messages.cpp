@@ -25,6 +25,8 @@ class MessageBoxes : public UserMessages {
 
 MessageBoxes g_messageBoxes;
 UserMessages* g_sink = &g_messageBoxes;
+const StringTable g_builtInStrings;
+const StringTable* g_strings = &g_builtInStrings;
 
 }  // namespace
 
@@ -44,9 +46,21 @@ bool AskOkCancel(QWidget* parent, const QString& text) {
   return Messages().AskOkCancel(parent, text);
 }
 
+const StringTable& Strings() {
+  return *g_strings;
+}
+
+void SetStrings(const StringTable* table) {
+  g_strings = table ? table : &g_builtInStrings;
+}
+
 QString MessageText(MessageId id) {
-  const std::string_view text = DefaultMessageText(id);
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return StringText(static_cast<int>(id), DefaultMessageText(id));
+}
+
+QString StringText(int number, std::string_view builtIn) {
+  const std::string_view text = Strings().Text(number, builtIn);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace nivarel::app

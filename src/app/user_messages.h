@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "store/messages.h"
+#include "store/string_table.h"
 
 class QWidget;
 
@@ -29,7 +30,14 @@ void SetMessages(UserMessages* sink);
 void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon = MessageIcon::kWarning);
 bool AskOkCancel(QWidget* parent, const QString& text);
 
+// The viewer's string table: the built-in texts unless start-up installed the strings file's.
+const StringTable& Strings();
+// Installs a table (nullptr restores the built-in texts); the caller keeps it alive.
+void SetStrings(const StringTable* table);
+
 // The text of a message by its number, as the viewer shows it.
 QString MessageText(MessageId id);
+// Any other text by its number, with its built-in text.
+QString StringText(int number, std::string_view builtIn);
 
 }  // namespace nivarel::app

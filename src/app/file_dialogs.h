@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+
+class QWidget;
+
+namespace nivarel::app {
+
+// One file type of a file dialog: the text shown and the extension it stands for.
+struct FileType {
+  QString filter;  // "(*.dat)"
+  QString suffix;  // "dat"
+};
+
+// The system's open dialog for one file type; nullopt when cancelled.
+std::optional<std::filesystem::path> AskOpenFile(QWidget* parent, const FileType& type);
+
+// The system's save dialog, starting with `proposedName`. A name typed without an extension gets
+// the one of the type chosen in the dialog. Choosing an existing file asks whether to replace it
+// (through the message sink); "Cancel" there returns to the dialog. Nullopt when cancelled.
+std::optional<std::filesystem::path> AskSaveFile(QWidget* parent, const QString& proposedName,
+                                                 const std::vector<FileType>& types);
+
+// The question asked before a chosen file is replaced.
+QString ReplaceQuestion(const QString& fileName);
+
+// A file system path of a name the dialogs return, and back.
+std::filesystem::path ToPath(const QString& name);
+QString FromPath(const std::filesystem::path& path);
+
+}  // namespace nivarel::app

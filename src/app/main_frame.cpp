@@ -1,0 +1,335 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "analysis/event_report.h"
+#include "analysis/statistics.h"
+#include "app/about_dialog.h"
+#include "app/app_pictures.h"
+#include "app/file_dialogs.h"
+#include "app/table_view.h"
+#include "app/trend_view.h"
+#include "app/user_messages.h"
+#include "store/saved_data.h"
+#include "store/text_encoding.h"
+
+namespace nivarel::app {
+namespace {
+
+// Status-bar prompt and tooltip of a command: the two halves of its string.
+struct CommandText {
+  CommandId id;
+  const char* text;
+};
+
+constexpr CommandText kCommandTexts[] = {
+    {ID_FILE_NEW, "New data capture\nNew data capture"},
+    {ID_FIND_BLUETOOTH, "Find bluetooth radio\nFind bluetooth radio"},
+    {ID_OPEN_OTHER_ID, "Open other ID data\nOpen other ID data"},
+    {ID_SAVE_DATA, "Save Data\nSave Data"},
+    {ID_OPEN_SAVED_DATA, "Open Saved File\nOpen"},
+    {ID_FILE_PRINT_PREVIEW, "print\nPrint preview"},
+    {ID_FILE_PRINT, "Print\nPrint"},
+    {ID_APP_EXIT, "Exit\nExit"},
+    {ID_PATIENT_INFO, "Edit patient information\npatient info"},
+    {ID_PATIENT_TITLE, "Edit patient title \npatient title"},
+    {ID_MODE_TREND, "Trend\nTrend"},
+    {ID_MODE_TABLE, "Table\nTable"},
+    {ID_ROLL_STEP, "Roll Step\nRoll Step"},
+    {ID_APP_ABOUT, "About\nAbout"},
+    {ID_PAGE_UP, "PageUp\nPageUp"},
+    {ID_PAGE_DOWN, "PageDown\nPageDown"},
+};
+
+constexpr int kTitleString = 128;
+constexpr int kReadyString = 57345;
+constexpr int kPageIndicatorString = 59140;
+
+QString Utf8OrLatin1(std::string_view held) {
+  return QString::fromStdString(TextAsUtf8(held));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(RecordingStore& store, const Settings& settings, const PatientFile& patients,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      store_(store),
+      settings_(settings),
+      patients_(patients),
+      client_(new CMdiClient(this)) {
+  setWindowTitle(StringText(kTitleString, "Nivarel"));
+  setWindowIcon(ProgramIcon());
+  client_->SetBitmap(BackgroundTile());
+  setCentralWidget(client_);
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame() {
+  // The views read the store and the results: they go before the frame's members do.
+  client_->SetView(nullptr);
+}
+
+QAction* CMainFrame::AddAction(QMenu* menu, CommandId id, const QString& caption) {
+  auto* action = new QAction(caption, this);
+  for (const CommandText& text : kCommandTexts) {
+    if (text.id != id) continue;
+    const QStringList halves = StringText(id, text.text).split('\n');
+    action->setStatusTip(halves.value(0));
+    action->setToolTip(halves.value(1, halves.value(0)));
+  }
+  if (menu) menu->addAction(action);
+  actions_[id] = action;
+  return action;
+}
+
+void CMainFrame::CreateActions() {
+  // Every command exists once; menus and toolbar share them.
+  auto on = [this](CommandId id, void (CMainFrame::*handler)()) {
+    connect(actions_.at(id), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  AddAction(nullptr, ID_FILE_NEW, "NewDataCapture (&N)\tCtrl+N")
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  connect(actions_.at(ID_FILE_NEW), &QAction::triggered, this, &CMainFrame::fileNewRequested);
+  AddAction(nullptr, ID_FIND_BLUETOOTH, "Find bluetooth radio");
+  on(ID_FIND_BLUETOOTH, &CMainFrame::OnFindBluetoothRadio);
+  AddAction(nullptr, ID_OPEN_OTHER_ID, "Open Other ID Data");
+  on(ID_OPEN_OTHER_ID, &CMainFrame::OnOpenOtherIdData);
+  AddAction(nullptr, ID_SAVE_DATA, "Save Data(&S)...");
+  on(ID_SAVE_DATA, &CMainFrame::OnSaveData);
+  // Ctrl+O and Ctrl+S stay with the generic document commands, which have nothing to open or
+  // save here: the keys neither replace the recording nor write a file.
+  AddAction(nullptr, ID_OPEN_SAVED_DATA, "Open Saved Data(&O)...\tCtrl+O");
+  on(ID_OPEN_SAVED_DATA, &CMainFrame::OnOpenSavedData);
+  AddAction(nullptr, ID_EVENT_TIME_REPORT, "Check out the SpO2 event time...");
+  on(ID_EVENT_TIME_REPORT, &CMainFrame::OnEventTimeReport);
+  AddAction(nullptr, ID_FILE_CLOSE_RECORDING, "Close");
+  on(ID_FILE_CLOSE_RECORDING, &CMainFrame::CloseRecording);
+  AddAction(nullptr, ID_FILE_PRINT_PREVIEW, "PrintPreView");
+  on(ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview);
+  AddAction(nullptr, ID_FILE_PRINT, "Print")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  on(ID_FILE_PRINT, &CMainFrame::OnFilePrint);
+  AddAction(nullptr, ID_APP_EXIT, "Exit(&X)");
+  connect(actions_.at(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
+  AddAction(nullptr, ID_PATIENT_INFO, "Patient Info");
+  on(ID_PATIENT_INFO, &CMainFrame::OnPatientInfo);
+  AddAction(nullptr, ID_PATIENT_TITLE, "Patient Title");
+  on(ID_PATIENT_TITLE, &CMainFrame::OnPatientTitle);
+  AddAction(nullptr, ID_MODE_TREND, "Trend");
+  on(ID_MODE_TREND, &CMainFrame::ShowTrend);
+  AddAction(nullptr, ID_MODE_TABLE, "Table");
+  on(ID_MODE_TABLE, &CMainFrame::ShowTable);
+  AddAction(nullptr, ID_MODE_ANALYSIS, "Analysis");
+  on(ID_MODE_ANALYSIS, &CMainFrame::ShowAnalysis);
+  AddAction(nullptr, ID_ROLL_STEP, "Roll Step");
+  on(ID_ROLL_STEP, &CMainFrame::OnRollStep);
+  AddAction(nullptr, ID_ANALYSIS_SETUP, "Analysis Setup");
+  on(ID_ANALYSIS_SETUP, &CMainFrame::OnAnalysisSetup);
+  AddAction(nullptr, ID_UNIT_SETUP, "Unit Setup");
+  on(ID_UNIT_SETUP, &CMainFrame::OnUnitSetup);
+  AddAction(nullptr, ID_APP_ABOUT, "About \t(&A)...");
+  on(ID_APP_ABOUT, &CMainFrame::OnAbout);
+  AddAction(nullptr, ID_PAGE_UP, QString());
+  on(ID_PAGE_UP, &CMainFrame::OnPageUp);
+  AddAction(nullptr, ID_PAGE_DOWN, QString());
+  on(ID_PAGE_DOWN, &CMainFrame::OnPageDown);
+  for (const auto& [id, action] : actions_) {
+    action->setIcon(ToolbarIcon(static_cast<CommandId>(id)));
+    action->setIconVisibleInMenu(false);
+  }
+}
+
+void CMainFrame::CreateMenus() {
+  auto add = [this](const QString& title, std::initializer_list<CommandId> ids) {
+    QMenu* menu = menuBar()->addMenu(title);
+    for (CommandId id : ids) menu->addAction(actions_.at(id));
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    menus_.push_back(menu);
+  };
+  add("File", {ID_FILE_NEW, ID_FIND_BLUETOOTH, ID_OPEN_OTHER_ID, ID_SAVE_DATA, ID_OPEN_SAVED_DATA,
+               ID_EVENT_TIME_REPORT, ID_FILE_CLOSE_RECORDING, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT,
+               ID_APP_EXIT});
+  add("Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE});
+  add("Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS});
+  add("Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
+  add("About(&A)", {ID_APP_ABOUT});
+}
+
+void CMainFrame::CreateToolBar() {
+  QToolBar* bar = addToolBar("Standard");
+  bar->setObjectName("Standard");
+  bar->setIconSize(QSize(17, 17));
+  for (CommandId id : {ID_FILE_NEW, ID_OPEN_SAVED_DATA, ID_FIND_BLUETOOTH, ID_FILE_PRINT}) {
+    bar->addAction(actions_.at(id));
+  }
+  bar->addSeparator();
+  for (CommandId id : {ID_PAGE_UP, ID_PAGE_DOWN, ID_APP_ABOUT}) bar->addAction(actions_.at(id));
+}
+
+void CMainFrame::CreateStatusBar() {
+  // The message pane shows "Ready" until a highlighted command shows its prompt over it.
+  readyLabel_ = new QLabel(StringText(kReadyString, "Ready"), this);
+  statusBar()->addWidget(readyLabel_, 1);
+  pageLabel_ = new QLabel(this);
+  pageLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(
+      StringText(kPageIndicatorString, "Page:          ")));
+  statusBar()->addPermanentWidget(pageLabel_);
+  OnPageInfo(0, 0);
+}
+
+void CMainFrame::UpdateCommandStates() {
+  const bool data = m_bNoData == 0;
+  for (CommandId id : {ID_FILE_CLOSE_RECORDING, ID_PATIENT_INFO, ID_PATIENT_TITLE, ID_SAVE_DATA,
+                       ID_EVENT_TIME_REPORT}) {
+    actions_.at(id)->setEnabled(data);
+  }
+  actions_.at(ID_OPEN_OTHER_ID)->setEnabled(m_bNoIdList == 0);
+  actions_.at(ID_MODE_TREND)->setEnabled(m_nMode == kTableMode || m_nMode == kAnalysisMode);
+  actions_.at(ID_MODE_TABLE)->setEnabled(m_nMode == kTrendMode || m_nMode == kAnalysisMode);
+  actions_.at(ID_MODE_ANALYSIS)->setEnabled(m_nMode != kNoMode);
+  const bool view = activeView() != nullptr;
+  for (CommandId id :
+       {ID_PAGE_UP, ID_PAGE_DOWN, ID_ROLL_STEP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+    actions_.at(id)->setEnabled(view);
+  }
+}
+
+void CMainFrame::OnPageInfo(int page, int pageCount) {
+  pageLabel_->setText(pageCount > 0 ? QString("Page:%1/%2").arg(page + 1).arg(pageCount)
+                                    : QString("Page:"));
+}
+
+// Closes the view on display and opens the one of `mode` on the store's recording.
+void CMainFrame::ShowView(int mode) {
+  client_->SetView(nullptr);
+  store_.g_nViewPage = 0;
+  QWidget* view = nullptr;
+  if (mode == kTrendMode) {
+    auto* trend = new COximTrendView(store_, settings_);
+    connect(trend, &COximTrendView::pageInfo, this, &CMainFrame::OnPageInfo);
+    view = trend;
+  } else {
+    auto* table = new COximTableView(store_, settings_, m_nMode, results_);
+    connect(table, &COximTableView::pageInfo, this, &CMainFrame::OnPageInfo);
+    view = table;
+  }
+  m_nMode = mode;
+  client_->SetView(view);
+  if (isVisible()) setWindowState(windowState() | Qt::WindowMaximized);
+  store_.g_nViewPage = 0;
+  OnPageInfo(0, 0);
+  UpdateCommandStates();
+}
+
+void CMainFrame::ShowTrend() {
+  ShowView(kTrendMode);
+}
+
+void CMainFrame::ShowTable() {
+  ShowView(kTableMode);
+}
+
+void CMainFrame::ShowAnalysis() {
+  ComputeStatistics(store_, settings_, results_);
+  ShowView(kAnalysisMode);
+}
+
+void CMainFrame::CloseRecording() {
+  client_->SetView(nullptr);
+  m_bNoIdList = 1;
+  m_bNoData = 1;
+  m_nMode = kNoMode;
+  OnPageInfo(0, 0);
+  UpdateCommandStates();
+}
+
+// A newly opened recording keeps the table when the table was shown, else shows the trend.
+void CMainFrame::ShowRecordingView() {
+  results_ = AnalysisResults{};
+  ShowView(m_nMode == kTableMode ? kTableMode : kTrendMode);
+}
+
+bool CMainFrame::OpenSavedFile(const std::filesystem::path& path) {
+  if (const auto failure = OpenSavedData(store_, path, patients_)) {
+    ShowMessage(this, MessageText(*failure));
+    return false;
+  }
+  ShowRecordingView();
+  m_bNoData = 0;
+  UpdateCommandStates();
+  return true;
+}
+
+void CMainFrame::OpenOtherId(int id) {
+  ChooseOtherId(store_, id, patients_);
+  ShowRecordingView();
+}
+
+void CMainFrame::OnOpenSavedData() {
+  if (const auto chosen = AskOpenFile(this, {"Data file(*.dat)", "dat"})) OpenSavedFile(*chosen);
+}
+
+void CMainFrame::OnSaveData() {}
+
+// Wired to the "Open other ID data" dialog, which ends in OpenOtherId.
+void CMainFrame::OnOpenOtherIdData() {}
+
+void CMainFrame::OnEventTimeReport() {
+  const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedEventReportName(store_)),
+                                  {{"Data file(*.txt)", "txt"}});
+  if (!chosen) return;
+  if (WriteEventReport(store_, results_, settings_, *chosen) ==
+      EventReportOutcome::kCantCreateFile) {
+    ShowMessage(this, MessageText(MessageId::kCantCreateFile));
+  }
+}
+
+// The device search over the Bluetooth library belongs to the capture dialog's side.
+void CMainFrame::OnFindBluetoothRadio() {}
+
+// The option dialogs are wired to these handlers where they live.
+void CMainFrame::OnPatientInfo() {}
+void CMainFrame::OnPatientTitle() {}
+void CMainFrame::OnAnalysisSetup() {}
+void CMainFrame::OnUnitSetup() {}
+
+void CMainFrame::OnAbout() {
+  CAboutDlg(this).exec();
+}
+
+template <typename Command>
+void CMainFrame::OnActiveView(Command command) {
+  if (auto* trend = qobject_cast<COximTrendView*>(activeView())) command(*trend);
+  if (auto* table = qobject_cast<COximTableView*>(activeView())) command(*table);
+}
+
+void CMainFrame::OnPageUp() {
+  OnActiveView([](auto& view) { view.OnPageUp(); });
+}
+
+void CMainFrame::OnPageDown() {
+  OnActiveView([](auto& view) { view.OnPageDown(); });
+}
+
+void CMainFrame::OnRollStep() {
+  OnActiveView([](auto& view) { view.OnRollStep(); });
+}
+
+void CMainFrame::OnFilePrint() {
+  OnActiveView([](auto& view) { view.OnFilePrint(); });
+}
+
+void CMainFrame::OnFilePrintPreview() {
+  OnActiveView([](auto& view) { view.OnFilePrintPreview(); });
+}
+
+}  // namespace nivarel::app

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "analysis/analysis_results.h"
+#include "app/commands.h"
+#include "app/mdi_client.h"
+#include "store/patient_file.h"
+#include "store/recording_store.h"
+#include "store/settings.h"
+
+class QMenu;
+
+namespace nivarel::app {
+
+class COximTrendView;
+class COximTableView;
+
+// The main window: menus, toolbar, status bar and the one view of the recording on display.
+// It owns the display mode and the two availability flags that decide its command states, and
+// the analysis results the views and the event-time report read. Every command is a public
+// handler, so the frame can be driven without being shown.
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  CMainFrame(RecordingStore& store, const Settings& settings, const PatientFile& patients,
+             QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Display state, read and set by the capture dialog and the file commands.
+  int m_nMode = kNoMode;  // 0 none, 1 Trend, 2 Table, 3 Analysis
+  int m_bNoData = 1;      // 1: no recording on display
+  int m_bNoIdList = 1;    // 1: no list of downloaded IDs
+
+  AnalysisResults& results() { return results_; }
+
+  // Mode commands and "Close".
+  void ShowTrend();
+  void ShowTable();
+  void ShowAnalysis();
+  void CloseRecording();
+
+  // File commands.
+  void OnSaveData();
+  void OnOpenSavedData();
+  void OnOpenOtherIdData();
+  void OnEventTimeReport();
+  void OnFindBluetoothRadio();
+  // Edit and Options commands.
+  void OnPatientInfo();
+  void OnPatientTitle();
+  void OnAnalysisSetup();
+  void OnUnitSetup();
+  void OnAbout();
+  // Commands of the active view; nothing without one.
+  void OnPageUp();
+  void OnPageDown();
+  void OnRollStep();
+  void OnFilePrint();
+  void OnFilePrintPreview();
+
+  // Opens a saved recording (Open Saved Data after its dialog, or a file named at start). False,
+  // with the message shown, when the file cannot be opened; nothing changes then.
+  bool OpenSavedFile(const std::filesystem::path& path);
+  // Makes a downloaded ID the recording on display ("Open other ID data" after its dialog).
+  void OpenOtherId(int id);
+
+  // The page indicator: "Page:<page + 1>/<count>" when count > 0, else "Page:".
+  void OnPageInfo(int page, int pageCount);
+  QString pageText() const { return pageLabel_->text(); }
+
+  // Applies the command states of the current display state (also done whenever a menu opens).
+  void UpdateCommandStates();
+
+  QAction* action(CommandId id) const { return actions_.at(id); }
+  QWidget* activeView() const { return client_->view(); }
+  CMdiClient* client() const { return client_; }
+
+ signals:
+  // "NewDataCapture": the application runs the capture dialog.
+  void fileNewRequested();
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  QAction* AddAction(QMenu* menu, CommandId id, const QString& caption);
+  void ShowView(int mode);
+  void ShowRecordingView();
+  template <typename Command>
+  void OnActiveView(Command command);
+
+  RecordingStore& store_;
+  const Settings& settings_;
+  const PatientFile& patients_;
+  AnalysisResults results_;
+  CMdiClient* client_;
+  QLabel* readyLabel_ = nullptr;
+  QLabel* pageLabel_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::vector<QMenu*> menus_;
+};
+
+}  // namespace nivarel::app

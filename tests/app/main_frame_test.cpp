@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+
+#include "app/main_frame.h"
+#include "app/table_view.h"
+#include "app/trend_view.h"
+#include "demo_recording.h"
+#include "recording_messages.h"
+#include "store/saved_data.h"
+#include "support/temp_dir.h"
+
+namespace nivarel::app {
+namespace {
+
+struct MenuStates {
+  bool close, patientInfo, patientTitle, saveData, eventReport, otherId, trend, table, analysis;
+  friend bool operator==(const MenuStates&, const MenuStates&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const MenuStates& s) {
+  return out << "close " << s.close << " info " << s.patientInfo << " title " << s.patientTitle
+             << " save " << s.saveData << " report " << s.eventReport << " otherId " << s.otherId
+             << " trend " << s.trend << " table " << s.table << " analysis " << s.analysis;
+}
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  MainFrameTest() {
+    RecordingStore demo;
+    demo.ReplaceSamples(MakeDemoRecording(3, 5000));
+    demo.g_strReportTitle = "Night one";
+    EXPECT_TRUE(WriteDatFile(demo, saved));
+  }
+
+  MenuStates States() {
+    frame.UpdateCommandStates();
+    auto on = [this](CommandId id) { return frame.action(id)->isEnabled(); };
+    return {
+        on(ID_FILE_CLOSE_RECORDING), on(ID_PATIENT_INFO),  on(ID_PATIENT_TITLE), on(ID_SAVE_DATA),
+        on(ID_EVENT_TIME_REPORT),    on(ID_OPEN_OTHER_ID), on(ID_MODE_TREND),    on(ID_MODE_TABLE),
+        on(ID_MODE_ANALYSIS)};
+  }
+
+  void Download(std::initializer_list<std::pair<int, int>> idCounts) {
+    for (const auto& [id, count] : idCounts) {
+      for (const SampleRecord& s : MakeDemoRecording(id, count)) store.AppendIdSample(s);
+    }
+    frame.m_bNoIdList = 0;
+  }
+
+  testing::TempDir dir;
+  std::filesystem::path saved = dir / "night.dat";
+  RecordingMessages messages;
+  RecordingStore store;
+  Settings settings{dir / "Nivarel.ini"};
+  PatientFile patients{dir / "bldb" / "pationtrec.dat"};
+  CMainFrame frame{store, settings, patients};
+};
+
+TEST_F(MainFrameTest, EmptyAtStartWithEveryDataCommandGrayed) {
+  EXPECT_EQ(frame.m_nMode, 0);
+  EXPECT_EQ(frame.m_bNoData, 1);
+  EXPECT_EQ(frame.m_bNoIdList, 1);
+  EXPECT_EQ(States(), MenuStates{});
+  EXPECT_EQ(frame.activeView(), nullptr);
+  EXPECT_EQ(frame.pageText(), "Page:");
+  EXPECT_EQ(frame.windowTitle(), "Nivarel");
+}
+
+TEST_F(MainFrameTest, MenuStatesFollowModeAndFlags) {
+  struct Case {
+    int mode, noData, noIdList;
+    MenuStates expected;
+  };
+  const Case cases[] = {
+      {0, 0, 0, {true, true, true, true, true, true, false, false, false}},  // downloaded
+      {1, 0, 1, {true, true, true, true, true, false, false, true, true}},
+      {2, 0, 0, {true, true, true, true, true, true, true, false, true}},
+      {3, 0, 1, {true, true, true, true, true, false, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    frame.m_nMode = c.mode;
+    frame.m_bNoData = c.noData;
+    frame.m_bNoIdList = c.noIdList;
+    EXPECT_EQ(States(), c.expected) << "mode " << c.mode;
+  }
+}
+
+TEST_F(MainFrameTest, ViewCommandsNeedAView) {
+  const CommandId viewCommands[] = {ID_PAGE_UP, ID_PAGE_DOWN, ID_ROLL_STEP, ID_FILE_PRINT,
+                                    ID_FILE_PRINT_PREVIEW};
+  for (CommandId id : viewCommands) EXPECT_FALSE(frame.action(id)->isEnabled()) << id;
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  for (CommandId id : viewCommands) EXPECT_TRUE(frame.action(id)->isEnabled()) << id;
+  frame.CloseRecording();
+  for (CommandId id : viewCommands) EXPECT_FALSE(frame.action(id)->isEnabled()) << id;
+}
+
+TEST_F(MainFrameTest, OpeningAFileShowsTrendAndEnablesTheDataCommands) {
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  EXPECT_EQ(frame.m_nMode, 1);
+  EXPECT_EQ(frame.m_bNoData, 0);
+  EXPECT_EQ(frame.m_bNoIdList, 1);
+  EXPECT_NE(qobject_cast<COximTrendView*>(frame.activeView()), nullptr);
+  EXPECT_EQ(store.g_nSampleCount, 5000);
+  EXPECT_EQ(store.g_strReportTitle, "Night one");
+  EXPECT_EQ(States(), (MenuStates{true, true, true, true, true, false, false, true, true}));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainFrameTest, EachModeShowsItsViewAndCloseEmptiesTheWindow) {
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  frame.action(ID_MODE_TABLE)->trigger();
+  EXPECT_EQ(frame.m_nMode, 2);
+  EXPECT_NE(qobject_cast<COximTableView*>(frame.activeView()), nullptr);
+  frame.action(ID_MODE_ANALYSIS)->trigger();
+  EXPECT_EQ(frame.m_nMode, 3);
+  EXPECT_NE(qobject_cast<COximTableView*>(frame.activeView()), nullptr);
+  EXPECT_GT(frame.results().g_Stats.nSpo2Max, 0) << "statistics computed first";
+  frame.action(ID_MODE_TREND)->trigger();
+  EXPECT_EQ(frame.m_nMode, 1);
+  EXPECT_NE(qobject_cast<COximTrendView*>(frame.activeView()), nullptr);
+  frame.OnPageInfo(2, 5);
+  frame.action(ID_FILE_CLOSE_RECORDING)->trigger();
+  EXPECT_EQ(frame.m_nMode, 0);
+  EXPECT_EQ(frame.m_bNoData, 1);
+  EXPECT_EQ(frame.m_bNoIdList, 1);
+  EXPECT_EQ(frame.activeView(), nullptr);
+  EXPECT_EQ(frame.pageText(), "Page:");
+  EXPECT_EQ(States(), MenuStates{});
+  EXPECT_EQ(store.g_nSampleCount, 5000) << "Close keeps the store";
+}
+
+TEST_F(MainFrameTest, PageIndicator) {
+  frame.OnPageInfo(2, 5);
+  EXPECT_EQ(frame.pageText(), "Page:3/5");
+  frame.OnPageInfo(2, 0);
+  EXPECT_EQ(frame.pageText(), "Page:");
+}
+
+TEST_F(MainFrameTest, TheViewsPageSignalReachesTheIndicator) {
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  frame.resize(1000, 700);
+  frame.show();
+  auto* trend = qobject_cast<COximTrendView*>(frame.activeView());
+  ASSERT_NE(trend, nullptr);
+  QApplication::processEvents();
+  const int pages = trend->pageCount();
+  ASSERT_GT(pages, 1);
+  EXPECT_EQ(frame.pageText(), QString("Page:1/%1").arg(pages));
+  frame.action(ID_PAGE_DOWN)->trigger();
+  EXPECT_EQ(frame.pageText(), QString("Page:2/%1").arg(pages));
+  frame.action(ID_PAGE_UP)->trigger();
+  EXPECT_EQ(frame.pageText(), QString("Page:1/%1").arg(pages));
+}
+
+TEST_F(MainFrameTest, OpeningAFileInTableModeKeepsTheTable) {
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  frame.ShowTable();
+  frame.results().m_nSpo2Events = 9;
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  EXPECT_EQ(frame.m_nMode, 2);
+  EXPECT_NE(qobject_cast<COximTableView*>(frame.activeView()), nullptr);
+  EXPECT_EQ(frame.results().m_nSpo2Events, 0) << "the held events belong to the old recording";
+  frame.ShowAnalysis();
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  EXPECT_EQ(frame.m_nMode, 1) << "from Analysis a new recording shows its trend";
+}
+
+TEST_F(MainFrameTest, AFileThatCannotBeOpenedChangesNothing) {
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  frame.ShowTable();
+  EXPECT_FALSE(frame.OpenSavedFile(dir / "missing.dat"));
+  EXPECT_EQ(messages.shown, std::vector<QString>{"can't open the file"});
+  EXPECT_EQ(frame.m_nMode, 2);
+  EXPECT_EQ(store.g_nSampleCount, 5000);
+}
+
+TEST_F(MainFrameTest, OtherIdBecomesTheRecordingOnDisplay) {
+  Download({{2, 300}, {7, 1234}});
+  frame.m_bNoData = 0;
+  frame.ShowTrend();
+  frame.OpenOtherId(7);
+  EXPECT_EQ(store.g_nSampleCount, 1234);
+  EXPECT_EQ(store.g_Patient.nId, 7);
+  EXPECT_EQ(frame.m_nMode, 1);
+  EXPECT_EQ(frame.m_bNoIdList, 0);
+  frame.ShowTable();
+  frame.OpenOtherId(2);
+  EXPECT_EQ(store.g_nSampleCount, 300);
+  EXPECT_EQ(frame.m_nMode, 2);
+  EXPECT_NE(qobject_cast<COximTableView*>(frame.activeView()), nullptr);
+}
+
+}  // namespace
+}  // namespace nivarel::app
+
+int main(int argc, char** argv) {
+  // Test discovery runs the program too, with or without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
