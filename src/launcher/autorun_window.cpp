@@ -48,7 +48,7 @@ AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(la
 
   // Off the record: a launcher running from a CD leaves no browser data behind.
   auto* profile = new QWebEngineProfile(this);
-  profile->installUrlSchemeHandler("macro", new MacroSchemeHandler(profile));
+  prepareLauncherProfile(profile);
   view_ = new QWebEngineView(panel);
   page_ = new LauncherPage(
       profile, launcherFolder_,
@@ -68,6 +68,11 @@ AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(la
 
   connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) showErrorPageSoon();
+  });
+  // The browser's mark for a navigation it refused by itself, such as a redirect to a macro
+  // address: a failure like any other.
+  connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    if (url == QUrl("about:blank#blocked")) showErrorPageSoon();
   });
 
   errorPageTimer_.setSingleShot(true);

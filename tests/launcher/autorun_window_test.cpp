@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,10 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include "autorun_window.h"
@@ -30,6 +35,30 @@ bool becomes(const std::function<bool()>& condition, int withinMs) {
   return true;
 }
 
+// Stands for the desktop's default programs: records the files it is asked to open.
+class DesktopRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  DesktopRecorder() { QDesktopServices::setUrlHandler("file", this, "open"); }
+  ~DesktopRecorder() override { QDesktopServices::unsetUrlHandler("file"); }
+
+  QList<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened.append(url); }
+};
+
+// Stands for a web server that answers every request with a redirect to one address.
+class RedirectingServer : public QWebEngineUrlSchemeHandler {
+ public:
+  explicit RedirectingServer(const QUrl& target) : target_(target) {}
+  void requestStarted(QWebEngineUrlRequestJob* job) override { job->redirect(target_); }
+
+ private:
+  QUrl target_;
+};
+
 class AutorunWindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -46,6 +75,12 @@ class AutorunWindowTest : public testing::Test {
                                         QFile::encodeName(cd_.path()).toStdString()));
     window->showAsSetUp();
     return window;
+  }
+
+  void writePage(const QString& relative, const QByteArray& text) {
+    QFile page(cd_.filePath(relative));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(text);
   }
 
   static QUrl shownAddress(const AutorunWindow& window) {
@@ -191,6 +226,53 @@ TEST_F(AutorunWindowTest, APageThatKeepsFailingStillGetsTheErrorPage) {
   EXPECT_TRUE(becomes([&] { return shownAddress(*window) == errorPage; }, 10000));
 }
 
+TEST_F(AutorunWindowTest, AMacroSchemeWrittenInAnotherLetterCaseIsAnOrdinaryAddressThatFails) {
+  writePage("html/readme.txt", "read me");
+  DesktopRecorder desktop;
+  for (const char* link : {"MACRO:close", "Macro:close", "MACRO:cdrompath\\html\\readme.txt"}) {
+    SCOPED_TRACE(link);
+    writePage("html/case.htm", QByteArray("<html><body><a id=\"link\" href=\"") + link +
+                                   "\">link</a><script>setTimeout(function(){"
+                                   "document.getElementById('link').click();}, 300);</script>"
+                                   "</body></html>");
+    auto window = shownWith("html=.\\html\\case.htm\n");
+    QUrl errorPage = QUrl::fromLocalFile(cd_.path() + "/");
+    EXPECT_TRUE(becomes([&] { return shownAddress(*window) == errorPage; }, 10000));
+    EXPECT_TRUE(window->isVisible());
+  }
+  EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(AutorunWindowTest, ACdFileAskedForInANewWindowOpensInTheDesktopsProgram) {
+  writePage("html/readme.txt", "read me");
+  writePage("html/manual.zip", "PK");
+  writePage("html/new.htm",
+            "<html><body><a id=\"link\" href=\"readme.txt\" target=\"_blank\">readme</a>"
+            "<script>setTimeout(function(){document.getElementById('link').click();}, 300);"
+            "setTimeout(function(){window.open('manual.zip');}, 600);</script></body></html>");
+  DesktopRecorder desktop;
+  auto window = shownWith("html=.\\html\\new.htm\n");
+  EXPECT_TRUE(becomes([&] { return desktop.opened.size() == 2; }, 10000));
+  EXPECT_TRUE(desktop.opened.contains(QUrl::fromLocalFile(cd_.filePath("html/readme.txt"))));
+  EXPECT_TRUE(desktop.opened.contains(QUrl::fromLocalFile(cd_.filePath("html/manual.zip"))));
+}
+
+TEST_F(AutorunWindowTest, AMacroAddressReachedByARedirectIsRefused) {
+  writePage("html/readme.txt", "read me");
+  writePage("html/web.htm",
+            "<html><body><a id=\"link\" href=\"redirecting:/page\">web page</a>"
+            "<script>setTimeout(function(){document.getElementById('link').click();}, 300);"
+            "</script></body></html>");
+  DesktopRecorder desktop;
+  auto window = shownWith("html=.\\html\\web.htm\n");
+  RedirectingServer server(QUrl("macro:cdrompath/html/readme.txt"));
+  window->findChild<QWebEngineView*>()->page()->profile()->installUrlSchemeHandler("redirecting",
+                                                                                   &server);
+  QUrl errorPage = QUrl::fromLocalFile(cd_.path() + "/");
+  EXPECT_TRUE(becomes([&] { return shownAddress(*window) == errorPage; }, 10000));
+  EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,8 +281,13 @@ int main(int argc, char** argv) {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
   qputenv("QT_QPA_PLATFORM", "offscreen");
   registerMacroScheme();
+  QWebEngineUrlScheme redirecting("redirecting");
+  redirecting.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+  QWebEngineUrlScheme::registerScheme(redirecting);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+#include "autorun_window_test.moc"

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
-
 namespace {
 
 constexpr int kLauncherEndsWithinMs = 30000;
@@ -41,9 +40,11 @@ class CdFolder {
   QString root_;
 };
 
-// A page that follows its links one after the other, as a user clicking them would.
-QByteArray pageClicking(const QStringList& addresses) {
-  QByteArray page = "<html><body>\n";
+// A page that follows its links one after the other, as a user clicking them would, the first
+// after firstClickMs.
+QByteArray pageClicking(const QStringList& addresses, int firstClickMs = 300,
+                        const QByteArray& body = {}) {
+  QByteArray page = "<html><body>\n" + body;
   for (int i = 0; i < addresses.size(); ++i) {
     page += "<a id=\"l" + QByteArray::number(i) + "\" href=\"" + addresses[i].toUtf8() +
             "\">link</a>\n";
@@ -51,7 +52,7 @@ QByteArray pageClicking(const QStringList& addresses) {
   page += "<script>\n";
   for (int i = 0; i < addresses.size(); ++i) {
     page += "setTimeout(function(){document.getElementById('l" + QByteArray::number(i) +
-            "').click();}, " + QByteArray::number(300 + 700 * i) + ");\n";
+            "').click();}, " + QByteArray::number(firstClickMs + 700 * i) + ");\n";
   }
   page += "</script></body></html>\n";
   return page;
@@ -111,6 +112,13 @@ class LauncherRun : public testing::Test {
 
   QString marker(const QString& name) const { return root_.filePath(name); }
 
+  // A page outside the CD, standing for a web page that a CD page links to.
+  QString outsidePage(const QString& name, const QByteArray& text) const {
+    QFile page(root_.filePath(name));
+    if (page.open(QIODevice::WriteOnly)) page.write(text);
+    return QUrl::fromLocalFile(root_.filePath(name)).toString();
+  }
+
   QTemporaryDir root_;
   QProcessEnvironment environment_;
   std::vector<QProcess*> processes_;
@@ -143,6 +151,50 @@ TEST_F(LauncherRun, PageOutsideTheCdCannotUseMacroLinks) {
 
   expectEndsByItself(start(cd));
   EXPECT_FALSE(fileAppears(marker("installed"), 500));
+}
+
+TEST_F(LauncherRun, AFrameFromOutsideTheCdInACdPageCannotUseMacroLinks) {
+  CdFolder cd(root_.filePath("cd"));
+  cd.write("autorun.inf", "html=.\\html\\menu.htm\n");
+  cd.addMarkerScript("setup disk/install.sh", marker("installed"));
+  cd.write("html/close.htm", pageClicking({"macro:close"}));
+  // The frame runs a CD script with a link of its own, and with a link of the CD page.
+  const QString frame = outsidePage(
+      "frame.htm", pageClicking({"macro:" + cd.path("setup disk/install.sh")}, 300,
+                                "<script>setTimeout(function(){"
+                                "parent.document.getElementById('l0').click();}, 600);</script>"));
+  cd.write("html/menu.htm",
+           pageClicking({"macro:cdrompath\\setup disk\\install.sh#never", "macro:close"}, 3000,
+                        "<iframe src=\"" + frame.toUtf8() + "\"></iframe>"));
+
+  expectEndsByItself(start(cd));
+  EXPECT_FALSE(fileAppears(marker("installed"), 500));
+}
+
+TEST_F(LauncherRun, APopupOfAPageOutsideTheCdGetsNoMacrosAfterTheCdPageIsBack) {
+  CdFolder cd(root_.filePath("cd"));
+  cd.write("autorun.inf", "html=.\\html\\menu.htm\n");
+  cd.addMarkerScript("setup disk/own.sh", marker("by its own address"));
+  cd.addMarkerScript("setup disk/opener.sh", marker("by its opener's address"));
+  cd.write("html/back.htm", pageClicking({"macro:close"}, 4000));
+  // The blank popup waits until the launcher shows a CD page again, then asks for macros.
+  const QByteArray popupScript =
+      "setTimeout(function(){opener.location=\"macro:" + cd.path("setup disk/opener.sh").toUtf8() +
+      "\";}, 1500);"
+      "setTimeout(function(){location=\"macro:" +
+      cd.path("setup disk/own.sh").toUtf8() + "\";}, 2000);";
+  const QString outside = outsidePage(
+      "outside.htm", pageClicking({QUrl::fromLocalFile(cd.path("html/back.htm")).toString()}, 300,
+                                  "<script>var popup = window.open('');"
+                                  "popup.document.write('<script>" +
+                                      popupScript +
+                                      "<\\/script>');"
+                                      "popup.document.close();</script>"));
+  cd.write("html/menu.htm", pageClicking({outside}));
+
+  expectEndsByItself(start(cd));
+  EXPECT_FALSE(fileAppears(marker("by its own address"), 500));
+  EXPECT_FALSE(fileAppears(marker("by its opener's address"), 0));
 }
 
 TEST_F(LauncherRun, SecondCopyStartsItsBridgeAndEndsWhileTheFirstStays) {
