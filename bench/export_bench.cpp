@@ -7,14 +7,14 @@
 #include <string>
 
 #include "demo_recording.h"
-#include "store/text_export.h"
-#include "store/xls_export.h"
-#include "store/xlsx_export.h"
+#include "export/text_export.h"
+#include "export/xls_export.h"
+#include "export/xlsx_export.h"
 
 namespace nivarel {
 namespace {
 
-using Exporter = bool (*)(const RecordingStore&, int, const std::filesystem::path&);
+using Exporter = bool (*)(const Recording&, int, const std::filesystem::path&);
 
 // A field of /proc/self/status in kB.
 long StatusKb(const std::string& field) {
@@ -43,7 +43,7 @@ void BM_Export(benchmark::State& state, Exporter exporter, const char* extension
   for (auto _ : state) {
     ResetPeakMemory();
     const long before = StatusKb("VmRSS");
-    if (!exporter(*store, 1, path)) state.SkipWithError("export failed");
+    if (!exporter(DisplayedRecording(*store), 1, path)) state.SkipWithError("export failed");
     growthKb = std::max(growthKb, StatusKb("VmHWM") - before);
   }
   state.counters["peakGrowthKiB"] = static_cast<double>(growthKb);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/recording.h"
 #include "store/records.h"
 
 namespace nivarel {
@@ -24,6 +25,10 @@ std::vector<std::uint8_t> EncodeDatFile(std::uint8_t id, std::span<const SampleR
 // nullopt when the count is negative or above what the store holds, or when the file ends
 // before its samples and title are complete.
 std::optional<SavedRecording> DecodeDatFile(std::span<const std::uint8_t> bytes);
+
+// Writes `recording` as a .dat file under the ID of its first sample (0 when it has none); false
+// when the file could not be written.
+bool WriteDatFile(const Recording& recording, const std::filesystem::path& path);
 
 std::optional<SavedRecording> ReadDatFile(const std::filesystem::path& path);
 

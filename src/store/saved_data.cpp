@@ -3,41 +3,8 @@
 #include <cstdio>
 
 #include "store/dat_file.h"
-#include "store/file_io.h"
-#include "store/text_export.h"
-#include "store/xls_export.h"
 
 namespace nivarel {
-std::string ProposedSaveName(const RecordingStore& store) {
-  return "ID " + std::to_string(store.g_Patient.nId) + "  Name " +
-         FieldText(store.g_Patient.szName);
-}
-
-bool WriteDatFile(const RecordingStore& store, const std::filesystem::path& path) {
-  const auto bytes = EncodeDatFile(
-      store.g_Samples[0].byId,
-      std::span(store.g_Samples.data(), static_cast<std::size_t>(store.g_nSampleCount)),
-      store.g_strReportTitle);
-  return WriteFileReplacing(path, bytes);
-}
-
-std::vector<MessageId> SaveData(RecordingStore& store,
-                                const std::optional<std::filesystem::path>& chosen,
-                                const PatientFile& patients, const Settings& settings) {
-  const int firstId = store.g_Samples[0].byId;
-  const std::string extension = chosen ? FileExtension(*chosen) : std::string();
-  if (extension == "dat") {
-    if (!WriteDatFile(store, *chosen)) return {MessageId::kCantCreateFile};
-    if (!IsTableId(firstId)) return {MessageId::kPatientIdInvalid};
-  } else if (extension == "txt" || extension == "xls") {
-    const auto exporter = extension == "txt" ? ExportText : ExportXls;
-    if (!exporter(store, settings.Read(kUnitSetup), *chosen)) return {MessageId::kCantCreateFile};
-  }
-  if (IsTableId(firstId) && !patients.StorePatientSlot(store, firstId)) {
-    return {MessageId::kCantOpenPatientFile};
-  }
-  return {};
-}
 
 std::optional<MessageId> OpenSavedData(RecordingStore& store, const std::filesystem::path& path,
                                        const PatientFile& patients) {

@@ -1,10 +1,10 @@
-#include "store/text_export.h"
+#include "export/text_export.h"
 
 #include <gtest/gtest.h>
 
+#include "export/patient_text.h"
+#include "export/save_data.h"
 #include "export_test_files.h"
-#include "store/patient_text.h"
-#include "store/saved_data.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 
@@ -51,7 +51,7 @@ TEST(TextExport, EmptyRecordingHasTheEightHeaderLines) {
   const testing::TempDir folder;
   RecordingStore store;
   SetSmith(store.g_Patient);
-  ASSERT_TRUE(ExportText(store, 1, folder.path() / "empty.txt"));
+  ASSERT_TRUE(ExportText(DisplayedRecording(store), 1, folder.path() / "empty.txt"));
   EXPECT_EQ(testing::FileText(folder.path() / "empty.txt"), kHeader);
 }
 
@@ -61,7 +61,7 @@ TEST(TextExport, OneLinePerSampleOldestFirst) {
   SetSmith(store.g_Patient);
   SetTwoSamples(store);
   const auto path = folder.path() / "two.txt";
-  ASSERT_TRUE(ExportText(store, 1, path));
+  ASSERT_TRUE(ExportText(DisplayedRecording(store), 1, path));
   EXPECT_EQ(testing::FileText(path), std::string(kHeader) +
                                          "2010/04/10 10:05:07\t\t\t97\t\t72\r\n"
                                          "2127/12/31 23:59:59\t\t\t0\t\t255\r\n");

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "demo_recording.h"
+#include "export/save_data.h"
+#include "export/workbook_layout.h"
+#include "export/xls_export.h"
+#include "export/xlsx_export.h"
 #include "export_test_files.h"
-#include "store/saved_data.h"
-#include "store/workbook_layout.h"
-#include "store/xls_export.h"
-#include "store/xlsx_export.h"
 #include "support/file_text.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -19,7 +19,7 @@
 namespace nivarel {
 namespace {
 
-using Exporter = bool (*)(const RecordingStore&, int, const std::filesystem::path&);
+using Exporter = bool (*)(const Recording&, int, const std::filesystem::path&);
 
 struct Format {
   const char* extension;
@@ -95,7 +95,7 @@ TEST(WorkbookLayout, BlocksOf65532SamplesStandSideBySide) {
     SCOPED_TRACE(c.samples);
     const auto store = DemoStore(c.samples);
     CellRecorder recorder;
-    EmitWorkbookCells(*store, 1, recorder);
+    EmitWorkbookCells(DisplayedRecording(*store), 1, recorder);
     EXPECT_TRUE(recorder.inOrder);
     EXPECT_EQ(recorder.lastRow, c.lastRow);
     EXPECT_EQ(recorder.count, 12 + 5 * c.headingBlocks + 5L * c.samples);
@@ -139,7 +139,7 @@ TEST(Workbook, IndependentReadersSeeEveryCellOfASmallRecording) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.extension);
     const auto path = dir / (std::string("small.") + format.extension);
-    ASSERT_TRUE(format.write(store, 1, path));
+    ASSERT_TRUE(format.write(DisplayedRecording(store), 1, path));
     EXPECT_EQ(ReadBack(path), "size 6 6\n" + widths.at(format.extension) + kSmallFixtureCells);
   }
 }
@@ -156,7 +156,7 @@ TEST(Workbook, NamesBeyondAsciiArriveAsTheSameCharacters) {
       SCOPED_TRACE(std::string(format.extension) + " " + shown);
       SetFieldText(store.g_Patient.szName, held);
       const auto path = dir / (std::string("name.") + format.extension);
-      ASSERT_TRUE(format.write(store, 0, path));
+      ASSERT_TRUE(format.write(DisplayedRecording(store), 0, path));
       EXPECT_TRUE(HasLines(ReadBack(path, {"1", "1"}), "1 1 " + shown + "\n"));
     }
   }
@@ -173,7 +173,7 @@ TEST(Workbook, TheSecondBlockStartsWithSample65533) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.extension);
     const auto path = dir / (std::string("block.") + format.extension);
-    ASSERT_TRUE(format.write(*store, 1, path));
+    ASSERT_TRUE(format.write(DisplayedRecording(*store), 1, path));
     const std::string cells = ReadBack(path, {"3", "4"});
     const std::string secondBlock =
         "3 6 Num\n3 7 Date\n3 8 Time\n3 9 SpO2\n3 10 PR\n4 6 65533\n4 7 " + date + "\n4 8 " + time +
@@ -195,7 +195,7 @@ TEST(Workbook, AFullDayOfSamplesGivesAValidWorkbook) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.extension);
     const auto path = dir / (std::string("day.") + format.extension);
-    ASSERT_TRUE(format.write(*store, 1, path));
+    ASSERT_TRUE(format.write(DisplayedRecording(*store), 1, path));
     const std::string cells = ReadBack(path, rows.at(format.extension));
     EXPECT_EQ(cells.substr(0, cells.find('\n') + 1), "size 65536 23\n");
     if (format.write == ExportXls) {

@@ -3,16 +3,13 @@
 #include <memory>
 #include <ostream>
 
-#include "analysis/edf_export.h"
-#include "analysis/event_report.h"
 #include "analysis/statistics.h"
 #include "cli_command.h"
+#include "export/event_report.h"
+#include "export/file_formats.h"
 #include "store/file_io.h"
 #include "store/patient_file.h"
 #include "store/saved_data.h"
-#include "store/text_export.h"
-#include "store/xls_export.h"
-#include "store/xlsx_export.h"
 
 namespace nivarel::cli {
 namespace {
@@ -66,26 +63,14 @@ void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds&
   out << "}\n";
 }
 
-// The EDF+ file carries the events found with the thresholds of the settings file.
-bool ExportEdfWithEvents(const RecordingStore& store, int, const std::filesystem::path& path) {
-  AnalysisResults results;
-  ComputeStatistics(store, Settings(), results);
-  return ExportEdf(store, results, path);
+// "OUT.dat|OUT.txt|…", one alternative for every format a recording can be saved as.
+std::string ExportTargets() {
+  std::string targets;
+  for (const FileFormat& format : FileFormats()) {
+    targets += (targets.empty() ? "OUT." : "|OUT.") + std::string(format.extension);
+  }
+  return targets;
 }
-
-using Exporter = bool (*)(const RecordingStore&, int unitSetup, const std::filesystem::path&);
-
-struct ExportFormat {
-  std::string_view extension;
-  Exporter write;
-};
-
-constexpr ExportFormat kExportFormats[] = {
-    {"txt", ExportText},
-    {"xls", ExportXls},
-    {"xlsx", ExportXlsx},
-    {"edf", ExportEdfWithEvents},
-};
 
 }  // namespace
 
@@ -111,7 +96,8 @@ int RunReport(Arguments args, std::ostream&, std::ostream& err) {
   const auto store = OpenRecording(args[0], err);
   if (!store) return kFailed;
   AnalysisResults results;
-  if (WriteEventReport(*store, results, Settings(), args[1]) != EventReportOutcome::kWritten) {
+  if (WriteEventReport(DisplayedRecording(*store), results, Settings(), args[1]) !=
+      EventReportOutcome::kWritten) {
     ReportMessage(err, MessageId::kCantCreateFile);
     return kFailed;
   }
@@ -119,17 +105,14 @@ int RunReport(Arguments args, std::ostream&, std::ostream& err) {
 }
 
 int RunExport(Arguments args, std::ostream&, std::ostream& err) {
-  const ExportFormat* format = nullptr;
-  for (const ExportFormat& candidate : kExportFormats) {
-    if (args.size() == 2 && FileExtension(args[1]) == candidate.extension) format = &candidate;
-  }
+  const FileFormat* format = args.size() == 2 ? FileFormatOf(args[1]) : nullptr;
   if (!format) {
-    err << "usage: nivarel-cli export FILE.dat OUT.txt|OUT.xls|OUT.xlsx|OUT.edf\n";
+    err << "usage: nivarel-cli export FILE.dat " << ExportTargets() << "\n";
     return kUsage;
   }
   const auto store = OpenRecording(args[0], err);
   if (!store) return kFailed;
-  if (!format->write(*store, Settings().Read(kUnitSetup), args[1])) {
+  if (!format->write(DisplayedRecording(*store), Settings(), args[1])) {
     ReportMessage(err, MessageId::kCantCreateFile);
     return kFailed;
   }

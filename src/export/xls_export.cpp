@@ -1,11 +1,11 @@
-#include "store/xls_export.h"
+#include "export/xls_export.h"
 
 #include <string>
 
+#include "export/compound_file.h"
+#include "export/workbook_layout.h"
 #include "store/byte_io.h"
-#include "store/compound_file.h"
 #include "store/text_encoding.h"
-#include "store/workbook_layout.h"
 
 namespace nivarel {
 namespace {
@@ -196,14 +196,14 @@ class LabelWriter : public WorkbookCellSink {
 
 }  // namespace
 
-bool ExportXls(const RecordingStore& store, int unitSetup, const std::filesystem::path& path) {
+bool ExportXls(const Recording& recording, int unitSetup, const std::filesystem::path& path) {
   auto file = OutputFile::Create(path);
   if (!file) return false;
   CompoundFileWriter stream(*file);
   stream.Append(Globals());
-  stream.Append(SheetStart(WorkbookExtentOf(store.g_nSampleCount)));
+  stream.Append(SheetStart(WorkbookExtentOf(static_cast<int>(recording.samples.size()))));
   LabelWriter labels(stream);
-  EmitWorkbookCells(store, unitSetup, labels);
+  EmitWorkbookCells(recording, unitSetup, labels);
   stream.Append(SheetEnd());
   return stream.Finish("Workbook") && file->Commit();
 }

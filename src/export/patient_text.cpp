@@ -1,4 +1,4 @@
-#include "store/patient_text.h"
+#include "export/patient_text.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "analysis/event_report.h"
+#include "export/event_report.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ constexpr const char* kHeading =
     "Start Date&Time\t\tEnd Date&Time\t\tKeep Count\tMax Value\tMin Value\r\n";
 
 TEST_F(EventReportTest, WithoutEventsHasThirteenLines) {
-  const std::string text = EventReportText(store_, AnalysisResults{}, 1);
+  const std::string text = EventReportText(DisplayedRecording(store_), AnalysisResults{}, 1);
   EXPECT_EQ(text, std::string(kPatientBlock) + "\r\n\r\nSpO2 Event\r\n" + kHeading +
                       "\r\n\r\nPR Event\r\n" + kHeading);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
@@ -61,7 +61,7 @@ TEST_F(EventReportTest, EventLinesGiveFirstAndLastSampleTimes) {
   results.spo2Events = {{.nStart = 100, .nLength = 10, .nMax = 93, .nMin = 90, .nTriggerDrop = 4}};
   results.prEvents = {{.nStart = 0, .nLength = 8, .nMax = 64, .nMin = 60, .nTriggerDrop = 6},
                       {.nStart = 190, .nLength = 10, .nMax = 66, .nMin = 61, .nTriggerDrop = 7}};
-  EXPECT_EQ(EventReportText(store_, results, 1),
+  EXPECT_EQ(EventReportText(DisplayedRecording(store_), results, 1),
             std::string(kPatientBlock) + "\r\n\r\nSpO2 Event\r\n" + kHeading +
                 "2010/05/28-22:59:40\t2010/05/28-22:59:49\t10\t\t93\t\t90\r\n" +
                 "\r\n\r\nPR Event\r\n" + kHeading +
@@ -72,7 +72,8 @@ TEST_F(EventReportTest, EventLinesGiveFirstAndLastSampleTimes) {
 TEST_F(EventReportTest, RunsTheAnalysisOnlyWhenNoEventsAreHeld) {
   AnalysisResults held;
   const auto first = folder_ / "first.txt";
-  ASSERT_EQ(WriteEventReport(store_, held, settings_, first), EventReportOutcome::kWritten);
+  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, first),
+            EventReportOutcome::kWritten);
   ASSERT_EQ(held.spo2Events.size(), 1u);
   EXPECT_NE(
       testing::FileText(first).find("2010/05/28-22:59:40\t2010/05/28-22:59:49\t10\t\t90\t\t90\r\n"),
@@ -81,28 +82,31 @@ TEST_F(EventReportTest, RunsTheAnalysisOnlyWhenNoEventsAreHeld) {
   // A threshold the held events were not found with does not change the report.
   ASSERT_TRUE(settings_.Write(kDesaturationsEvent, 10));
   const auto second = folder_ / "second.txt";
-  ASSERT_EQ(WriteEventReport(store_, held, settings_, second), EventReportOutcome::kWritten);
+  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, second),
+            EventReportOutcome::kWritten);
   EXPECT_EQ(testing::FileText(second), testing::FileText(first));
 
   // With nothing held (another recording was opened) the events are found again.
   held = AnalysisResults{};
-  ASSERT_EQ(WriteEventReport(store_, held, settings_, second), EventReportOutcome::kWritten);
+  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, second),
+            EventReportOutcome::kWritten);
   EXPECT_TRUE(held.spo2Events.empty());
 }
 
 TEST_F(EventReportTest, OnlyExactTxtNamesAreWritten) {
   AnalysisResults held;
-  EXPECT_EQ(WriteEventReport(store_, held, settings_, folder_ / "report.TXT"),
+  EXPECT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, folder_ / "report.TXT"),
             EventReportOutcome::kNotTextFile);
-  EXPECT_EQ(WriteEventReport(store_, held, settings_, folder_ / "report"),
+  EXPECT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, folder_ / "report"),
             EventReportOutcome::kNotTextFile);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "report.TXT"));
-  EXPECT_EQ(WriteEventReport(store_, held, settings_, folder_ / "missing" / "report.txt"),
+  EXPECT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_,
+                             folder_ / "missing" / "report.txt"),
             EventReportOutcome::kCantCreateFile);
 }
 
 TEST_F(EventReportTest, ProposedName) {
-  EXPECT_EQ(ProposedEventReportName(store_), "ID 3  Name Event Smith");
+  EXPECT_EQ(ProposedEventReportName(store_.g_Patient), "ID 3  Name Event Smith");
 }
 
 }  // namespace

@@ -3,18 +3,18 @@
 #include <filesystem>
 
 #include "analysis/analysis_results.h"
-#include "store/recording_store.h"
+#include "store/recording.h"
 
 namespace nivarel {
 
-// Writes the recording on display as an EDF+ file for sleep-lab tools: SpO2 (%) and pulse rate
+// Writes the recording as an EDF+ file for sleep-lab tools: SpO2 (%) and pulse rate
 // (bpm) at 1 Hz, the patient's name and ID in the header, the start date and time of the first
 // sample, and the desaturation and pulse events of `results` as annotations. The file's clock
 // runs from the first sample: sample k is written at second k whatever its own time stamp says.
 // False when the file could not be written (also for an empty recording or a first sample
 // dated outside 1985..2084, which the format cannot hold); an existing file is then left as it
 // was.
-bool ExportEdf(const RecordingStore& store, const AnalysisResults& results,
+bool ExportEdf(const Recording& recording, const AnalysisResults& results,
                const std::filesystem::path& path);
 
 }  // namespace nivarel

@@ -1,4 +1,4 @@
-#include "store/compound_file.h"
+#include "export/compound_file.h"
 
 #include <vector>
 

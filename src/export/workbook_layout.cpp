@@ -1,9 +1,9 @@
-#include "store/workbook_layout.h"
+#include "export/workbook_layout.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "store/patient_text.h"
+#include "export/patient_text.h"
 #include "store/text_encoding.h"
 
 namespace nivarel {
@@ -41,8 +41,8 @@ WorkbookExtent WorkbookExtentOf(int sampleCount) {
   };
 }
 
-void EmitWorkbookCells(const RecordingStore& store, int unitSetup, WorkbookCellSink& sink) {
-  const PatientRecord& patient = store.g_Patient;
+void EmitWorkbookCells(const Recording& recording, int unitSetup, WorkbookCellSink& sink) {
+  const PatientRecord& patient = recording.patient;
   const std::string_view headings[] = {"PatId", "Name", "Gender", "Age", "Height", "Weight"};
   for (int column = 0; column < 6; ++column) sink.Cell(0, column, headings[column]);
   const std::string values[] = {std::to_string(patient.nId),
@@ -53,7 +53,7 @@ void EmitWorkbookCells(const RecordingStore& store, int unitSetup, WorkbookCellS
                                 WeightText(patient, unitSetup)};
   for (int column = 0; column < 6; ++column) sink.Cell(1, column, values[column]);
 
-  const int count = store.g_nSampleCount;
+  const int count = static_cast<int>(recording.samples.size());
   const std::string_view sampleHeadings[] = {"Num", "Date", "Time", "SpO2", "PR"};
   for (int block = 0; block < HeadingBlocks(count); ++block) {
     for (int i = 0; i < 5; ++i) {
@@ -64,7 +64,8 @@ void EmitWorkbookCells(const RecordingStore& store, int unitSetup, WorkbookCellS
   for (int offset = 0; offset < sampleRows; ++offset) {
     const int row = kWorkbookFirstSampleRow + offset;
     for (int k = offset, block = 0; k < count; k += kWorkbookBlockRows, ++block) {
-      EmitSample(sink, row, kBlockColumns * block, k, store.g_Samples[k]);
+      EmitSample(sink, row, kBlockColumns * block, k,
+                 recording.samples[static_cast<std::size_t>(k)]);
     }
   }
 }

@@ -3,17 +3,17 @@
 #include <filesystem>
 #include <string>
 
-#include "store/recording_store.h"
+#include "store/recording.h"
 
 namespace nivarel {
 
 // A sample's time stamp as "2010/04/10" + `between` + "10:05:07".
 std::string SampleTimeText(const SampleRecord& sample, char between);
 
-// Writes the recording on display as tab-separated text with CR LF lines: the patient block,
+// Writes the recording as tab-separated text with CR LF lines: the patient block,
 // the column headings, then one line per sample, oldest first. Streams the lines, so memory
 // does not grow with the recording. False when the file could not be created or written; an
 // existing file is then left as it was.
-bool ExportText(const RecordingStore& store, int unitSetup, const std::filesystem::path& path);
+bool ExportText(const Recording& recording, int unitSetup, const std::filesystem::path& path);
 
 }  // namespace nivarel

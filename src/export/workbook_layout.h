@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "store/recording_store.h"
+#include "store/recording.h"
 
 namespace nivarel {
 
@@ -29,7 +29,7 @@ WorkbookExtent WorkbookExtentOf(int sampleCount);
 // Emits the patient header (rows 1 and 2 of the sheet), the headings of row 4 for every block and
 // the five cells of every sample. Sample k stands in block k / 65532, so a recording longer than
 // four blocks continues in further blocks to the right and no row passes 65536.
-void EmitWorkbookCells(const RecordingStore& store, int unitSetup, WorkbookCellSink& sink);
+void EmitWorkbookCells(const Recording& recording, int unitSetup, WorkbookCellSink& sink);
 
 // The column width every column of the sheet gets, in characters.
 inline constexpr int kWorkbookColumnWidth = 10;

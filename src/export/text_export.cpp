@@ -1,9 +1,9 @@
-#include "store/text_export.h"
+#include "export/text_export.h"
 
 #include <cstdio>
 
+#include "export/patient_text.h"
 #include "store/output_file.h"
-#include "store/patient_text.h"
 
 namespace nivarel {
 
@@ -14,13 +14,12 @@ std::string SampleTimeText(const SampleRecord& sample, char between) {
   return text;
 }
 
-bool ExportText(const RecordingStore& store, int unitSetup, const std::filesystem::path& path) {
+bool ExportText(const Recording& recording, int unitSetup, const std::filesystem::path& path) {
   auto file = OutputFile::Create(path);
   if (!file) return false;
-  file->Write(PatientBlockText(store.g_Patient, unitSetup));
+  file->Write(PatientBlockText(recording.patient, unitSetup));
   file->Write("\r\n\r\nDate&Time\t\t\t\tSpO2\t\tPR\r\n");
-  for (int k = 0; k < store.g_nSampleCount; ++k) {
-    const SampleRecord& sample = store.g_Samples[k];
+  for (const SampleRecord& sample : recording.samples) {
     char values[32];
     const int length = std::snprintf(values, sizeof values, "\t\t\t%d\t\t%d\r\n", sample.bySpo2,
                                      sample.byPulseRate);

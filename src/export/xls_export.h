@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "store/recording_store.h"
+#include "store/recording.h"
 
 namespace nivarel {
 
-// Writes the recording on display as an Excel 97-2003 workbook (BIFF8 in a compound file) with
+// Writes the recording as an Excel 97-2003 workbook (BIFF8 in a compound file) with
 // the cells of the workbook layout, every value a text cell. Streams row by row, so memory does
 // not grow with the recording. False when the file could not be written; an existing file is
 // then left as it was.
-bool ExportXls(const RecordingStore& store, int unitSetup, const std::filesystem::path& path);
+bool ExportXls(const Recording& recording, int unitSetup, const std::filesystem::path& path);
 
 }  // namespace nivarel

@@ -1,4 +1,4 @@
-#include "analysis/edf_export.h"
+#include "export/edf_export.h"
 
 #include <edflib.h>
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
   ComputeStatistics(std::span(store->g_Samples.data(), 7200), AnalysisThresholds{}, results);
   ASSERT_FALSE(results.spo2Events.empty());
   ASSERT_FALSE(results.prEvents.empty());
-  ASSERT_TRUE(ExportEdf(*store, results, dir / "r.edf"));
+  ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "r.edf"));
 
   EdfReader edf(dir / "r.edf");
   ASSERT_TRUE(edf.opened());
@@ -112,9 +112,9 @@ TEST(EdfExport, RecordingsTheFormatCannotHoldAreRefused) {
   const testing::TempDir dir;
   auto late = Recording(10);
   late->g_Samples[0].byYear = 90;  // 2090
-  EXPECT_FALSE(ExportEdf(*late, AnalysisResults{}, dir / "late.edf"));
+  EXPECT_FALSE(ExportEdf(DisplayedRecording(*late), AnalysisResults{}, dir / "late.edf"));
   // A file needs at least one data record: EDF readers refuse one without.
-  EXPECT_FALSE(ExportEdf(*Recording(0), AnalysisResults{}, dir / "empty.edf"));
+  EXPECT_FALSE(ExportEdf(DisplayedRecording(*Recording(0)), AnalysisResults{}, dir / "empty.edf"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -1,4 +1,4 @@
-#include "analysis/edf_export.h"
+#include "export/edf_export.h"
 
 #include <edflib.h>
 
@@ -29,7 +29,7 @@ std::string HeaderText(std::string_view text) {
   return ascii;
 }
 
-bool WriteHeader(int handle, const RecordingStore& store) {
+bool WriteHeader(int handle, const Recording& recording) {
   bool ok = true;
   for (int signal = 0; signal < 2; ++signal) {
     ok = ok && edf_set_samplefrequency(handle, signal, 1) == 0 &&
@@ -40,19 +40,19 @@ bool WriteHeader(int handle, const RecordingStore& store) {
          edf_set_label(handle, signal, kSignals[signal].label) == 0 &&
          edf_set_physical_dimension(handle, signal, kSignals[signal].unit) == 0;
   }
-  const PatientRecord& patient = store.g_Patient;
+  const PatientRecord& patient = recording.patient;
   ok = ok && edf_set_patientname(handle, HeaderText(FieldText(patient.szName)).c_str()) == 0 &&
        edf_set_patientcode(handle, std::to_string(patient.nId).c_str()) == 0 &&
        edf_set_gender(handle, patient.nGender == 0 ? 1 : 0) == 0;
-  const SampleRecord& first = store.g_Samples[0];
+  const SampleRecord& first = recording.samples.front();
   return ok && edf_set_startdatetime(handle, 2000 + first.byYear, first.byMonth, first.byDay,
                                      first.byHour, first.byMinute, first.bySecond) == 0;
 }
 
-bool WriteSamples(int handle, const RecordingStore& store) {
-  for (int k = 0; k < store.g_nSampleCount; ++k) {
+bool WriteSamples(int handle, const Recording& recording) {
+  for (const SampleRecord& sample : recording.samples) {
     for (const EdfSignal& signal : kSignals) {
-      short value = store.g_Samples[k].*signal.value;
+      short value = sample.*signal.value;
       if (edfwrite_digital_short_samples(handle, &value) != 0) return false;
     }
   }
@@ -71,16 +71,16 @@ bool WriteAnnotations(int handle, const std::vector<EventNode>& events, const ch
 
 }  // namespace
 
-bool ExportEdf(const RecordingStore& store, const AnalysisResults& results,
+bool ExportEdf(const Recording& recording, const AnalysisResults& results,
                const std::filesystem::path& path) {
   // The format has no file without a data record.
-  if (store.g_nSampleCount == 0) return false;
+  if (recording.samples.empty()) return false;
   auto file = OutputFile::Create(path);
   if (!file) return false;
   const int handle =
       edfopen_file_writeonly(file->temporaryPath().c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
   if (handle < 0) return false;
-  const bool written = WriteHeader(handle, store) && WriteSamples(handle, store) &&
+  const bool written = WriteHeader(handle, recording) && WriteSamples(handle, recording) &&
                        WriteAnnotations(handle, results.spo2Events, "SpO2 desaturation") &&
                        WriteAnnotations(handle, results.prEvents, "Pulse rate event");
   const bool closed = edfclose_file(handle) == 0;

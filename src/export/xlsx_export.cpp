@@ -1,12 +1,12 @@
-#include "store/xlsx_export.h"
+#include "export/xlsx_export.h"
 
 #include <xlsxwriter.h>
 
 #include <memory>
 #include <string>
 
+#include "export/workbook_layout.h"
 #include "store/output_file.h"
-#include "store/workbook_layout.h"
 
 namespace nivarel {
 namespace {
@@ -39,7 +39,7 @@ struct WorkbookCloser {
 
 }  // namespace
 
-bool ExportXlsx(const RecordingStore& store, int unitSetup, const std::filesystem::path& path) {
+bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem::path& path) {
   auto file = OutputFile::Create(path);
   if (!file) return false;
   lxw_workbook_options options{};
@@ -53,7 +53,7 @@ bool ExportXlsx(const RecordingStore& store, int unitSetup, const std::filesyste
     return false;
   }
   WorksheetWriter cells(sheet);
-  EmitWorkbookCells(store, unitSetup, cells);
+  EmitWorkbookCells(recording, unitSetup, cells);
   const bool closed = workbook_close(workbook.release()) == LXW_NO_ERROR;
   return cells.ok() && closed && file->Commit();
 }

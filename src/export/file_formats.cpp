@@ -1,0 +1,60 @@
+#include "export/file_formats.h"
+
+#include "analysis/statistics.h"
+#include "export/edf_export.h"
+#include "export/text_export.h"
+#include "export/xls_export.h"
+#include "export/xlsx_export.h"
+#include "store/dat_file.h"
+#include "store/file_io.h"
+
+namespace nivarel {
+namespace {
+
+bool WriteDat(const Recording& recording, const Settings&, const std::filesystem::path& path) {
+  return WriteDatFile(recording, path);
+}
+
+bool WriteText(const Recording& recording, const Settings& settings,
+               const std::filesystem::path& path) {
+  return ExportText(recording, settings.Read(kUnitSetup), path);
+}
+
+bool WriteXls(const Recording& recording, const Settings& settings,
+              const std::filesystem::path& path) {
+  return ExportXls(recording, settings.Read(kUnitSetup), path);
+}
+
+bool WriteXlsx(const Recording& recording, const Settings& settings,
+               const std::filesystem::path& path) {
+  return ExportXlsx(recording, settings.Read(kUnitSetup), path);
+}
+
+// The EDF+ file carries the events found with the thresholds of the settings file.
+bool WriteEdf(const Recording& recording, const Settings& settings,
+              const std::filesystem::path& path) {
+  AnalysisResults results;
+  ComputeStatistics(recording.samples, ReadAnalysisThresholds(settings), results);
+  return ExportEdf(recording, results, path);
+}
+
+constexpr FileFormat kFileFormats[] = {
+    {"dat", "(*.dat)", WriteDat},    {"txt", "(*.txt)", WriteText}, {"xls", "(*.xls)", WriteXls},
+    {"xlsx", "(*.xlsx)", WriteXlsx}, {"edf", "(*.edf)", WriteEdf},
+};
+
+}  // namespace
+
+std::span<const FileFormat> FileFormats() {
+  return kFileFormats;
+}
+
+const FileFormat* FileFormatOf(const std::filesystem::path& path) {
+  const std::string extension = FileExtension(path);
+  for (const FileFormat& format : kFileFormats) {
+    if (format.extension == extension) return &format;
+  }
+  return nullptr;
+}
+
+}  // namespace nivarel

@@ -1,0 +1,29 @@
+#include "export/save_data.h"
+
+#include "export/file_formats.h"
+
+namespace nivarel {
+
+std::string ProposedSaveName(const RecordingStore& store) {
+  return "ID " + std::to_string(store.g_Patient.nId) + "  Name " +
+         FieldText(store.g_Patient.szName);
+}
+
+std::vector<MessageId> SaveData(RecordingStore& store,
+                                const std::optional<std::filesystem::path>& chosen,
+                                const PatientFile& patients, const Settings& settings) {
+  const int firstId = store.g_Samples[0].byId;
+  if (const FileFormat* format = chosen ? FileFormatOf(*chosen) : nullptr) {
+    if (!format->write(DisplayedRecording(store), settings, *chosen)) {
+      return {MessageId::kCantCreateFile};
+    }
+    // Only a .dat file keeps the ID, so only there does an ID without a slot deserve a word.
+    if (format->extension == "dat" && !IsTableId(firstId)) return {MessageId::kPatientIdInvalid};
+  }
+  if (IsTableId(firstId) && !patients.StorePatientSlot(store, firstId)) {
+    return {MessageId::kCantOpenPatientFile};
+  }
+  return {};
+}
+
+}  // namespace nivarel

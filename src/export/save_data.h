@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/messages.h"
+#include "store/patient_file.h"
+#include "store/recording_store.h"
+#include "store/settings.h"
+
+namespace nivarel {
+
+// The file name the save dialog proposes: "ID <n>  Name <name>".
+std::string ProposedSaveName(const RecordingStore& store);
+
+// The Save Data command after its dialog: `chosen` is the picked file, nullopt when cancelled.
+// The extension decides the format among FileFormats() (case-sensitive); a name with any other
+// extension writes no file. The patient record is then written into the slot of the first
+// sample's ID. Returns the messages to show.
+std::vector<MessageId> SaveData(RecordingStore& store,
+                                const std::optional<std::filesystem::path>& chosen,
+                                const PatientFile& patients, const Settings& settings = Settings());
+
+}  // namespace nivarel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "store/recording_store.h"
+
+namespace nivarel {
+
+// A recording as the writers of files read it: the samples oldest first, the patient record and
+// the report title. It borrows the samples and the title from where they are kept.
+struct Recording {
+  std::span<const SampleRecord> samples;
+  PatientRecord patient;
+  std::string_view title;
+};
+
+// The recording on display; valid while the store's samples and title stay as they are.
+inline Recording DisplayedRecording(const RecordingStore& store) {
+  return Recording{
+      .samples = std::span(store.g_Samples.data(), static_cast<std::size_t>(store.g_nSampleCount)),
+      .patient = store.g_Patient,
+      .title = store.g_strReportTitle,
+  };
+}
+
+}  // namespace nivarel
