@@ -6,7 +6,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "analysis/event_report.h"
 #include "analysis/statistics.h"
 #include "app/about_dialog.h"
 #include "app/app_pictures.h"
@@ -14,6 +13,7 @@
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "app/user_messages.h"
+#include "export/event_report.h"
 #include "store/saved_data.h"
 #include "store/text_encoding.h"
 
@@ -284,10 +284,10 @@ void CMainFrame::OnSaveData() {}
 void CMainFrame::OnOpenOtherIdData() {}
 
 void CMainFrame::OnEventTimeReport() {
-  const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedEventReportName(store_)),
+  const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedEventReportName(store_.g_Patient)),
                                   {{"Data file(*.txt)", "txt"}});
   if (!chosen) return;
-  if (WriteEventReport(store_, results_, settings_, *chosen) ==
+  if (WriteEventReport(DisplayedRecording(store_), results_, settings_, *chosen) ==
       EventReportOutcome::kCantCreateFile) {
     ShowMessage(this, MessageText(MessageId::kCantCreateFile));
   }

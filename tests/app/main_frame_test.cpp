@@ -8,6 +8,7 @@
 #include "app/trend_view.h"
 #include "demo_recording.h"
 #include "recording_messages.h"
+#include "store/dat_file.h"
 #include "store/saved_data.h"
 #include "support/temp_dir.h"
 
@@ -31,7 +32,7 @@ class MainFrameTest : public ::testing::Test {
     RecordingStore demo;
     demo.ReplaceSamples(MakeDemoRecording(3, 5000));
     demo.g_strReportTitle = "Night one";
-    EXPECT_TRUE(WriteDatFile(demo, saved));
+    EXPECT_TRUE(WriteDatFile(DisplayedRecording(demo), saved));
   }
 
   MenuStates States() {
