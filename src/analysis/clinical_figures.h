@@ -1,0 +1,57 @@
+#pragma once
+
+#include <span>
+
+#include "store/recording_store.h"
+
+namespace nivarel {
+
+// A reading the device marks as missing (finger out, sensor off: 0, 127, 255, ...) lies outside
+// these ranges and counts for no clinical figure.
+inline constexpr int kValidSpo2Low = 50;
+inline constexpr int kValidSpo2High = 100;
+inline constexpr int kValidPulseRateLow = 20;
+inline constexpr int kValidPulseRateHigh = 250;
+
+constexpr bool IsValidSpo2(int spo2) {
+  return spo2 >= kValidSpo2Low && spo2 <= kValidSpo2High;
+}
+constexpr bool IsValidPulseRate(int pr) {
+  return pr >= kValidPulseRateLow && pr <= kValidPulseRateHigh;
+}
+
+// Seconds of valid SpO2 at or below 88 % that meet the home-oxygen rule.
+inline constexpr int kHomeOxygenSeconds = 300;
+
+// The figures a clinician judges an overnight oximetry by, on valid samples only (one sample a
+// second). SpO2 figures use the samples with a valid SpO2, pulse figures those with a valid pulse
+// rate; a channel without a valid sample leaves its figures at 0.
+struct ClinicalFigures {
+  int validSeconds = 0;    // samples with a valid SpO2
+  int invalidSeconds = 0;  // all other samples
+  int spo2Nadir = 0;
+  double spo2Mean = 0.0;
+  double spo2Median = 0.0;  // the mean of the two middle values when their number is even
+  int prMin = 0;
+  double prMean = 0.0;
+  int prMax = 0;
+  int below90Seconds = 0;
+  int atOrBelow88Seconds = 0;
+  int below80Seconds = 0;
+  double below90Share = 0.0;  // percent of valid time
+  double atOrBelow88Share = 0.0;
+  double below80Share = 0.0;
+  bool homeOxygenRule = false;  // at or below 88 % for at least kHomeOxygenSeconds
+  double area90 = 0.0;          // sum of (90 - SpO2) below 90, per valid sample
+  int odi3Events = 0;           // desaturations by at least 3 points
+  double odi3 = 0.0;            // per hour of valid time
+  int odi4Events = 0;
+  double odi4 = 0.0;
+
+  friend bool operator==(const ClinicalFigures&, const ClinicalFigures&) = default;
+};
+
+ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples);
+ClinicalFigures ComputeClinicalFigures(const RecordingStore& store);
+
+}  // namespace nivarel

@@ -1,0 +1,269 @@
+#include "analysis/clinical_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/statistics.h"
+
+namespace nivarel {
+namespace {
+
+std::vector<int> Concat(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::vector<int> Repeat(int value, int times) {
+  return std::vector<int>(static_cast<std::size_t>(times), value);
+}
+
+// SpO2 follows `spo2`; the pulse rate follows `pulseRate`, or stays at 60 when it is empty.
+std::vector<SampleRecord> Samples(const std::vector<int>& spo2,
+                                  const std::vector<int>& pulseRate = {}) {
+  std::vector<SampleRecord> samples(spo2.size());
+  for (std::size_t i = 0; i < spo2.size(); ++i) {
+    samples[i].bySpo2 = static_cast<std::uint8_t>(spo2[i]);
+    samples[i].byPulseRate = static_cast<std::uint8_t>(pulseRate.empty() ? 60 : pulseRate[i]);
+  }
+  return samples;
+}
+
+void ExpectFigures(const ClinicalFigures& actual, const ClinicalFigures& expected) {
+  EXPECT_EQ(actual.validSeconds, expected.validSeconds);
+  EXPECT_EQ(actual.invalidSeconds, expected.invalidSeconds);
+  EXPECT_EQ(actual.spo2Nadir, expected.spo2Nadir);
+  EXPECT_DOUBLE_EQ(actual.spo2Mean, expected.spo2Mean);
+  EXPECT_DOUBLE_EQ(actual.spo2Median, expected.spo2Median);
+  EXPECT_EQ(actual.prMin, expected.prMin);
+  EXPECT_DOUBLE_EQ(actual.prMean, expected.prMean);
+  EXPECT_EQ(actual.prMax, expected.prMax);
+  EXPECT_EQ(actual.below90Seconds, expected.below90Seconds);
+  EXPECT_EQ(actual.atOrBelow88Seconds, expected.atOrBelow88Seconds);
+  EXPECT_EQ(actual.below80Seconds, expected.below80Seconds);
+  EXPECT_DOUBLE_EQ(actual.below90Share, expected.below90Share);
+  EXPECT_DOUBLE_EQ(actual.atOrBelow88Share, expected.atOrBelow88Share);
+  EXPECT_DOUBLE_EQ(actual.below80Share, expected.below80Share);
+  EXPECT_EQ(actual.homeOxygenRule, expected.homeOxygenRule);
+  EXPECT_DOUBLE_EQ(actual.area90, expected.area90);
+  EXPECT_EQ(actual.odi3Events, expected.odi3Events);
+  EXPECT_DOUBLE_EQ(actual.odi3, expected.odi3);
+  EXPECT_EQ(actual.odi4Events, expected.odi4Events);
+  EXPECT_DOUBLE_EQ(actual.odi4, expected.odi4);
+}
+
+struct FiguresCase {
+  std::string name;
+  std::vector<int> spo2;
+  std::vector<int> pulseRate;  // empty: 60 throughout
+  ClinicalFigures expected;
+};
+
+TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
+  const std::vector<FiguresCase> cases = {
+      {"no samples", {}, {}, {}},
+      {"all invalid: every figure 0 and the rule not met",
+       {0, 127, 255, 0},
+       {0, 255, 255, 0},
+       {.invalidSeconds = 4}},
+      {"0, 127 and 255 are left out of SpO2 and pulse rate",
+       {96, 0, 98, 127, 255, 97},
+       {60, 0, 70, 255, 255, 80},
+       {.validSeconds = 3,
+        .invalidSeconds = 3,
+        .spo2Nadir = 96,
+        .spo2Mean = 97.0,
+        .spo2Median = 97.0,
+        .prMin = 60,
+        .prMean = 70.0,
+        .prMax = 80}},
+      {"the valid ranges include their ends",
+       {49, 50, 100, 101},
+       {19, 20, 250, 251},
+       {.validSeconds = 2,
+        .invalidSeconds = 2,
+        .spo2Nadir = 50,
+        .spo2Mean = 75.0,
+        .spo2Median = 75.0,
+        .prMin = 20,
+        .prMean = 135.0,
+        .prMax = 250,
+        .below90Seconds = 1,
+        .atOrBelow88Seconds = 1,
+        .below80Seconds = 1,
+        .below90Share = 50.0,
+        .atOrBelow88Share = 50.0,
+        .below80Share = 50.0,
+        .area90 = 40.0 / 2}},
+      {"the median of an even count is the mean of the middle two",
+       {99, 90, 95, 91},
+       {},
+       {.validSeconds = 4,
+        .spo2Nadir = 90,
+        .spo2Mean = 375.0 / 4,
+        .spo2Median = 93.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60}},
+      {"time below the limits, their shares and the area below 90",
+       {91, 90, 89, 88, 85, 79, 75},
+       {},
+       // ODI 3 opens at the 88 (3 below the top 91) and ODI 4 at the 85: both too short.
+       {.validSeconds = 7,
+        .spo2Nadir = 75,
+        .spo2Mean = 597.0 / 7,
+        .spo2Median = 88.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60,
+        .below90Seconds = 5,
+        .atOrBelow88Seconds = 4,
+        .below80Seconds = 2,
+        .below90Share = 100.0 * 5 / 7,
+        .atOrBelow88Share = 100.0 * 4 / 7,
+        .below80Share = 100.0 * 2 / 7,
+        .area90 = (1 + 2 + 5 + 11 + 15) / 7.0}},
+      {"a fall of 4 held for 10 samples counts for ODI 3 and ODI 4",
+       Concat({{97}, Repeat(93, 10), {97}}),
+       {},
+       {.validSeconds = 12,
+        .spo2Nadir = 93,
+        .spo2Mean = 1124.0 / 12,
+        .spo2Median = 93.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60,
+        .odi3Events = 1,
+        .odi3 = 300.0,
+        .odi4Events = 1,
+        .odi4 = 300.0}},
+      {"a fall of 3 counts for ODI 3 only",
+       Concat({{97}, Repeat(94, 10), {97}}),
+       {},
+       {.validSeconds = 12,
+        .spo2Nadir = 94,
+        .spo2Mean = 1134.0 / 12,
+        .spo2Median = 94.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60,
+        .odi3Events = 1,
+        .odi3 = 300.0}},
+      {"a short gap inside a fall ends the event before it is long enough",
+       Concat({{97}, Repeat(93, 5), {0}, Repeat(93, 5), {97}}),
+       {},
+       {.validSeconds = 12,
+        .invalidSeconds = 1,
+        .spo2Nadir = 93,
+        .spo2Mean = 1124.0 / 12,
+        .spo2Median = 93.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60}},
+      {"a gap after a long fall keeps its event; the next stretch finds its own",
+       Concat({{97}, Repeat(93, 10), Repeat(127, 3), {96}, Repeat(92, 10)}),
+       {},
+       {.validSeconds = 22,
+        .invalidSeconds = 3,
+        .spo2Nadir = 92,
+        .spo2Mean = 2043.0 / 22,
+        .spo2Median = 93.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60,
+        .odi3Events = 2,
+        .odi3 = 2 * 3600.0 / 22,
+        .odi4Events = 2,
+        .odi4 = 2 * 3600.0 / 22}},
+      {"a long gap is no fall: the stretch after it starts afresh at its own top",
+       Concat({Repeat(97, 3), Repeat(0, 30), Repeat(93, 10)}),
+       {},
+       {.validSeconds = 13,
+        .invalidSeconds = 30,
+        .spo2Nadir = 93,
+        .spo2Mean = 1221.0 / 13,
+        .spo2Median = 93.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60}},
+      {"an artifact of 255 is no rise that ends an event",
+       Concat({{97}, Repeat(93, 10), {255}, Repeat(93, 9), {97}}),
+       {},
+       // The event ends at the 255 with its 10 samples; the 9 after it open nothing.
+       {.validSeconds = 21,
+        .invalidSeconds = 1,
+        .spo2Nadir = 93,
+        .spo2Mean = (97.0 * 2 + 93 * 19) / 21,
+        .spo2Median = 93.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60,
+        .odi3Events = 1,
+        .odi3 = 3600.0 / 21,
+        .odi4Events = 1,
+        .odi4 = 3600.0 / 21}},
+      {"300 seconds at 88 meet the home-oxygen rule",
+       Repeat(88, 300),
+       {},
+       {.validSeconds = 300,
+        .spo2Nadir = 88,
+        .spo2Mean = 88.0,
+        .spo2Median = 88.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60,
+        .below90Seconds = 300,
+        .atOrBelow88Seconds = 300,
+        .below90Share = 100.0,
+        .atOrBelow88Share = 100.0,
+        .homeOxygenRule = true,
+        .area90 = 2.0}},
+      {"299 seconds at 88 do not",
+       Concat({Repeat(88, 299), {89}}),
+       {},
+       {.validSeconds = 300,
+        .spo2Nadir = 88,
+        .spo2Mean = (88.0 * 299 + 89) / 300,
+        .spo2Median = 88.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60,
+        .below90Seconds = 300,
+        .atOrBelow88Seconds = 299,
+        .below90Share = 100.0,
+        .atOrBelow88Share = 100.0 * 299 / 300,
+        .area90 = (2.0 * 299 + 1) / 300}},
+  };
+  for (const FiguresCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectFigures(ComputeClinicalFigures(Samples(c.spo2, c.pulseRate)), c.expected);
+  }
+}
+
+// On valid data alone the desaturations are exactly those the analysis page counts at the same
+// threshold.
+TEST(ClinicalFigures, DesaturationsAgreeWithTheAnalysisOnValidData) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> step(-3, 3);
+  std::vector<int> spo2;
+  int value = 95;
+  for (int i = 0; i < 20000; ++i) {
+    value = std::clamp(value + step(random), 80, 100);
+    spo2.push_back(value);
+  }
+  const std::vector<SampleRecord> samples = Samples(spo2);
+  const ClinicalFigures figures = ComputeClinicalFigures(samples);
+  for (const auto& [threshold, events] :
+       {std::pair{3, figures.odi3Events}, std::pair{4, figures.odi4Events}}) {
+    AnalysisResults results;
+    ComputeStatistics(samples, AnalysisThresholds{.desatEvent = threshold}, results);
+    EXPECT_GT(results.m_nSpo2Events, 10) << threshold;
+    EXPECT_EQ(events, results.m_nSpo2Events) << threshold;
+  }
+}
+
+}  // namespace
+}  // namespace nivarel
