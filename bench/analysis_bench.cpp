@@ -1,7 +1,8 @@
-// Statistics and event detection over the largest recording the store holds, beside one plain
-// pass that only reads every sample's two values.
+// Statistics and event detection, and the clinical figures, over the largest recording the store
+// holds, beside one plain pass that only reads every sample's two values.
 #include <benchmark/benchmark.h>
 
+#include "analysis/clinical_figures.h"
 #include "analysis/statistics.h"
 #include "demo_recording.h"
 
@@ -36,6 +37,19 @@ void BM_StatisticsAndEvents(benchmark::State& state) {
   state.counters["prEvents"] = results.m_nPrEvents;
 }
 BENCHMARK(BM_StatisticsAndEvents)->Unit(benchmark::kMillisecond);
+
+void BM_ClinicalFigures(benchmark::State& state) {
+  const auto& samples = Samples();
+  ClinicalFigures figures;
+  for (auto _ : state) {
+    figures = ComputeClinicalFigures(samples);
+    benchmark::DoNotOptimize(figures);
+  }
+  state.SetItemsProcessed(state.iterations() * kMaxSamples);
+  state.counters["odi3Events"] = figures.odi3Events;
+  state.counters["odi4Events"] = figures.odi4Events;
+}
+BENCHMARK(BM_ClinicalFigures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nivarel

@@ -1,5 +1,6 @@
 #include "analysis/clinical_figures.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -8,9 +9,62 @@
 namespace nivarel {
 namespace {
 
+// The samples are taken in blocks: the extremes of a block's SpO2 let the desaturation scan
+// pass over most blocks without a step by step walk.
+constexpr std::size_t kBlockLength = 32;
+
 // How many samples hold each byte value: every SpO2 and pulse figure except the events follows
 // from it, so the pass over the samples only counts.
 using Histogram = std::array<std::int32_t, 256>;
+
+// A block of consecutive samples and the extremes of their SpO2.
+struct SampleBlock {
+  std::span<const SampleRecord> samples;
+  int spo2Min = 0;
+  int spo2Max = 0;
+
+  int Length() const { return static_cast<int>(samples.size()); }
+  int Spo2(int i) const { return samples[static_cast<std::size_t>(i)].bySpo2; }
+  bool AllSpo2Valid() const { return IsValidSpo2(spo2Min) && IsValidSpo2(spo2Max); }
+};
+
+// The histograms of SpO2 and pulse rate, each kept as four tables taken in turn so that a value
+// repeated from one second to the next does not wait for its own previous count.
+class ValueCounter {
+ public:
+  // Counts the samples' values and returns them as a block.
+  SampleBlock Add(std::span<const SampleRecord> samples) {
+    Tables& spo2Tables = spo2_;
+    Tables& pulseRateTables = pulseRate_;
+    std::uint8_t low = 255;
+    std::uint8_t high = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const std::uint8_t spo2 = samples[i].bySpo2;
+      ++spo2Tables[i & 3][spo2];
+      ++pulseRateTables[i & 3][samples[i].byPulseRate];
+      low = std::min(low, spo2);
+      high = std::max(high, spo2);
+    }
+    return {samples, low, high};
+  }
+
+  Histogram Spo2() const { return Total(spo2_); }
+  Histogram PulseRate() const { return Total(pulseRate_); }
+
+ private:
+  using Tables = std::array<Histogram, 4>;
+
+  static Histogram Total(const Tables& tables) {
+    Histogram total{};
+    for (const Histogram& table : tables) {
+      for (std::size_t v = 0; v < total.size(); ++v) total[v] += table[v];
+    }
+    return total;
+  }
+
+  Tables spo2_{};
+  Tables pulseRate_{};
+};
 
 // The desaturation events of one threshold, by the rule of the event detection of the analysis
 // page, over unbroken stretches of valid samples: the fall is measured from the top of an
@@ -21,55 +75,110 @@ class DesaturationCounter {
  public:
   explicit DesaturationCounter(int threshold) : threshold_(threshold) {}
 
-  // The next valid sample of the current stretch.
-  void Step(int cur) {
-    if (!inStretch_) {
-      inStretch_ = true;
-    } else if (inEvent_) {
-      if (cur > level_) {
-        Close();
+  // Inside a stretch, a block that never exceeds the level continues an open event throughout;
+  // outside an event, nothing opens when even the highest top the block's steps can have is less
+  // than the threshold above the block's lowest value, and the stretch at the end of the block
+  // starts at its last rise. Other blocks are walked step by step.
+  void Scan(const SampleBlock& block) {
+    if (state_.inStretch && block.AllSpo2Valid()) {
+      if (state_.inEvent && block.spo2Max <= state_.level) {
+        state_.length += block.Length();
+        state_.prev = block.Spo2(block.Length() - 1);
+        return;
+      }
+      const int highestTop = std::max(state_.inRun ? state_.top : state_.prev, block.spo2Max);
+      if (!state_.inEvent && highestTop - block.spo2Min < threshold_) {
+        FollowStretch(block);
+        return;
+      }
+    }
+    // A copy of the state stays in registers, which the samples' bytes could otherwise alias.
+    State state = state_;
+    for (const SampleRecord& sample : block.samples) {
+      if (IsValidSpo2(sample.bySpo2)) {
+        Step(state, sample.bySpo2);
       } else {
-        ++length_;
+        EndStretch(state);
+      }
+    }
+    state_ = state;
+  }
+
+  // The end of the recording.
+  void Finish() { EndStretch(state_); }
+
+  int events() const { return state_.events; }
+
+ private:
+  struct State {
+    bool inStretch = false;
+    bool inEvent = false;
+    bool inRun = false;
+    int prev = 0;
+    int top = 0;
+    int level = 0;
+    int length = 0;
+    int events = 0;
+  };
+
+  // The next valid sample of the current stretch.
+  void Step(State& s, int cur) const {
+    if (!s.inStretch) {
+      s.inStretch = true;
+    } else if (s.inEvent) {
+      if (cur > s.level) {
+        Close(s);
+      } else {
+        ++s.length;
       }
     } else {
       // Written without branches on the data, which rise and fall from one second to the next.
-      const bool falls = cur <= prev_;
-      top_ = inRun_ ? top_ : prev_;
-      inRun_ = falls;
-      if (falls & (top_ - cur >= threshold_)) {
-        level_ = top_ - threshold_;
-        length_ = 1;
-        inEvent_ = true;
+      const bool falls = cur <= s.prev;
+      s.top = s.inRun ? s.top : s.prev;
+      s.inRun = falls;
+      if (falls & (s.top - cur >= threshold_)) {
+        s.level = s.top - threshold_;
+        s.length = 1;
+        s.inEvent = true;
       }
     }
-    prev_ = cur;
+    s.prev = cur;
   }
 
   // An invalid sample or the end of the recording.
-  void EndStretch() {
-    if (inEvent_) Close();
-    inStretch_ = false;
-    inRun_ = false;
+  static void EndStretch(State& s) {
+    if (s.inEvent) Close(s);
+    s.inStretch = false;
+    s.inRun = false;
   }
 
-  int events() const { return events_; }
+  static void Close(State& s) {
+    if (s.length >= kSpo2MinEventLength) ++s.events;
+    s.inEvent = false;
+    s.inRun = false;
+  }
 
- private:
-  void Close() {
-    if (length_ >= kSpo2MinEventLength) ++events_;
-    inEvent_ = false;
-    inRun_ = false;
+  // The stretch state after the block's steps when none of them opens an event.
+  void FollowStretch(const SampleBlock& block) {
+    const auto before = [&](int i) { return i == 0 ? state_.prev : block.Spo2(i - 1); };
+    int lastRise = block.Length() - 1;
+    while (lastRise >= 0 && block.Spo2(lastRise) <= before(lastRise)) --lastRise;
+    if (lastRise == block.Length() - 1) {
+      state_.inRun = false;
+    } else {
+      // Without a rise in the block, a stretch not yet started starts at the sample before it.
+      if (lastRise >= 0) {
+        state_.top = block.Spo2(lastRise);
+      } else if (!state_.inRun) {
+        state_.top = state_.prev;
+      }
+      state_.inRun = true;
+    }
+    state_.prev = block.Spo2(block.Length() - 1);
   }
 
   const int threshold_;
-  bool inStretch_ = false;
-  bool inEvent_ = false;
-  bool inRun_ = false;
-  int prev_ = 0;
-  int top_ = 0;
-  int level_ = 0;
-  int length_ = 0;
-  int events_ = 0;
+  State state_;
 };
 
 // Samples in the histogram from `low` to `high`, both included.
@@ -149,29 +258,24 @@ void FillPulseFigures(const Histogram& h, ClinicalFigures& f) {
 }  // namespace
 
 ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples) {
-  Histogram spo2{};
-  Histogram pulseRate{};
+  ValueCounter counter;
   DesaturationCounter odi3(3);
   DesaturationCounter odi4(4);
-  for (const SampleRecord& sample : samples) {
-    ++spo2[sample.bySpo2];
-    ++pulseRate[sample.byPulseRate];
-    if (IsValidSpo2(sample.bySpo2)) {
-      odi3.Step(sample.bySpo2);
-      odi4.Step(sample.bySpo2);
-    } else {
-      odi3.EndStretch();
-      odi4.EndStretch();
-    }
+  for (std::size_t begin = 0; begin < samples.size(); begin += kBlockLength) {
+    const SampleBlock block =
+        counter.Add(samples.subspan(begin, std::min(kBlockLength, samples.size() - begin)));
+    odi3.Scan(block);
+    odi4.Scan(block);
   }
-  odi3.EndStretch();
-  odi4.EndStretch();
+  odi3.Finish();
+  odi4.Finish();
 
+  const Histogram spo2 = counter.Spo2();
   ClinicalFigures f;
   f.validSeconds = static_cast<int>(CountIn(spo2, kValidSpo2Low, kValidSpo2High));
   f.invalidSeconds = static_cast<int>(samples.size()) - f.validSeconds;
   FillSpo2Figures(spo2, f);
-  FillPulseFigures(pulseRate, f);
+  FillPulseFigures(counter.PulseRate(), f);
   f.odi3Events = odi3.events();
   f.odi4Events = odi4.events();
   f.odi3 = PerHour(f.odi3Events, f.validSeconds);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/statistics.h"
+#include "demo_recording.h"
 
 namespace nivarel {
 namespace {
@@ -205,6 +208,18 @@ TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
         .odi3 = 3600.0 / 21,
         .odi4Events = 1,
         .odi4 = 3600.0 / 21}},
+      {"a flat stretch after a rise falls from its own top, not from an older one",
+       Concat({{97, 96}, Repeat(95, 29), {96}, Repeat(96, 32), Repeat(93, 10), {96}}),
+       {},
+       {.validSeconds = 75,
+        .spo2Nadir = 93,
+        .spo2Mean = 7142.0 / 75,
+        .spo2Median = 95.0,
+        .prMin = 60,
+        .prMean = 60.0,
+        .prMax = 60,
+        .odi3Events = 1,
+        .odi3 = 3600.0 / 75}},
       {"300 seconds at 88 meet the home-oxygen rule",
        Repeat(88, 300),
        {},
@@ -243,26 +258,76 @@ TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
   }
 }
 
-// On valid data alone the desaturations are exactly those the analysis page counts at the same
-// threshold.
-TEST(ClinicalFigures, DesaturationsAgreeWithTheAnalysisOnValidData) {
-  std::mt19937 random(7);
+// A random walk of SpO2 between 80 and 100 with dips, broken by gaps of missing readings (0, 127,
+// 255) of 1 to 40 samples.
+std::vector<int> WalkWithGaps(unsigned seed, int count, int gapOneIn) {
+  std::mt19937 random(seed);
   std::uniform_int_distribution<int> step(-3, 3);
+  std::uniform_int_distribution<int> oneIn(0, gapOneIn - 1);
+  std::uniform_int_distribution<int> gapLength(1, 40);
+  std::uniform_int_distribution<int> artifact(0, 2);
   std::vector<int> spo2;
   int value = 95;
-  for (int i = 0; i < 20000; ++i) {
+  while (static_cast<int>(spo2.size()) < count) {
+    if (oneIn(random) == 0) {
+      const std::vector<int> gap =
+          Repeat(std::array{0, 127, 255}[artifact(random)], gapLength(random));
+      spo2.insert(spo2.end(), gap.begin(), gap.end());
+      continue;
+    }
     value = std::clamp(value + step(random), 80, 100);
     spo2.push_back(value);
   }
-  const std::vector<SampleRecord> samples = Samples(spo2);
-  const ClinicalFigures figures = ComputeClinicalFigures(samples);
-  for (const auto& [threshold, events] :
-       {std::pair{3, figures.odi3Events}, std::pair{4, figures.odi4Events}}) {
+  return spo2;
+}
+
+// The desaturations the analysis page finds in each stretch of valid samples on its own.
+int AnalysisEventsPerStretch(const std::vector<SampleRecord>& samples, int threshold) {
+  int events = 0;
+  std::size_t begin = 0;
+  while (begin < samples.size()) {
+    std::size_t end = begin;
+    while (end < samples.size() && IsValidSpo2(samples[end].bySpo2)) ++end;
     AnalysisResults results;
-    ComputeStatistics(samples, AnalysisThresholds{.desatEvent = threshold}, results);
-    EXPECT_GT(results.m_nSpo2Events, 10) << threshold;
-    EXPECT_EQ(events, results.m_nSpo2Events) << threshold;
+    ComputeStatistics(std::span(samples).subspan(begin, end - begin),
+                      AnalysisThresholds{.desatEvent = threshold}, results);
+    events += results.m_nSpo2Events;
+    begin = end + 1;
   }
+  return events;
+}
+
+// The desaturations are exactly those the analysis page counts at the same threshold in each
+// stretch of valid samples taken alone.
+TEST(ClinicalFigures, DesaturationsAgreeWithTheAnalysisStretchByStretch) {
+  for (const int gapOneIn : {1000000, 400, 25}) {
+    const std::vector<SampleRecord> samples = Samples(WalkWithGaps(7, 20000, gapOneIn));
+    const ClinicalFigures figures = ComputeClinicalFigures(samples);
+    for (const auto& [threshold, events] :
+         {std::pair{3, figures.odi3Events}, std::pair{4, figures.odi4Events}}) {
+      SCOPED_TRACE(testing::Message() << "gaps one in " << gapOneIn << ", threshold " << threshold);
+      const int expected = AnalysisEventsPerStretch(samples, threshold);
+      EXPECT_GT(expected, 10);
+      EXPECT_EQ(events, expected);
+    }
+  }
+}
+
+// The same on a calm night with dips, where most blocks of samples are passed over whole.
+TEST(ClinicalFigures, DesaturationsAgreeOnACalmNightWithGaps) {
+  std::vector<SampleRecord> samples = MakeDemoRecording(3, 60000);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> where(0, samples.size() - 50);
+  std::uniform_int_distribution<std::size_t> length(1, 50);
+  for (int gap = 0; gap < 60; ++gap) {
+    const std::size_t begin = where(random);
+    const std::size_t end = begin + length(random);
+    for (std::size_t i = begin; i < end; ++i) samples[i].bySpo2 = 127;
+  }
+  const ClinicalFigures figures = ComputeClinicalFigures(samples);
+  EXPECT_EQ(figures.odi3Events, AnalysisEventsPerStretch(samples, 3));
+  EXPECT_EQ(figures.odi4Events, AnalysisEventsPerStretch(samples, 4));
+  EXPECT_GT(figures.odi4Events, 50);
 }
 
 }  // namespace
