@@ -70,7 +70,29 @@ TEST_F(CliAnalysisTest, AnalysePrintsTheFiguresWithTheThresholdsOfTheSettingsFil
             "\"index\":300,\"totalDur\":10,\"avgDur\":10,\"avgMax\":93,\"avgMin\":93,"
             "\"maxDrop\":4,\"maxDur\":10,\"events\":[{\"start\":1,\"length\":10,\"max\":93,"
             "\"min\":93,\"triggerDrop\":4}]},\"pr\":{\"count\":0,\"index\":0,\"totalDur\":0,"
-            "\"avgDur\":0,\"avgMax\":0,\"avgMin\":0,\"maxDrop\":0,\"maxDur\":0,\"events\":[]}}\n");
+            "\"avgDur\":0,\"avgMax\":0,\"avgMin\":0,\"maxDrop\":0,\"maxDur\":0,\"events\":[]},"
+            "\"clinical\":{\"validSeconds\":12,\"invalidSeconds\":0,\"spo2Nadir\":93,"
+            "\"spo2Mean\":93.66666666666667,\"spo2Median\":93.0,\"prMin\":70,\"prMean\":70.0,"
+            "\"prMax\":70,\"below90Seconds\":0,\"atOrBelow88Seconds\":0,\"below80Seconds\":0,"
+            "\"homeOxygenRule\":false,\"area90\":0.0,\"odi3Events\":1,\"odi3\":300.0,"
+            "\"odi4Events\":1,\"odi4\":300.0}}\n");
+}
+
+TEST_F(CliAnalysisTest, ClinicalFiguresWithoutAValidSampleAreZero) {
+  std::vector<SampleRecord> samples = Recording();
+  for (SampleRecord& sample : samples) {
+    sample.bySpo2 = 127;
+    sample.byPulseRate = 255;
+  }
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "lost.dat", EncodeDatFile(3, samples, "Night")));
+  const auto result = Run({"analyse", "lost.dat"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with(
+      ",\"clinical\":{\"validSeconds\":0,\"invalidSeconds\":12,\"spo2Nadir\":0,\"spo2Mean\":0.0,"
+      "\"spo2Median\":0.0,\"prMin\":0,\"prMean\":0.0,\"prMax\":0,\"below90Seconds\":0,"
+      "\"atOrBelow88Seconds\":0,\"below80Seconds\":0,\"homeOxygenRule\":false,\"area90\":0.0,"
+      "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0}}\n"))
+      << result.out;
 }
 
 TEST_F(CliAnalysisTest, ReportCarriesThePatientRecordOfTheFilesId) {

@@ -5,6 +5,7 @@
 
 #include "analysis/statistics.h"
 #include "cli_command.h"
+#include "clinical_json.h"
 #include "export/event_report.h"
 #include "export/file_formats.h"
 #include "store/file_io.h"
@@ -47,7 +48,7 @@ void WriteChannel(std::ostream& out, const AnalysisResults& r, const ChannelMemb
 }
 
 void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds& t,
-                       const AnalysisResults& r) {
+                       const AnalysisResults& r, const ClinicalFigures& clinical) {
   const RecordingStats& s = r.g_Stats;
   out << "{\"samples\":" << samples << ",\"thresholds\":{\"satHigh\":" << t.satHigh
       << ",\"satLow\":" << t.satLow << ",\"prHigh\":" << t.prHigh << ",\"prLow\":" << t.prLow
@@ -60,6 +61,8 @@ void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds&
   WriteChannel(out, r, kSpo2Members);
   out << ",\"pr\":";
   WriteChannel(out, r, kPrMembers);
+  out << ",\"clinical\":";
+  WriteClinicalJson(out, clinical);
   out << "}\n";
 }
 
@@ -84,7 +87,8 @@ int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err) {
   const Settings settings;
   AnalysisResults results;
   ComputeStatistics(*store, settings, results);
-  WriteAnalysisJson(out, store->g_nSampleCount, ReadAnalysisThresholds(settings), results);
+  WriteAnalysisJson(out, store->g_nSampleCount, ReadAnalysisThresholds(settings), results,
+                    ComputeClinicalFigures(*store));
   return kSuccess;
 }
 
