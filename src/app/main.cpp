@@ -1,19 +1,43 @@
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 #include "app/app_pictures.h"
 #include "app/oxim_app.h"
+#include "app/user_messages.h"
 
-// nivarel [--no-splash] [FILE.dat]
+using nivarel::app::COximApp;
+
+namespace {
+
+// Writes the main window's picture once its first page is painted, then ends the program.
+void SnapshotAndQuit(const COximApp& app, const QString& path) {
+  QTimer::singleShot(0, [&app, path] {
+    const bool saved = app.mainFrame()->grab().save(path);
+    if (!saved) std::fprintf(stderr, "can't write %s\n", qPrintable(path));
+    QApplication::exit(saved ? 0 : 1);
+  });
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("nivarel");
   QApplication::setApplicationDisplayName("Nivarel");
   QApplication::setDesktopFileName("nivarel");
   QApplication::setWindowIcon(nivarel::app::ProgramIcon());
-  nivarel::app::COximApp app;
-  QStringList arguments = QApplication::arguments();
-  arguments.removeFirst();
-  if (!app.InitInstance(arguments)) return 0;
+  const auto commandLine = nivarel::app::ParseCommandLine(QApplication::arguments().mid(1));
+  if (!commandLine) {
+    std::fprintf(stderr, "usage: nivarel [--no-splash] [--snapshot OUT.png] [FILE.dat]\n");
+    return 2;
+  }
+  if (!commandLine->snapshot.isEmpty()) {
+    nivarel::app::SetMessages(&nivarel::app::StandardErrorMessages());
+  }
+  COximApp app;
+  if (!app.InitInstance(*commandLine)) return 0;
+  if (!commandLine->snapshot.isEmpty()) SnapshotAndQuit(app, commandLine->snapshot);
   const int status = QApplication::exec();
   return std::max(status, app.ExitInstance());
 }

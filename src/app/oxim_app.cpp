@@ -1,7 +1,5 @@
 #include "app/oxim_app.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,22 +11,32 @@
 #include "store/file_io.h"
 
 namespace nivarel::app {
-namespace {
-
-bool Writable(const std::filesystem::path& path) {
-  return ::access(path.c_str(), W_OK) == 0;
+std::optional<CommandLine> ParseCommandLine(const QStringList& arguments) {
+  CommandLine line;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == "--no-splash") {
+      line.splash = false;
+    } else if (argument == "--snapshot" && i + 1 < arguments.size()) {
+      line.snapshot = arguments[++i];
+    } else if (argument.startsWith("--") || !line.file.isEmpty()) {
+      return std::nullopt;
+    } else {
+      line.file = argument;
+    }
+  }
+  return line;
 }
 
-}  // namespace
-
-PatientFile ChoosePatientFile(const std::filesystem::path& programFolder,
-                              const std::filesystem::path& userDataFolder) {
+EnsuredPatientFile EnsurePatientFile(const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& userDataFolder) {
   const PatientFile besideProgram(programFolder / "bldb" / "pationtrec.dat");
-  if (Writable(besideProgram.path()) || Writable(programFolder / "bldb") ||
-      (!std::filesystem::exists(programFolder / "bldb") && Writable(programFolder))) {
-    return besideProgram;
+  const PatientFile::EnsureResult beside = besideProgram.Ensure();
+  if (beside != PatientFile::EnsureResult::kFailed) {
+    return {besideProgram, beside == PatientFile::EnsureResult::kCreated};
   }
-  return PatientFile(userDataFolder / "bldb" / "pationtrec.dat");
+  const PatientFile inUserData(userDataFolder / "bldb" / "pationtrec.dat");
+  return {inUserData, inUserData.Ensure() != PatientFile::EnsureResult::kExisted};
 }
 
 COximApp::COximApp() {
@@ -40,7 +48,7 @@ COximApp::~COximApp() {
   SetStrings(nullptr);
 }
 
-bool COximApp::InitInstance(const QStringList& arguments, StartPlaces places) {
+bool COximApp::InitInstance(const CommandLine& commandLine, StartPlaces places) {
   if (places.lockFolder.isEmpty()) places.lockFolder = QDir::tempPath();
   if (places.programFolder.empty()) places.programFolder = ProgramFolder();
   if (places.userDataFolder.empty()) {
@@ -55,23 +63,22 @@ bool COximApp::InitInstance(const QStringList& arguments, StartPlaces places) {
     return false;
   }
 
-  QStringList rest = arguments;
-  const bool splash = !rest.removeAll("--no-splash") && places.splashMilliseconds > 0;
-  frame_ = std::make_unique<CMainFrame>(
-      store_, settings_,
-      patients_.emplace(ChoosePatientFile(places.programFolder, places.userDataFolder)));
+  const EnsuredPatientFile ensured = EnsurePatientFile(places.programFolder, places.userDataFolder);
+  frame_ = std::make_unique<CMainFrame>(store_, settings_, patients_.emplace(ensured.file));
   QObject::connect(frame_.get(), &CMainFrame::fileNewRequested, frame_.get(),
                    [this] { OnFileNew(); });
-  if (splash) ShowSplash(places.splashMilliseconds);
+  if (commandLine.splash && places.splashMilliseconds > 0) {
+    ShowSplash(places.splashMilliseconds);
+  }
 
-  if (patients_->Ensure() != PatientFile::EnsureResult::kExisted) {
+  if (ensured.wasMissing) {
     ShowMessage(nullptr, MessageText(MessageId::kCantOpenPatientFile), MessageIcon::kInformation);
   }
 
-  if (rest.isEmpty()) {
+  if (commandLine.file.isEmpty()) {
     OnFileNew();
   } else {
-    frame_->OpenSavedFile(ToPath(rest.constFirst()));
+    frame_->OpenSavedFile(ToPath(commandLine.file));
   }
   // Also the size to have where no window manager maximises windows.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -23,10 +23,24 @@ struct StartPlaces {
   int splashMilliseconds = 1000;
 };
 
-// The patient file beside the program, or in the user's data folder when the program's folder
-// cannot be written (an installed viewer) and holds no writable patient file already.
-PatientFile ChoosePatientFile(const std::filesystem::path& programFolder,
-                              const std::filesystem::path& userDataFolder);
+struct EnsuredPatientFile {
+  PatientFile file;
+  bool wasMissing = false;  // the file could not be opened and was created (or tried to be)
+};
+
+// Makes sure the patient file exists: bldb/pationtrec.dat beside the program, or in the user's
+// data folder when it cannot be created beside the program (an installed viewer).
+EnsuredPatientFile EnsurePatientFile(const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& userDataFolder);
+
+// nivarel [--no-splash] [--snapshot OUT.png] [FILE.dat]
+struct CommandLine {
+  bool splash = true;
+  QString snapshot;  // a run without a user: messages to standard error, picture, end
+  QString file;      // a recording to open at start
+};
+// The command line after the program's name; nullopt when it cannot be understood.
+std::optional<CommandLine> ParseCommandLine(const QStringList& arguments);
 
 // The viewer application: start-up, the New Data Capture command and exit.
 class COximApp {
@@ -34,9 +48,8 @@ class COximApp {
   COximApp();
   ~COximApp();
 
-  // Start-up; false when the program is to end at once. `arguments` are those after the
-  // program's name: an optional "--no-splash" and an optional recording file to open.
-  bool InitInstance(const QStringList& arguments, StartPlaces places = {});
+  // Start-up; false when the program is to end at once.
+  bool InitInstance(const CommandLine& commandLine, StartPlaces places = {});
   int ExitInstance();
 
   // New Data Capture: runs the capture dialog unless one opened from here is still running.

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace nivarel::app {
 namespace {
@@ -23,12 +24,28 @@ class MessageBoxes : public UserMessages {
   }
 };
 
+class StandardError : public UserMessages {
+ public:
+  void Show(QWidget*, const QString& text, MessageIcon) override {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+  }
+  bool AskOkCancel(QWidget* parent, const QString& text) override {
+    Show(parent, text, MessageIcon::kWarning);
+    return false;
+  }
+};
+
 MessageBoxes g_messageBoxes;
+StandardError g_standardError;
 UserMessages* g_sink = &g_messageBoxes;
 const StringTable g_builtInStrings;
 const StringTable* g_strings = &g_builtInStrings;
 
 }  // namespace
+
+UserMessages& StandardErrorMessages() {
+  return g_standardError;
+}
 
 UserMessages& Messages() {
   return *g_sink;

@@ -22,6 +22,9 @@ class UserMessages {
   virtual bool AskOkCancel(QWidget* parent, const QString& text) = 0;
 };
 
+// A sink for runs without a user: each text a line on standard error, every question cancelled.
+UserMessages& StandardErrorMessages();
+
 // The sink in use: message boxes unless a test installed its own.
 UserMessages& Messages();
 // Installs a sink (nullptr restores the message boxes); the caller keeps it alive.
