@@ -12,7 +12,13 @@ constexpr std::uint32_t kProbeBaud = 4800;
 constexpr std::uint32_t kBluetoothConnectPauseMs = 100;
 constexpr std::uint32_t kStopPauseMs = 500;
 constexpr std::uint32_t kDrainPauseMs = 100;
-constexpr std::size_t kClearedSamples = 43200;
+
+OperationResult Result(DeviceOperation operation, bool succeeded = false) {
+  OperationResult result;
+  result.operation = operation;
+  result.succeeded = succeeded;
+  return result;
+}
 
 }  // namespace
 
@@ -25,6 +31,18 @@ std::string DataInfoLine(int id, int sampleCount) {
          std::string(DefaultMessageText(MessageId::kGroups));
 }
 
+int IdOfDataInfoLine(const std::string& line) {
+  const std::string head = line.substr(0, 6);
+  std::string digits = head.substr(head.size() < 4 ? 0 : head.size() - 4);
+  std::erase(digits, ' ');
+  int id = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') break;
+    id = id * 10 + (c - '0');
+  }
+  return id;
+}
+
 std::string PermissionNote(const std::string& port) {
   return "Port " + port +
          " was refused (permission denied): add your user to the dialout group "
@@ -32,21 +50,154 @@ std::string PermissionNote(const std::string& port) {
          "packaging/70-nivarel.rules.";
 }
 
+bool FindBluetoothRadio(BluetoothApi& bluetooth, LinkChoice& linkChoice) {
+  linkChoice.g_bSerialLink = 0;
+  return bluetooth.mydlldlg() == 1;
+}
+
 CaptureSession::CaptureSession(SerialPort& com, BluetoothApi& bluetooth, LinkChoice& linkChoice,
                                Clock& clock, RecordingStore& store, const Settings& settings,
                                CaptureListener& listener)
     : m_com(com),
-      m_clock(clock),
       m_store(store),
       m_settings(settings),
       m_listener(listener),
+      m_waits(clock, m_bCancel),
+      m_gate(listener),
       m_link(com, bluetooth, linkChoice),
-      m_protocol(m_link, clock, store, listener),
-      m_engine(m_protocol, store, listener) {}
+      m_protocol(m_link, m_waits, store, m_deviceMessages, &m_bCancel),
+      m_engine(m_protocol, store, *this, m_gate) {}
+
+CaptureSession::~CaptureSession() {
+  m_bCancel = true;
+  m_engine.RequestStop();
+  m_gate.Wake();
+  m_queue.Post([this] { m_engine.Stop(); });
+}
 
 void CaptureSession::LoadPortsFromSystem() {
   m_strPortName = m_settings.ReadDefaultCom();
   m_ports = EnumeratePorts();
+}
+
+void CaptureSession::Start() {
+  m_store.ClearAllData();
+  m_bCaptureUnderWay = true;
+  m_queue.Post([this] { RunCapture(); });
+}
+
+void CaptureSession::Stop() {
+  if (m_engine.RequestStop()) m_queue.Post([this] { RunStop(); });
+}
+
+void CaptureSession::SetClock(std::optional<std::uint32_t> clockWord) {
+  m_queue.Post([this, clockWord] { RunSetClock(clockWord); });
+}
+
+void CaptureSession::Delete(int id, int dataType) {
+  m_queue.Post([this, id, dataType] { RunDelete(id, dataType); });
+}
+
+void CaptureSession::Cancel() {
+  m_bCancel = true;
+  m_engine.RequestStop();
+  m_gate.Wake();
+  const bool underWay = m_bCaptureUnderWay.load();
+  m_queue.Post([this, underWay] { RunCancel(underWay); });
+}
+
+void CaptureSession::Finish(OperationResult result) {
+  m_listener.OnFinished(result);
+}
+
+void CaptureSession::ShowMessage(MessageId id, std::string_view note) {
+  m_gate.ShowAndWait(id, note, m_bCancel);
+}
+
+void CaptureSession::OnCaptureProgress(std::uint64_t transfer, std::uint32_t framesReceived) {
+  if (m_engine.IsCurrent(transfer)) m_listener.OnProgress(framesReceived);
+}
+
+void CaptureSession::OnCaptureDone(std::uint64_t transfer) {
+  m_queue.Post([this, transfer] { FinishTransfer(transfer); });
+}
+
+void CaptureSession::RunCapture() {
+  ConnectForCapture();
+  OperationResult result = Result(DeviceOperation::kCapture);
+  result.connectState = static_cast<ConnectState>(m_nConnectState);
+  result.frameCount = m_nFrameCount;
+  result.frameTotal = m_nFrameTotal;
+  switch (m_nConnectState) {
+    case kNoValidAnswer:
+      ShowMessage(MessageId::kSynchronizationError);
+      break;
+    case kNoPortAnswered:
+      ReportNoPortAnswered();
+      break;
+    case kConnectedNoData:
+      ShowMessage(MessageId::kNoData);
+      StopTransfer();
+      break;
+    default: {
+      if (m_bCancel.load()) break;  // the cancel's stop procedure tells the device
+      m_engine.StartTransfer(m_nFrameCount);
+      result.transferRunning = true;
+      // The download runs while this box is open.
+      const std::string total = " " + std::to_string(m_nFrameTotal) + " ";
+      m_gate.Show(MessageId::kConnectSucceedTotal,
+                  total + std::string(DefaultMessageText(MessageId::kFrames)), m_bCancel);
+      break;
+    }
+  }
+  if (!result.transferRunning) m_bCaptureUnderWay = false;
+  Finish(std::move(result));
+}
+
+void CaptureSession::FinishTransfer(std::uint64_t transfer) {
+  // Exactly one of this and Stop ends a transfer: a done overtaken by a Stop is dropped here.
+  if (!m_engine.EndTransfer(transfer)) return;
+  OperationResult result = Result(DeviceOperation::kCaptureDone);
+  for (int id = 1; id <= kIdCount; ++id) {
+    const int count = m_store.g_nIdSampleCount[static_cast<std::size_t>(id - 1)];
+    if (count > 0) result.lines.push_back(DataInfoLine(id, count));
+  }
+  StopTransfer();
+  m_bCaptureUnderWay = false;
+  Finish(std::move(result));
+}
+
+void CaptureSession::RunStop() {
+  StopTransfer();
+  m_bCaptureUnderWay = false;
+  Finish(Result(DeviceOperation::kStop));
+}
+
+void CaptureSession::RunSetClock(std::optional<std::uint32_t> clockWord) {
+  const bool set = clockWord && ConnectForClock(*clockWord);
+  StopTransfer();
+  Finish(Result(DeviceOperation::kSetClock, set));
+}
+
+void CaptureSession::RunDelete(int id, int dataType) {
+  const bool acknowledged = ConnectForDelete(id, dataType);
+  Finish(Result(DeviceOperation::kDelete, acknowledged));
+}
+
+void CaptureSession::RunCancel(bool captureUnderWay) {
+  // What ran before has given way; the stop procedure itself keeps its pauses, so that the
+  // device hears both stop commands.
+  m_bCancel = false;
+  if (captureUnderWay) {
+    StopTransfer();
+  } else {
+    m_engine.Stop();
+    if (m_com.IsOpen()) m_com.Close();
+  }
+  m_bCancel = true;
+  m_link.Choice().g_bSerialLink = 1;
+  m_bCaptureUnderWay = false;
+  Finish(Result(DeviceOperation::kCancel));
 }
 
 bool CaptureSession::OpenPort(const std::string& name, std::uint32_t baud) {
@@ -69,7 +220,7 @@ bool CaptureSession::SearchPorts(const std::function<bool(bool)>& attempt) {
   m_strRefusedPort.clear();
   std::set<std::string> tried;
   const auto tryPort = [&](const std::string& name, bool remembered) {
-    if (name.empty() || !tried.insert(name).second) return false;
+    if (m_bCancel.load() || name.empty() || !tried.insert(name).second) return false;
     m_strPortName = name;
     return attempt(remembered);
   };
@@ -87,7 +238,7 @@ bool CaptureSession::SearchPorts(const std::function<bool(bool)>& attempt) {
 
 void CaptureSession::ReportNoPortAnswered() {
   const std::string note = m_strRefusedPort.empty() ? "" : "\n" + PermissionNote(m_strRefusedPort);
-  m_listener.ShowMessage(MessageId::kNoComOrPowerOff, note);
+  ShowMessage(MessageId::kNoComOrPowerOff, note);
 }
 
 void CaptureSession::RememberPort() {
@@ -117,7 +268,7 @@ void CaptureSession::ConnectForCapture() {
       return;
     }
     bluetooth.ConnectSocket();
-    m_clock.SleepMs(kBluetoothConnectPauseMs);
+    m_waits.SleepMs(kBluetoothConnectPauseMs);
     if (!m_protocol.QueryVersion()) {
       m_nConnectState = kNoPortAnswered;
       return;
@@ -134,57 +285,16 @@ void CaptureSession::ConnectForCapture() {
   if (!found) m_nConnectState = kNoPortAnswered;
 }
 
-bool CaptureSession::BeginCapture() {
-  m_store.ClearAllData();
-  ConnectForCapture();
-  switch (m_nConnectState) {
-    case kNoValidAnswer:
-      m_listener.ShowMessage(MessageId::kSynchronizationError);
-      return false;
-    case kNoPortAnswered:
-      ReportNoPortAnswered();
-      return false;
-    case kConnectedNoData:
-      m_listener.ShowMessage(MessageId::kNoData);
-      StopTransfer();
-      return false;
-    default:
-      break;
-  }
-  StartTransfer();
-  const std::string total = " " + std::to_string(m_nFrameTotal) + " ";
-  m_listener.ShowMessage(MessageId::kConnectSucceedTotal,
-                         total + std::string(DefaultMessageText(MessageId::kFrames)));
-  return true;
-}
-
-void CaptureSession::StartTransfer() {
-  m_nTransfer = m_engine.StartTransfer(m_nFrameCount);
-}
-
 void CaptureSession::StopTransfer() {
   m_engine.Stop();
-  m_clock.SleepMs(kStopPauseMs);
+  m_waits.SleepMs(kStopPauseMs);
   m_protocol.SendStop();
-  m_clock.SleepMs(kDrainPauseMs);
+  m_waits.SleepMs(kDrainPauseMs);
   m_protocol.DrainInput();
   if (m_com.IsOpen()) m_com.Close();
-  const std::size_t cleared = std::min(kClearedSamples, m_store.g_Samples.size());
-  std::fill_n(m_store.g_Samples.begin(), cleared, SampleRecord{});
   m_nFrameCount = m_nFrameCountB = m_nFrameCountC = 0;
   m_engine.ResetParser();
   m_nConnectState = kNoValidAnswer;
-}
-
-std::optional<std::vector<std::string>> CaptureSession::OnCaptureDone(std::uint64_t transfer) {
-  if (!m_engine.IsCurrent(transfer)) return std::nullopt;
-  std::vector<std::string> lines;
-  for (int id = 1; id <= kIdCount; ++id) {
-    const int count = m_store.g_nIdSampleCount[static_cast<std::size_t>(id - 1)];
-    if (count > 0) lines.push_back(DataInfoLine(id, count));
-  }
-  StopTransfer();
-  return lines;
 }
 
 bool CaptureSession::SendDeleteAndWait(int id, int dataType) {
@@ -192,8 +302,7 @@ bool CaptureSession::SendDeleteAndWait(int id, int dataType) {
   m_listener.OnDeletingShown(true);
   const bool acknowledged = m_protocol.WaitDeleteAck();
   m_listener.OnDeletingShown(false);
-  m_listener.ShowMessage(acknowledged ? MessageId::kDeviceDataCleared
-                                      : MessageId::kDeleteDataError);
+  ShowMessage(acknowledged ? MessageId::kDeviceDataCleared : MessageId::kDeleteDataError);
   return acknowledged;
 }
 
@@ -210,7 +319,7 @@ bool CaptureSession::DeleteOnPort(int id, int dataType, bool& acknowledged) {
   if (counts && TotalFrames(*counts) > 0) {
     acknowledged = SendDeleteAndWait(id, dataType);
   } else {
-    m_listener.ShowMessage(MessageId::kNoData);
+    ShowMessage(MessageId::kNoData);
   }
   StopTransfer();
   return true;
@@ -243,7 +352,7 @@ bool CaptureSession::ConnectForClock(std::uint32_t clockWord) {
   bool set = false;
   const auto setClock = [&] {
     set = SetClockOnPort(clockWord);
-    if (!set) m_listener.ShowMessage(MessageId::kSetClockError);
+    if (!set) ShowMessage(MessageId::kSetClockError);
   };
   if (!m_link.IsSerial()) {
     if (m_link.Bluetooth().WSABT_IsConnected() == 0) return false;
@@ -262,13 +371,6 @@ bool CaptureSession::ConnectForClock(std::uint32_t clockWord) {
   });
   if (!found) ReportNoPortAnswered();
   return set;
-}
-
-bool CaptureSession::OnFindBluetoothRadio() {
-  m_link.Choice().g_bSerialLink = 0;
-  if (m_link.Bluetooth().mydlldlg() != 1) return false;
-  m_listener.ShowMessage(MessageId::kConnectSucceed);
-  return true;
 }
 
 }  // namespace nivarel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,21 +10,14 @@
 #include "device/clock.h"
 #include "device/device_link.h"
 #include "device/download.h"
+#include "device/message_gate.h"
+#include "device/operation_queue.h"
 #include "device/port_list.h"
 #include "device/protocol.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
 
 namespace nivarel {
-
-// Everything a capture reports. Messages and the deleting notice come on the calling thread;
-// the download's calls come from its worker threads.
-class CaptureListener : public MessageSink, public DownloadListener {
- public:
-  virtual void OnProgressRange(std::uint32_t /*maximum*/) {}
-  // The "Deleting Data ..." notice while a delete waits for the device's answer.
-  virtual void OnDeletingShown(bool /*shown*/) {}
-};
 
 // Result of the search before a download.
 enum ConnectState : std::int32_t {
@@ -33,15 +27,54 @@ enum ConnectState : std::int32_t {
   kConnectedNoData = 3,
 };
 
+enum class DeviceOperation {
+  kCapture,      // search, data information and, when there is data, the start of the download
+  kCaptureDone,  // the download ended by itself; the stop procedure has run
+  kStop,         // the Stop button's stop procedure
+  kSetClock,
+  kDelete,
+  kCancel,  // the capture is over; the session may go
+};
+
+// What an operation ended with: all the dialog needs to set its list and buttons.
+struct OperationResult {
+  DeviceOperation operation = DeviceOperation::kCapture;
+  ConnectState connectState = kNoValidAnswer;  // kCapture
+  bool transferRunning = false;                // kCapture: the download goes on; Stop may end it
+  std::uint32_t frameCount = 0;                // kCapture: A, the frames to download
+  std::uint32_t frameTotal = 0;                // kCapture: A + B + C
+  std::vector<std::string> lines;              // kCaptureDone: one "Data Info" line per ID
+  bool succeeded = false;  // kSetClock: the clock was set; kDelete: the device acknowledged
+};
+
+// Everything a capture shows. Every call comes from the session's device thread or from its
+// download workers, never from the thread that called the session: the viewer forwards them to
+// its user-interface thread.
+class CaptureListener : public MessageBoxes {
+ public:
+  virtual void OnProgressRange(std::uint32_t /*maximum*/) {}
+  virtual void OnProgress(std::uint32_t /*framesReceived*/) {}
+  // The "Deleting Data ..." notice while a delete waits for the device's answer.
+  virtual void OnDeletingShown(bool /*shown*/) {}
+  // The last call of each operation.
+  virtual void OnFinished(const OperationResult& result) = 0;
+};
+
 // The device side of the capture dialog: the port search, the data information, the download,
-// the stop procedure, and the delete and set-clock operations. It owns the link, the protocol
-// and the download engine; the dialog (or nivarel-cli) only adds what the user sees.
-class CaptureSession {
+// the stop procedure, and the delete and set-clock operations. Its calls return at once: one
+// device thread runs the operations in the order asked; the download adds its two workers.
+// Messages wait for their box to be closed (AnswerMessage), so they come in the order the
+// operations give them. Cancel cuts short searches and waits and ends the capture.
+class CaptureSession final : private DownloadListener {
  public:
   CaptureSession(SerialPort& com, BluetoothApi& bluetooth, LinkChoice& linkChoice, Clock& clock,
                  RecordingStore& store, const Settings& settings, CaptureListener& listener);
+  CaptureSession(const CaptureSession&) = delete;
+  CaptureSession& operator=(const CaptureSession&) = delete;
+  ~CaptureSession() override;
 
-  // Reads "DefaultCOM" and fills the port lists from the system.
+  // Reads "DefaultCOM" and fills the port lists from the system. Like the members below, only
+  // before the first operation: from then on the device thread owns them.
   void LoadPortsFromSystem();
 
   // The current port: "DefaultCOM", then each candidate of a search.
@@ -51,62 +84,102 @@ class CaptureSession {
   // a failed search, or one that came back under another number, is found by the next one.
   NodeFolders m_nodeFolders;
 
-  DeviceLink& link() { return m_link; }
-  DeviceProtocol& protocol() { return m_protocol; }
-  DownloadEngine& engine() { return m_engine; }
+  // Start: empties the recording store at once (the caller then empties its window), then
+  // searches, reads the data information and starts the download.
+  void Start();
+  // Stop during a download; ignored when no download runs (it may just have ended by itself).
+  void Stop();
+  // Sets the device clock and runs the stop procedure; without a clock word only the stop
+  // procedure runs (the date dialog was cancelled).
+  void SetClock(std::optional<std::uint32_t> clockWord);
+  void Delete(int id, int dataType);
+  // Cuts short whatever runs, stops a capture under way (or closes the port), selects the serial
+  // link again and finishes with kCancel. No message is shown from here on.
+  void Cancel();
+  // The box of message `ticket` was closed.
+  void AnswerMessage(std::uint64_t ticket) { m_gate.Answer(ticket); }
+
+  const DeviceLink& link() const { return m_link; }
+
+ private:
+  // DownloadListener, from the workers.
+  void OnCaptureProgress(std::uint64_t transfer, std::uint32_t framesReceived) override;
+  void OnCaptureDone(std::uint64_t transfer) override;
+
+  void RunCapture();
+  void FinishTransfer(std::uint64_t transfer);
+  void RunStop();
+  void RunSetClock(std::optional<std::uint32_t> clockWord);
+  void RunDelete(int id, int dataType);
+  void RunCancel(bool captureUnderWay);
+  void Finish(OperationResult result);
+  void ShowMessage(MessageId id, std::string_view note = {});
 
   bool OpenPort(const std::string& name, std::uint32_t baud);
   bool ProbePort(const std::string& name);
-
+  // Tries every candidate in search order, each becoming m_strPortName; stops at the first for
+  // which `attempt` is true, or when the capture is cancelled. `attempt` learns whether the
+  // candidate is the remembered port.
+  bool SearchPorts(const std::function<bool(bool rememberedPort)>& attempt);
+  void ReportNoPortAnswered();
   void ConnectForCapture();
-  // The Start procedure: empties the store, connects and starts the transfer, showing the
-  // messages of each outcome. True when the transfer runs.
-  bool BeginCapture();
-  void StartTransfer();
-  // Ends the workers, stops the device, drains, closes the port and resets the transfer state.
+  void RunDataInfoExchange();
+  void RememberPort();
   void StopTransfer();
-  // After the download's last call: the "Data Info" lines, then the stop procedure. Nothing
-  // (and no stop) when that transfer was stopped before its call was handled.
-  std::optional<std::vector<std::string>> OnCaptureDone(std::uint64_t transfer);
-
-  // True when the device acknowledged the delete / the clock was set.
   bool ConnectForDelete(int id, int dataType);
+  bool DeleteOnPort(int id, int dataType, bool& acknowledged);
+  bool SendDeleteAndWait(int id, int dataType);
   bool ConnectForClock(std::uint32_t clockWord);
+  bool SetClockOnPort(std::uint32_t clockWord);
 
-  // "Find bluetooth radio": switches to the library's link; true when it connected a device.
-  bool OnFindBluetoothRadio();
+  // The protocol's messages, shown from the device thread.
+  class DeviceMessages final : public MessageSink {
+   public:
+    explicit DeviceMessages(CaptureSession& session) : m_session(session) {}
+    void ShowMessage(MessageId id, std::string_view note) override {
+      m_session.ShowMessage(id, note);
+    }
 
+   private:
+    CaptureSession& m_session;
+  };
+
+  SerialPort& m_com;
+  RecordingStore& m_store;
+  const Settings& m_settings;
+  CaptureListener& m_listener;
+  std::atomic<bool> m_bCancel{false};
+  // A capture was started and has not ended yet (search, data information or download).
+  std::atomic<bool> m_bCaptureUnderWay{false};
+  CancellableClock m_waits;
+  MessageGate m_gate;
+  DeviceMessages m_deviceMessages{*this};
+  DeviceLink m_link;
+  DeviceProtocol m_protocol;
+  DownloadEngine m_engine;
+
+  // Owned by the device thread.
   std::int32_t m_nConnectState = kNoValidAnswer;
   std::uint32_t m_nFrameCount = 0;
   std::uint32_t m_nFrameCountB = 0;
   std::uint32_t m_nFrameCountC = 0;
   std::uint32_t m_nFrameTotal = 0;
-  std::uint64_t m_nTransfer = 0;  // the transfer started last
-
- private:
-  // Tries every candidate in search order, each becoming m_strPortName; stops at the first for
-  // which `attempt` is true. `attempt` learns whether the candidate is the remembered port.
-  bool SearchPorts(const std::function<bool(bool rememberedPort)>& attempt);
-  void ReportNoPortAnswered();
-  void RunDataInfoExchange();
-  void RememberPort();
-  bool DeleteOnPort(int id, int dataType, bool& acknowledged);
-  bool SetClockOnPort(std::uint32_t clockWord);
-  bool SendDeleteAndWait(int id, int dataType);
-
-  SerialPort& m_com;
-  Clock& m_clock;
-  RecordingStore& m_store;
-  const Settings& m_settings;
-  CaptureListener& m_listener;
-  DeviceLink m_link;
-  DeviceProtocol m_protocol;
-  DownloadEngine m_engine;
   std::string m_strRefusedPort;  // first port refused for lack of permission in this search
+
+  // Last: its thread ends before anything it uses goes.
+  OperationQueue m_queue;
 };
+
+// "Find bluetooth radio": selects the Bluetooth library's link and runs its search; true when it
+// connected a device (the caller shows "CONNECT SUCCEED" and opens the capture).
+bool FindBluetoothRadio(BluetoothApi& bluetooth, LinkChoice& linkChoice);
 
 // One line of the "Data Info" list: "ID %3d     " "total" " %10d " "Groups".
 std::string DataInfoLine(int id, int sampleCount);
+
+// The ID of a "Data Info" line: of its first six characters the last four, without spaces, as a
+// leading decimal number (0 if none).
+int IdOfDataInfoLine(const std::string& line);
 
 // The extra line of "no port answered" when a port was refused for lack of permission.
 std::string PermissionNote(const std::string& port);

@@ -1,9 +1,24 @@
 #include "device/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace nivarel {
+namespace {
+
+// How long a cancelled wait may go on at most.
+constexpr std::uint32_t kCancelSliceMs = 10;
+
+}  // namespace
+
+void CancellableClock::SleepMs(std::uint32_t ms) {
+  while (ms > 0 && !m_cancel.load()) {
+    const std::uint32_t slice = std::min(ms, kCancelSliceMs);
+    m_clock.SleepMs(slice);
+    ms -= slice;
+  }
+}
 
 std::uint64_t SystemClock::NowMs() {
   using namespace std::chrono;

@@ -37,8 +37,12 @@ MessageId ReceiveErrorMessage(ReceiveError error) {
 }
 
 DownloadEngine::DownloadEngine(DeviceProtocol& protocol, RecordingStore& store,
-                               DownloadListener& listener)
-    : m_protocol(protocol), m_store(store), m_listener(listener), m_parser(*this) {}
+                               DownloadListener& listener, MessageGate& messages)
+    : m_protocol(protocol),
+      m_store(store),
+      m_listener(listener),
+      m_messages(messages),
+      m_parser(*this) {}
 
 DownloadEngine::~DownloadEngine() {
   Stop();
@@ -51,7 +55,6 @@ std::uint64_t DownloadEngine::StartTransfer(std::uint32_t frameCount) {
     std::lock_guard lock(m_mutex);
     m_bStop = false;
     m_bFrameEvent = true;  // the first request goes out at once
-    m_nMessagesShown = m_nMessagesClosed = 0;
   }
   g_nFramesReceived = 0;
   m_bDeviceEnded = false;
@@ -61,37 +64,33 @@ std::uint64_t DownloadEngine::StartTransfer(std::uint32_t frameCount) {
   return m_nRunningTransfer;
 }
 
-void DownloadEngine::Stop() {
-  std::uint64_t transfer = m_nTransfer.load();
-  if (transfer % 2 == 1) m_nTransfer.compare_exchange_strong(transfer, transfer + 1);
+bool DownloadEngine::EndTransfer(std::uint64_t transfer) {
+  if (transfer % 2 == 0 || !m_nTransfer.compare_exchange_strong(transfer, transfer + 1)) {
+    return false;
+  }
   {
     std::lock_guard lock(m_mutex);
     m_bStop = true;
   }
   m_wake.notify_all();
+  m_messages.Wake();
+  return true;
+}
+
+void DownloadEngine::Stop() {
+  RequestStop();
+  {
+    std::lock_guard lock(m_mutex);
+    m_bStop = true;
+  }
+  m_wake.notify_all();
+  m_messages.Wake();
   if (m_requestThread.joinable()) m_requestThread.join();
   if (m_receiveThread.joinable()) m_receiveThread.join();
 }
 
-void DownloadEngine::AcknowledgeMessage() {
-  {
-    std::lock_guard lock(m_mutex);
-    if (m_nMessagesClosed < m_nMessagesShown) ++m_nMessagesClosed;
-  }
-  m_wake.notify_all();
-}
-
-void DownloadEngine::ShowMessage(MessageId id, std::string_view /*note*/) {
-  // The ticket is taken before the box is shown: the box may be closed before this worker waits.
-  std::unique_lock lock(m_mutex);
-  const std::uint64_t ticket = ++m_nMessagesShown;
-  lock.unlock();
-  if (m_listener.OnWorkerMessage(id)) {
-    AcknowledgeMessage();
-    return;
-  }
-  lock.lock();
-  m_wake.wait(lock, [&] { return m_bStop.load() || m_nMessagesClosed >= ticket; });
+void DownloadEngine::ShowMessage(MessageId id, std::string_view note) {
+  m_messages.ShowAndWait(id, note, m_bStop);
 }
 
 bool DownloadEngine::WaitForFrameEvent() {

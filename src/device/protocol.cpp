@@ -146,6 +146,7 @@ bool DeviceProtocol::WaitDeleteAck() {
   ShortReply reply{};
   std::size_t gathered = 0;
   for (int attempt = 0; attempt < kDeleteAckAttempts && gathered < reply.size(); ++attempt) {
+    if (m_pCancel && m_pCancel->load()) break;
     gathered = ReadAttempt(reply, gathered);
     m_clock.SleepMs(kDeleteAckPauseMs);
   }

@@ -30,8 +30,10 @@ inline std::uint32_t TotalFrames(const DataInfoCounts& c) {
 // Every wait goes through the clock.
 class DeviceProtocol {
  public:
-  DeviceProtocol(DeviceLink& link, Clock& clock, RecordingStore& store, MessageSink& messages)
-      : m_link(link), m_clock(clock), m_store(store), m_messages(messages) {}
+  // `cancel`, when given, cuts short the wait for a delete's acknowledgement.
+  DeviceProtocol(DeviceLink& link, Clock& clock, RecordingStore& store, MessageSink& messages,
+                 const std::atomic<bool>* cancel = nullptr)
+      : m_link(link), m_clock(clock), m_store(store), m_messages(messages), m_pCancel(cancel) {}
 
   // Data rate from the last version reply that passed the sync, type and status checks.
   std::atomic<std::uint32_t> g_nDataBaudRate{0};
@@ -66,6 +68,7 @@ class DeviceProtocol {
   Clock& m_clock;
   RecordingStore& m_store;
   MessageSink& m_messages;
+  const std::atomic<bool>* m_pCancel;
 };
 
 // Short replies start with the sync pair and have the two low bits of the type byte clear.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <thread>
 
 #include "session_rig.h"
 
@@ -40,20 +41,20 @@ TEST(PortSearch, TriesRememberedThenCp210ThenOtherThenNodesAndRemembersTheAnswer
   FilePort(rig.session.m_ports, "Serial port (ttyS0)");
   FilePort(rig.session.m_ports, "Nameless port");
   rig.AddNodes({"ttyUSB0", "ttyACM0", "ttyS4"});
-  rig.session.ConnectForCapture();
-  EXPECT_EQ(rig.session.m_nConnectState, kConnected);
+  const OperationResult connected = rig.Capture();
+  EXPECT_EQ(connected.connectState, kConnected);
+  EXPECT_EQ(connected.frameCount, 1u);
+  EXPECT_EQ(rig.ports.Baud(), 115200u);
+  rig.listener.WaitFor(DeviceOperation::kCaptureDone);
   EXPECT_EQ(rig.ports.OpenLog(),
             (std::vector<std::string>{"/dev/gone0", "/dev/ttyUSB0", "/dev/ttyS0", "/dev/ttyACM0",
                                       "/dev/ttyS4", "/dev/ttyS4"}));
-  EXPECT_EQ(rig.ports.Baud(), 115200u);
   EXPECT_EQ(rig.settings.ReadDefaultCom(), "ttyS4");
-  EXPECT_EQ(rig.session.m_nFrameCount, 1u);
 
   // The next search starts on the remembered port and does not write it again.
   rig.settings.WriteString(kDefaultComKey, "other");
   rig.session.m_strPortName = "ttyS4";
-  rig.session.ConnectForCapture();
-  EXPECT_EQ(rig.session.m_nConnectState, kConnected);
+  EXPECT_EQ(rig.Capture().connectState, kConnected);
   EXPECT_EQ(rig.settings.ReadDefaultCom(), "other");
 }
 
@@ -62,21 +63,17 @@ TEST(PortSearch, ReadsTheDeviceNodesAfreshAtEverySearch) {
   sim::SimDevice device(Options(), OneRecording(1, 10));
   rig.ports.AddDevice("/dev/ttyUSB0", device);
   rig.ports.AddDevice("/dev/ttyUSB1", device);
-  rig.session.ConnectForCapture();
-  EXPECT_EQ(rig.session.m_nConnectState, kNoPortAnswered);
+  EXPECT_EQ(rig.Capture().connectState, kNoPortAnswered);
 
   // The cable is plugged in after the failed search.
   rig.AddNodes({"ttyUSB0"});
-  rig.session.ConnectForCapture();
-  EXPECT_EQ(rig.session.m_nConnectState, kConnected);
-  rig.session.StopTransfer();
+  EXPECT_EQ(rig.CaptureToTheEnd(), std::vector{DataInfoLine(1, 10)});
 
   // It comes back under another number; the remembered port only costs one failed open.
   rig.RemoveNode("ttyUSB0");
   rig.AddNodes({"ttyUSB1"});
   rig.ports.RefuseOpen("/dev/ttyUSB0", ENOENT);
-  rig.session.ConnectForCapture();
-  EXPECT_EQ(rig.session.m_nConnectState, kConnected);
+  EXPECT_EQ(rig.Capture().connectState, kConnected);
   EXPECT_EQ(rig.settings.ReadDefaultCom(), "ttyUSB1");
 }
 
@@ -84,15 +81,12 @@ TEST(LinkChoice, IsOneFlagForEveryCaptureOfTheProgram) {
   SessionRig rig;
   sim::SimDevice device(Options(), OneRecording(1, 10));
   test::SimulatedBluetooth bluetooth(device, 115200);
-  TestListener radioListener;
-  // "Find bluetooth radio" runs on its own; the capture opened after it uses the library.
-  CaptureSession radio(rig.ports, bluetooth, rig.linkChoice, rig.clock, rig.store, rig.settings,
-                       radioListener);
-  ASSERT_TRUE(radio.OnFindBluetoothRadio());
-  EXPECT_FALSE(rig.linkChoice.IsSerial());
+  // "Find bluetooth radio" is a command of its own; the capture opened after it uses the library.
+  ASSERT_TRUE(FindBluetoothRadio(bluetooth, rig.linkChoice));
   EXPECT_FALSE(rig.session.link().IsSerial());
-  rig.linkChoice.g_bSerialLink = 1;  // New Data Capture
-  EXPECT_TRUE(radio.link().IsSerial());
+  rig.session.Cancel();
+  rig.listener.WaitFor(DeviceOperation::kCancel);
+  EXPECT_TRUE(rig.linkChoice.IsSerial());
 }
 
 TEST(PortSearch, NoAnswerNamesAPortRefusedForLackOfPermission) {
@@ -100,7 +94,7 @@ TEST(PortSearch, NoAnswerNamesAPortRefusedForLackOfPermission) {
   rig.ports.RefuseOpen("/dev/ttyUSB0", EACCES);
   rig.ports.RefuseOpen("/dev/ttyUSB1", EACCES);
   rig.AddNodes({"ttyACM0", "ttyUSB0", "ttyUSB1"});
-  EXPECT_FALSE(rig.session.BeginCapture());
+  EXPECT_FALSE(rig.Capture().transferRunning);
   const auto shown = rig.listener.Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].id, MessageId::kNoComOrPowerOff);
@@ -108,7 +102,7 @@ TEST(PortSearch, NoAnswerNamesAPortRefusedForLackOfPermission) {
 
   SessionRig quiet;
   quiet.AddNodes({"ttyACM0"});
-  EXPECT_FALSE(quiet.session.BeginCapture());
+  EXPECT_FALSE(quiet.Capture().transferRunning);
   EXPECT_EQ(quiet.listener.Messages().at(0).note, "");
 }
 
@@ -119,8 +113,7 @@ TEST(PortSearch, NoiseBeforeTheVersionReplyFailsTheProbe) {
   sim::SimDevice device(options, OneRecording(1, 10));
   rig.ports.AddDevice("/dev/ttyUSB0", device);
   rig.session.m_strPortName = "ttyUSB0";
-  rig.session.ConnectForCapture();
-  EXPECT_EQ(rig.session.m_nConnectState, kNoPortAnswered);
+  EXPECT_EQ(rig.Capture().connectState, kNoPortAnswered);
 }
 
 TEST(Capture, DeviceWithoutDataIsReportedAndStopped) {
@@ -128,11 +121,28 @@ TEST(Capture, DeviceWithoutDataIsReportedAndStopped) {
   sim::SimDevice device(Options(), {});
   rig.ports.AddDevice("/dev/ttyUSB0", device);
   rig.session.m_strPortName = "ttyUSB0";
-  EXPECT_FALSE(rig.session.BeginCapture());
+  const OperationResult result = rig.Capture();
+  EXPECT_EQ(result.connectState, kConnectedNoData);
+  EXPECT_FALSE(result.transferRunning);
   EXPECT_EQ(rig.listener.MessageIds(), std::vector{MessageId::kNoData});
   EXPECT_FALSE(rig.ports.IsOpen());
   EXPECT_EQ(test::CommandBytes(device.CommandLog().back()),
             test::CommandBytes(BuildCommand(CMD_STOP, 0, 0)));
+}
+
+TEST(Capture, CancelCutsTheSearchShortAndShowsNothing) {
+  SessionRig rig;
+  for (int n = 0; n < 40; ++n) rig.ports.AddSilentPort("/dev/ttyUSB" + std::to_string(n));
+  for (int n = 0; n < 40; ++n) rig.AddNodes({("ttyUSB" + std::to_string(n)).c_str()});
+  rig.session.Start();
+  while (rig.ports.OpenLog().empty()) std::this_thread::yield();
+  rig.session.Cancel();
+  rig.listener.WaitFor(DeviceOperation::kCancel);
+  EXPECT_LT(rig.ports.OpenLog().size(), 10u);
+  EXPECT_TRUE(rig.listener.Messages().empty());
+  EXPECT_EQ(rig.listener.Operations(),
+            (std::vector{DeviceOperation::kCapture, DeviceOperation::kCancel}));
+  EXPECT_FALSE(rig.ports.IsOpen());
 }
 
 TEST(Delete, ForgetsTheIdOnTheFirstDeviceThatAnswers) {
@@ -142,7 +152,8 @@ TEST(Delete, ForgetsTheIdOnTheFirstDeviceThatAnswers) {
   sim::SimDevice device(Options(), recordings);
   rig.ports.AddDevice("/dev/ttyUSB0", device);
   rig.AddNodes({"ttyUSB0"});
-  EXPECT_TRUE(rig.session.ConnectForDelete(3, 1));
+  rig.session.Delete(3, 1);
+  EXPECT_TRUE(rig.listener.WaitFor(DeviceOperation::kDelete).succeeded);
   EXPECT_EQ(rig.listener.MessageIds(), std::vector{MessageId::kDeviceDataCleared});
   EXPECT_EQ(rig.listener.Deleting(), (std::vector<bool>{true, false}));
   EXPECT_EQ(device.Recordings().count(3), 0u);
@@ -156,9 +167,25 @@ TEST(Delete, DeviceWithoutDataGetsNoDeleteCommand) {
   sim::SimDevice device(Options(), {});
   rig.ports.AddDevice("/dev/ttyUSB0", device);
   rig.session.m_strPortName = "ttyUSB0";
-  EXPECT_FALSE(rig.session.ConnectForDelete(0, 0));
+  rig.session.Delete(0, 0);
+  EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kDelete).succeeded);
   EXPECT_EQ(rig.listener.MessageIds(), std::vector{MessageId::kNoData});
   for (const CommandFrame& command : device.CommandLog()) EXPECT_NE(command[2], CMD_DELETE_DATA);
+}
+
+TEST(Delete, CancelEndsTheWaitForTheAcknowledgement) {
+  SessionRig rig;
+  sim::SimDevice device(Options(), OneRecording(3, 20));
+  rig.ports.AddDevice("/dev/ttyUSB0", device);
+  rig.ports.LoseRepliesTo(CMD_DELETE_DATA);
+  rig.session.m_strPortName = "ttyUSB0";
+  rig.session.Delete(3, 0);
+  rig.listener.WaitForDeleting();
+  rig.session.Cancel();
+  EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kDelete).succeeded);
+  rig.listener.WaitFor(DeviceOperation::kCancel);
+  EXPECT_EQ(rig.listener.Deleting(), (std::vector<bool>{true, false}));
+  EXPECT_TRUE(rig.listener.Messages().empty());  // no "Delete Data Error !" after a cancel
 }
 
 TEST(SetClock, ReachesTheDeviceOrReportsNoPort) {
@@ -167,18 +194,60 @@ TEST(SetClock, ReachesTheDeviceOrReportsNoPort) {
   rig.ports.AddDevice("/dev/rfcomm0", device);
   rig.session.m_strPortName = "rfcomm0";
   const std::uint32_t w = ClockWord({2010, 5, 28, 14, 30, 45});
-  EXPECT_TRUE(rig.session.ConnectForClock(w));
+  rig.session.SetClock(w);
+  EXPECT_TRUE(rig.listener.WaitFor(DeviceOperation::kSetClock).succeeded);
   EXPECT_EQ(device.LastClockWord(), w);
   EXPECT_EQ(rig.listener.MessageIds(), std::vector{MessageId::kSetClockSucceeded});
 
   SessionRig nobody;
-  EXPECT_FALSE(nobody.session.ConnectForClock(w));
+  nobody.session.SetClock(w);
+  EXPECT_FALSE(nobody.listener.WaitFor(DeviceOperation::kSetClock).succeeded);
   EXPECT_EQ(nobody.listener.MessageIds(), std::vector{MessageId::kNoComOrPowerOff});
 }
 
-TEST(DataInfoList, LineLayout) {
+TEST(SetClock, EachMessageWaitsForItsOwnBoxThenTheStopFollows) {
+  SessionRig rig;
+  sim::SimDevice device(Options(), OneRecording(1, 1));
+  rig.ports.AddDevice("/dev/ttyUSB0", device);
+  rig.ports.FailWritesOf(CMD_SET_CLOCK_HIGH);
+  rig.session.m_strPortName = "ttyUSB0";
+  rig.listener.answerAtOnce = false;
+  rig.session.SetClock(ClockWord({2010, 5, 28, 14, 30, 45}));
+  rig.listener.WaitForMessages(1);
+  const auto first = rig.listener.Messages().at(0);
+  EXPECT_EQ(first.id, MessageId::kWriteComFailed);
+  rig.session.AnswerMessage(first.ticket + 7);  // no box of that number: nothing goes on
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(rig.listener.Messages().size(), 1u);
+  const std::size_t commands = device.CommandLog().size();
+  rig.session.AnswerMessage(first.ticket);
+  rig.listener.WaitForMessages(2);
+  const auto second = rig.listener.Messages().at(1);
+  EXPECT_EQ(second.id, MessageId::kSetClockError);
+  EXPECT_EQ(device.CommandLog().size(), commands);  // the stop waits for the box too
+  rig.session.AnswerMessage(second.ticket);
+  EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kSetClock).succeeded);
+  EXPECT_EQ(test::CommandBytes(device.CommandLog().back()),
+            test::CommandBytes(BuildCommand(CMD_STOP, 0, 0)));
+}
+
+TEST(SetClock, WithoutAClockWordOnlyTheStopProcedureRuns) {
+  SessionRig rig;
+  sim::SimDevice device(Options(), OneRecording(1, 1));
+  rig.ports.AddDevice("/dev/ttyUSB0", device);
+  rig.session.m_strPortName = "ttyUSB0";
+  rig.session.SetClock(std::nullopt);
+  EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kSetClock).succeeded);
+  EXPECT_TRUE(device.CommandLog().empty());  // no port was open to carry the stop
+  EXPECT_TRUE(rig.listener.Messages().empty());
+}
+
+TEST(DataInfoList, LineLayoutAndTheIdReadBack) {
   EXPECT_EQ(DataInfoLine(7, 123), "ID   7     total        123 Groups");
   EXPECT_EQ(DataInfoLine(127, 259200), "ID 127     total     259200 Groups");
+  for (int id : {1, 7, 42, 127}) EXPECT_EQ(IdOfDataInfoLine(DataInfoLine(id, 5)), id);
+  EXPECT_EQ(IdOfDataInfoLine("no id"), 0);
+  EXPECT_EQ(IdOfDataInfoLine(""), 0);
 }
 
 }  // namespace

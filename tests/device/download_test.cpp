@@ -13,31 +13,33 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Waits for the end of the download and handles it as the dialog does.
-std::vector<std::string> Finish(CaptureSession& session, test::TestListener& listener) {
-  listener.WaitForDone();
-  return session.OnCaptureDone(listener.DoneTransfer()).value();
-}
-
 struct DownloadRig : test::SessionRig {
   DownloadRig(sim::DeviceOptions options, std::map<int, std::vector<SampleRecord>> recordings)
       : device(options, std::move(recordings)) {
     ports.AddDevice("/dev/ttyUSB0", device);
     session.m_strPortName = "ttyUSB0";
   }
-  // The workers use the device, which goes before the session does.
-  ~DownloadRig() { session.engine().Stop(); }
-
-  std::vector<std::string> RunToTheEnd() {
-    if (!session.BeginCapture()) return {};
-    return Finish(session, listener);
+  // The session's threads use the device, which goes before the session does.
+  ~DownloadRig() {
+    session.Cancel();
+    listener.WaitFor(DeviceOperation::kCancel);
   }
+
   int RequestsFor(std::uint16_t index) const {
     return static_cast<int>(std::count_if(
         device.CommandLog().begin(), device.CommandLog().end(), [&](const CommandFrame& c) {
           return c[2] == CMD_READ_FRAME &&
                  sim::RequestedFrameIndex(c, store.g_nDeviceType) == index;
         }));
+  }
+  long StopCommands() const {
+    const auto& log = device.CommandLog();
+    return std::count(log.begin(), log.end(), BuildCommand(CMD_STOP, 0, 0));
+  }
+  int Received() const {
+    int total = 0;
+    for (int count : store.g_nIdSampleCount) total += count;
+    return total;
   }
   std::vector<SampleRecord> Shown(int id) {
     store.SelectRecording(id);
@@ -58,12 +60,14 @@ std::map<int, std::vector<SampleRecord>> TwoRecordings(int first = 300, int seco
   return {{2, MakeDemoRecording(2, first)}, {5, MakeDemoRecording(5, second, {}, 9)}};
 }
 
+const std::vector<MessageId> kConnectedOnly{MessageId::kConnectSucceedTotal};
+
 TEST(Download, BringsEveryIdInDisplayOrderForEachDeviceType) {
   for (int type : {1, 2, 3, 4, 11}) {
     SCOPED_TRACE("device type " + std::to_string(type));
     DownloadRig rig(Options(type), TwoRecordings());
     const int frames = rig.device.FrameCount();
-    const auto lines = rig.RunToTheEnd();
+    const auto lines = rig.CaptureToTheEnd();
     EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 300), DataInfoLine(5, 200)}));
     EXPECT_EQ(rig.Shown(2), MakeDemoRecording(2, 300));
     EXPECT_EQ(rig.Shown(5), MakeDemoRecording(5, 200, {}, 9));
@@ -71,7 +75,8 @@ TEST(Download, BringsEveryIdInDisplayOrderForEachDeviceType) {
     const auto progress = rig.listener.Progress();
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), static_cast<std::uint32_t>(frames));
-    EXPECT_TRUE(rig.listener.WorkerMessages().empty());
+    EXPECT_EQ(rig.listener.MessageIds(), kConnectedOnly);
+    EXPECT_EQ(rig.listener.Messages().at(0).note, " " + std::to_string(frames) + " Frames!");
     EXPECT_FALSE(rig.ports.IsOpen());
   }
 }
@@ -80,8 +85,9 @@ TEST(Download, SilentDeviceGetsFourRepeatsThenTimesOutKeepingWhatArrived) {
   sim::DeviceOptions options = Options(3);
   options.faults.silentFromFrame = 2;
   DownloadRig rig(options, TwoRecordings());
-  const auto lines = rig.RunToTheEnd();
-  EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kReadTimeout});
+  const auto lines = rig.CaptureToTheEnd();
+  EXPECT_EQ(rig.listener.MessageIds(),
+            (std::vector{MessageId::kConnectSucceedTotal, MessageId::kReadTimeout}));
   EXPECT_EQ(rig.RequestsFor(2), 5);
   EXPECT_EQ(rig.RequestsFor(3), 0);
   // Two frames of 64 groups, the IDs alternating sample by sample.
@@ -95,10 +101,10 @@ TEST(Download, EndStatusEndsTheTransferAfterItsFrame) {
     options.faults.endStatus = status;
     DownloadRig rig(options, TwoRecordings());
     rig.ports.LimitReads(100);  // the frame that ends the transfer arrives in pieces
-    const auto lines = rig.RunToTheEnd();
+    const auto lines = rig.CaptureToTheEnd();
     EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 64), DataInfoLine(5, 64)}));
     EXPECT_EQ(rig.RequestsFor(4), 0);
-    EXPECT_TRUE(rig.listener.WorkerMessages().empty());
+    EXPECT_EQ(rig.listener.MessageIds(), kConnectedOnly);
   }
 }
 
@@ -106,7 +112,7 @@ TEST(Download, AStrayByteCostsOneSilenceAndTheFrameComesAgain) {
   sim::DeviceOptions options = Options(2);
   options.faults.strayByteBeforeFrame = 1;
   DownloadRig rig(options, TwoRecordings());
-  const auto lines = rig.RunToTheEnd();
+  const auto lines = rig.CaptureToTheEnd();
   EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 300), DataInfoLine(5, 200)}));
   EXPECT_EQ(rig.RequestsFor(1), 2);
   EXPECT_EQ(rig.Shown(5), MakeDemoRecording(5, 200, {}, 9));
@@ -114,77 +120,102 @@ TEST(Download, AStrayByteCostsOneSilenceAndTheFrameComesAgain) {
 
 TEST(Download, OneReadOfMoreThanTheBufferEndsTheTransferUnparsed) {
   DownloadRig rig(Options(2), TwoRecordings());
-  rig.session.ConnectForCapture();
-  ASSERT_EQ(rig.session.m_nConnectState, kConnected);
-  rig.ports.Inject(Bytes(kAssemblyBufferSize + 1, 0));
-  rig.session.StartTransfer();
-  EXPECT_TRUE(Finish(rig.session, rig.listener).empty());
-  EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kReadOutOfBuffer});
+  rig.ports.InjectAfter(CMD_READ_FRAME, Bytes(kAssemblyBufferSize, 0));
+  EXPECT_TRUE(rig.CaptureToTheEnd().empty());
+  EXPECT_EQ(rig.listener.MessageIds(),
+            (std::vector{MessageId::kConnectSucceedTotal, MessageId::kReadOutOfBuffer}));
 }
 
-TEST(Download, StopReleasesAWorkerWaitingForItsMessageBox) {
+TEST(Download, AWorkerWaitsForItsBoxAndAStopReleasesIt) {
   DownloadRig rig(Options(2), TwoRecordings());
-  rig.listener.answerWorkerMessagesAtOnce = false;
-  rig.session.ConnectForCapture();
-  rig.ports.FailWrites(true);
-  rig.session.StartTransfer();
-  rig.listener.WaitForWorkerMessage();
-  EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kWriteComFailed});
-  rig.session.StopTransfer();
-  EXPECT_FALSE(rig.session.engine().IsRunning());
-  EXPECT_EQ(rig.listener.DoneCount(), 0);
+  rig.listener.answerAtOnce = false;
+  rig.ports.FailWritesOf(CMD_READ_FRAME);
+  ASSERT_TRUE(rig.Capture().transferRunning);
+  rig.listener.WaitForMessages(2);
+  EXPECT_EQ(rig.listener.MessageIds(),
+            (std::vector{MessageId::kConnectSucceedTotal, MessageId::kWriteComFailed}));
+  rig.session.Stop();
+  rig.listener.WaitFor(DeviceOperation::kStop);
+  EXPECT_EQ(rig.listener.Operations(),
+            (std::vector{DeviceOperation::kCapture, DeviceOperation::kStop}));
+  EXPECT_FALSE(rig.ports.IsOpen());
 }
 
-TEST(Download, AMessageBoxClosedBeforeItsWorkerWaitsDoesNotHoldTheTransfer) {
+TEST(Download, ABoxClosedBeforeItsWorkerWaitsDoesNotHoldTheTransfer) {
   DownloadRig rig(Options(2), TwoRecordings());
-  rig.listener.answerWorkerMessagesAtOnce = false;
-  rig.listener.closeBoxAtOnce = [&] { rig.session.engine().AcknowledgeMessage(); };
-  rig.session.ConnectForCapture();
-  rig.ports.Inject(Bytes(kAssemblyBufferSize + 1, 0));
-  rig.session.StartTransfer();
-  EXPECT_TRUE(rig.listener.WaitForDone(std::chrono::seconds(5)));
-  EXPECT_EQ(rig.listener.WorkerMessages(), std::vector{MessageId::kReadOutOfBuffer});
+  rig.listener.answerAtOnce = false;
+  rig.listener.onMessage = [&](const test::TestListener::Shown& shown) {
+    rig.session.AnswerMessage(shown.ticket);
+  };
+  rig.ports.InjectAfter(CMD_READ_FRAME, Bytes(kAssemblyBufferSize, 0));
+  EXPECT_TRUE(rig.CaptureToTheEnd().empty());
+  EXPECT_EQ(rig.listener.MessageIds().back(), MessageId::kReadOutOfBuffer);
 }
 
-TEST(Download, StopEndsBothWorkersWithoutDoneAndNothingTouchesTheLinkAfter) {
-  sim::DeviceOptions options = Options(2);
-  options.faults.silentFromFrame = 0;
-  DownloadRig rig(options, TwoRecordings());
-  ASSERT_TRUE(rig.session.BeginCapture());
-  rig.session.StopTransfer();
+TEST(Download, StopEndsTheTransferKeepingWhatArrivedAndTellsTheDevice) {
+  DownloadRig rig(Options(2, 16), TwoRecordings(3000, 3000));
+  ASSERT_TRUE(rig.Capture().transferRunning);
+  rig.listener.WaitForProgress(3);
+  rig.session.Stop();
+  rig.listener.WaitFor(DeviceOperation::kStop);
   const std::size_t commands = rig.device.CommandLog().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(rig.device.CommandLog().size(), commands);
-  EXPECT_EQ(rig.listener.DoneCount(), 0);
+  EXPECT_EQ(rig.device.CommandLog().size(), commands);  // nothing touches the link after
+  EXPECT_EQ(rig.StopCommands(), 2);
+  EXPECT_GE(rig.Received(), 3 * 16);
+  EXPECT_LT(rig.Received(), 6000);
+  EXPECT_EQ(rig.listener.Operations(),
+            (std::vector{DeviceOperation::kCapture, DeviceOperation::kStop}));
   EXPECT_FALSE(rig.ports.IsOpen());
+  rig.session.Stop();  // nothing runs any more: ignored
+}
+
+TEST(Download, CancelStopsTheDeviceKeepsWhatArrivedAndSelectsTheSerialLinkAgain) {
+  sim::SimDevice device(Options(2, 16), TwoRecordings(3000, 3000));
+  test::SimulatedBluetooth bluetooth(device, 115200);
+  test::SessionRig rig;
+  CaptureSession session(rig.ports, bluetooth, rig.linkChoice, rig.clock, rig.store, rig.settings,
+                         rig.listener);
+  ASSERT_TRUE(FindBluetoothRadio(bluetooth, rig.linkChoice));
+  session.Start();
+  ASSERT_TRUE(rig.listener.WaitFor(DeviceOperation::kCapture).transferRunning);
+  rig.listener.WaitForProgress(3);
+  session.Cancel();
+  rig.listener.WaitFor(DeviceOperation::kCancel);
+  const auto& log = device.CommandLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), BuildCommand(CMD_STOP, 0, 0)), 1);
+  int received = 0;
+  for (int count : rig.store.g_nIdSampleCount) received += count;
+  EXPECT_GE(received, 3 * 16);
+  EXPECT_TRUE(rig.linkChoice.IsSerial());
+  EXPECT_TRUE(rig.ports.OpenLog().empty());
 }
 
 TEST(Download, ADoneOnItsWayWhenTheTransferIsStoppedIsIgnored) {
   DownloadRig rig(Options(2), TwoRecordings());
   const auto total = static_cast<std::uint32_t>(rig.device.FrameCount());
-  std::thread stopper;
   int finalCalls = 0;
   // The receiver's final progress call comes after its last look at the stop flag and before
   // its done call: the user presses Stop right there.
   rig.listener.onProgress = [&](std::uint32_t frames) {
-    if (frames != total || ++finalCalls != 2) return;
-    stopper = std::thread([&] { rig.session.StopTransfer(); });
-    while (!rig.session.engine().StopRequested()) std::this_thread::yield();
+    if (frames == total && ++finalCalls == 2) rig.session.Stop();
   };
-  ASSERT_TRUE(rig.session.BeginCapture());
-  rig.listener.WaitForDone();
-  stopper.join();
-  const std::size_t commands = rig.device.CommandLog().size();
-  EXPECT_FALSE(rig.session.OnCaptureDone(rig.listener.DoneTransfer()).has_value());
-  EXPECT_EQ(rig.device.CommandLog().size(), commands);  // no second stop
+  ASSERT_TRUE(rig.Capture().transferRunning);
+  rig.listener.WaitFor(DeviceOperation::kStop);
+  EXPECT_EQ(finalCalls, 2);
+  EXPECT_EQ(rig.StopCommands(), 2);  // one stop procedure, not a second one
+  rig.session.Cancel();
+  rig.listener.WaitFor(DeviceOperation::kCancel);
+  EXPECT_EQ(
+      rig.listener.Operations(),
+      (std::vector{DeviceOperation::kCapture, DeviceOperation::kStop, DeviceOperation::kCancel}));
 }
 
 TEST(Download, AFrameNamingEveryIdCostsAFewSamplesEach) {
   std::map<int, std::vector<SampleRecord>> recordings;
   for (int id = 1; id <= 127; ++id) recordings[id] = MakeDemoRecording(id, 1);
   DownloadRig rig(Options(2, 127), recordings);
-  const auto lines = rig.RunToTheEnd();
-  EXPECT_EQ(lines.size(), 127u);
+  EXPECT_EQ(rig.CaptureToTheEnd().size(), 127u);
   std::size_t held = 0;
   for (const auto& buffer : rig.store.g_pIdSamples) held += buffer.capacity();
   EXPECT_LE(held, 127u * 1024u);
@@ -193,19 +224,15 @@ TEST(Download, AFrameNamingEveryIdCostsAFewSamplesEach) {
 TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   sim::SimDevice device(Options(2), TwoRecordings());
   test::SimulatedBluetooth bluetooth(device, 115200);
-  const auto ini = std::filesystem::temp_directory_path() / "nivarel-bluetooth-test.ini";
-  Settings settings(ini);
-  test::SimulatedPorts ports;
-  test::FastClock clock;
-  RecordingStore store;
-  test::TestListener listener;
-  LinkChoice linkChoice;
-  CaptureSession session(ports, bluetooth, linkChoice, clock, store, settings, listener);
-  ASSERT_TRUE(session.OnFindBluetoothRadio());
-  ASSERT_TRUE(session.BeginCapture());
-  EXPECT_EQ(Finish(session, listener),
+  test::SessionRig rig;
+  CaptureSession session(rig.ports, bluetooth, rig.linkChoice, rig.clock, rig.store, rig.settings,
+                         rig.listener);
+  ASSERT_TRUE(FindBluetoothRadio(bluetooth, rig.linkChoice));
+  session.Start();
+  ASSERT_TRUE(rig.listener.WaitFor(DeviceOperation::kCapture).transferRunning);
+  EXPECT_EQ(rig.listener.WaitFor(DeviceOperation::kCaptureDone).lines,
             (std::vector<std::string>{DataInfoLine(2, 300), DataInfoLine(5, 200)}));
-  EXPECT_TRUE(ports.OpenLog().empty());  // no serial port was touched
+  EXPECT_TRUE(rig.ports.OpenLog().empty());  // no serial port was touched
   const auto& log = device.CommandLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), BuildCommand(CMD_STOP, 0, 0)), 1);
 
@@ -213,22 +240,22 @@ TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   silent.faults.silentFromFrame = 1;
   sim::SimDevice quiet(silent, TwoRecordings());
   test::SimulatedBluetooth dropping(quiet, 115200);
-  test::TestListener dropListener;
-  LinkChoice dropChoice;
-  CaptureSession dropSession(ports, dropping, dropChoice, clock, store, settings, dropListener);
-  dropSession.OnFindBluetoothRadio();
-  ASSERT_TRUE(dropSession.BeginCapture());
+  test::SessionRig dropRig;
+  CaptureSession dropSession(dropRig.ports, dropping, dropRig.linkChoice, dropRig.clock,
+                             dropRig.store, dropRig.settings, dropRig.listener);
+  FindBluetoothRadio(dropping, dropRig.linkChoice);
+  dropSession.Start();
+  ASSERT_TRUE(dropRig.listener.WaitFor(DeviceOperation::kCapture).transferRunning);
   dropping.Drop();
-  dropListener.WaitForDone();
+  dropRig.listener.WaitFor(DeviceOperation::kCaptureDone);
   // The receiver meets the lost link; the requester too when it was about to send (or it
   // finds its write refused).
-  const auto messages = dropListener.WorkerMessages();
+  const auto messages = dropRig.listener.MessageIds();
   EXPECT_NE(std::find(messages.begin(), messages.end(), MessageId::kNoConnection), messages.end());
   for (MessageId id : messages) {
-    EXPECT_TRUE(id == MessageId::kNoConnection || id == MessageId::kWriteComFailed);
+    EXPECT_TRUE(id == MessageId::kConnectSucceedTotal || id == MessageId::kNoConnection ||
+                id == MessageId::kWriteComFailed);
   }
-  dropSession.OnCaptureDone(dropListener.DoneTransfer());
-  std::filesystem::remove(ini);
 }
 
 }  // namespace

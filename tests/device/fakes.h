@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,49 +44,75 @@ class SimulatedPorts final : public SerialPort {
     input_.insert(input_.end(), bytes.begin(), bytes.end());
   }
   void FailWrites(bool fail) { failWrites_ = fail; }
+  // Writes of this command fail; the device never sees them.
+  void FailWritesOf(std::uint8_t command) { failCommand_ = command; }
+  // The device hears this command but its answer is lost on the line.
+  void LoseRepliesTo(std::uint8_t command) { lostReply_ = command; }
+  // Once, right after the device's answer to this command, as line noise would.
+  void InjectAfter(std::uint8_t command, std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    injectAfter_ = command;
+    injected_ = std::move(bytes);
+  }
+  // A port that opens and takes every write, with nothing behind it that answers.
+  void AddSilentPort(const std::string& path) { silent_.insert(path); }
   // Each read takes at most this many bytes, as when a frame arrives over a slow line.
   void LimitReads(std::size_t bytes) { readLimit_ = bytes; }
 
-  const std::vector<std::string>& OpenLog() const { return openLog_; }
-  std::uint32_t Baud() const { return baud_; }
+  std::vector<std::string> OpenLog() const {
+    std::lock_guard lock(mutex_);
+    return openLog_;
+  }
+  std::uint32_t Baud() const {
+    std::lock_guard lock(mutex_);
+    return baud_;
+  }
 
   bool Open(const std::string& path, std::uint32_t baud) override {
     Close();
+    std::lock_guard lock(mutex_);
     openLog_.push_back(path);
     if (auto error = openErrors_.find(path); error != openErrors_.end()) {
       openError_ = error->second;
       return false;
     }
     auto device = devices_.find(path);
-    if (device == devices_.end()) {
+    if (device == devices_.end() && !silent_.contains(path)) {
       openError_ = ENOENT;
       return false;
     }
-    std::lock_guard lock(mutex_);
-    current_ = device->second;
+    open_ = true;
+    current_ = device == devices_.end() ? nullptr : device->second;
     baud_ = baud;
     input_.clear();
     return true;
   }
   bool Close() override {
     std::lock_guard lock(mutex_);
+    open_ = false;
     current_ = nullptr;
     return true;
   }
   bool IsOpen() const override {
     std::lock_guard lock(mutex_);
-    return current_ != nullptr;
+    return open_;
   }
   bool Write(std::span<const std::uint8_t> bytes) override {
     std::lock_guard lock(mutex_);
-    if (!current_ || failWrites_) return false;
+    if (!open_ || failWrites_ || (bytes.size() > 2 && bytes[2] == failCommand_)) return false;
+    if (!current_) return true;
     const auto answer = current_->Receive(bytes, baud_);
+    if (bytes.size() > 2 && bytes[2] == lostReply_) return true;
     input_.insert(input_.end(), answer.begin(), answer.end());
+    if (bytes.size() > 2 && bytes[2] == injectAfter_) {
+      input_.insert(input_.end(), injected_.begin(), injected_.end());
+      injectAfter_ = -1;
+    }
     return true;
   }
   bool ReadAvailable(std::vector<std::uint8_t>& out) override {
     std::lock_guard lock(mutex_);
-    if (!current_) return false;
+    if (!open_) return false;
     const auto take = static_cast<std::ptrdiff_t>(std::min(input_.size(), readLimit_.load()));
     out.insert(out.end(), input_.begin(), input_.begin() + take);
     input_.erase(input_.begin(), input_.begin() + take);
@@ -98,10 +125,16 @@ class SimulatedPorts final : public SerialPort {
   std::map<std::string, sim::SimDevice*> devices_;
   std::map<std::string, int> openErrors_;
   std::vector<std::string> openLog_;
+  std::set<std::string> silent_;
+  int injectAfter_ = -1;
+  std::vector<std::uint8_t> injected_;
+  bool open_ = false;
   sim::SimDevice* current_ = nullptr;
   std::uint32_t baud_ = 0;
   std::vector<std::uint8_t> input_;
   std::atomic<bool> failWrites_{false};
+  std::atomic<int> failCommand_{-1};
+  std::atomic<int> lostReply_{-1};
   std::atomic<std::size_t> readLimit_{SIZE_MAX};
   int openError_ = 0;
 };

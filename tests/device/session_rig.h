@@ -39,6 +39,17 @@ struct SessionRig {
   }
   void RemoveNode(const char* name) { std::filesystem::remove(folder / "dev" / name); }
 
+  // Start, and the result of its search.
+  OperationResult Capture() {
+    session.Start();
+    return listener.WaitFor(DeviceOperation::kCapture);
+  }
+  // Start, and the "Data Info" lines once the download has ended by itself.
+  std::vector<std::string> CaptureToTheEnd() {
+    if (!Capture().transferRunning) return {};
+    return listener.WaitFor(DeviceOperation::kCaptureDone).lines;
+  }
+
   std::filesystem::path folder;
   Settings settings;
   SimulatedPorts ports;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -11,63 +12,75 @@
 
 namespace nivarel::test {
 
-// Keeps every message and the download's calls; a download's end can be waited for.
+// Keeps every message and result of a capture; results and messages can be waited for. Boxes
+// are closed at once unless the test closes them itself (answerAtOnce = false).
 class TestListener final : public CaptureListener {
  public:
   struct Shown {
     MessageId id;
     std::string note;
+    std::uint64_t ticket;
   };
 
-  bool answerWorkerMessagesAtOnce = true;
-  // Runs on the worker before OnWorkerMessage returns, as a box closed at once would.
-  std::function<void()> closeBoxAtOnce;
-
-  void ShowMessage(MessageId id, std::string_view note) override {
-    std::lock_guard lock(mutex_);
-    shown_.push_back({id, std::string(note)});
-  }
-  bool OnWorkerMessage(MessageId id) override {
-    {
-      std::lock_guard lock(mutex_);
-      workerMessages_.push_back(id);
-      changed_.notify_all();
-    }
-    if (closeBoxAtOnce) closeBoxAtOnce();
-    return answerWorkerMessagesAtOnce;
-  }
-  // Runs on the worker after each progress call has been kept.
+  bool answerAtOnce = true;
+  // Run on the sender's thread after each message / progress call has been kept.
+  std::function<void(const Shown&)> onMessage;
   std::function<void(std::uint32_t frames)> onProgress;
 
-  void OnCaptureProgress(std::uint64_t, std::uint32_t frames) override {
+  bool OnMessage(std::uint64_t ticket, MessageId id, std::string_view note) override {
+    const Shown shown{id, std::string(note), ticket};
+    {
+      std::lock_guard lock(mutex_);
+      shown_.push_back(shown);
+      changed_.notify_all();
+    }
+    if (onMessage) onMessage(shown);
+    return answerAtOnce;
+  }
+  void OnProgress(std::uint32_t frames) override {
     {
       std::lock_guard lock(mutex_);
       progress_.push_back(frames);
+      changed_.notify_all();
     }
     if (onProgress) onProgress(frames);
-  }
-  void OnCaptureDone(std::uint64_t transfer) override {
-    std::lock_guard lock(mutex_);
-    ++done_;
-    doneTransfer_ = transfer;
-    changed_.notify_all();
   }
   void OnDeletingShown(bool shown) override {
     std::lock_guard lock(mutex_);
     deleting_.push_back(shown);
+    changed_.notify_all();
+  }
+  void OnFinished(const OperationResult& result) override {
+    std::lock_guard lock(mutex_);
+    results_.push_back(result);
+    operations_.push_back(result.operation);
+    changed_.notify_all();
   }
 
-  void WaitForDone() {
+  // The first result of `operation` not taken yet, once it has come; it is taken.
+  OperationResult WaitFor(DeviceOperation operation) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return done_ > 0; });
+    const auto found = [&] {
+      return std::find_if(results_.begin(), results_.end(),
+                          [&](const OperationResult& r) { return r.operation == operation; });
+    };
+    changed_.wait(lock, [&] { return found() != results_.end(); });
+    const auto at = found();
+    OperationResult result = *at;
+    results_.erase(at);
+    return result;
   }
-  bool WaitForDone(std::chrono::milliseconds limit) {
+  void WaitForMessages(std::size_t count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [this] { return done_ > 0; });
+    changed_.wait(lock, [&] { return shown_.size() >= count; });
   }
-  void WaitForWorkerMessage() {
+  void WaitForProgress(std::uint32_t frames) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !workerMessages_.empty(); });
+    changed_.wait(lock, [&] { return !progress_.empty() && progress_.back() >= frames; });
+  }
+  void WaitForDeleting() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !deleting_.empty(); });
   }
 
   std::vector<MessageId> MessageIds() const {
@@ -80,36 +93,27 @@ class TestListener final : public CaptureListener {
     std::lock_guard lock(mutex_);
     return shown_;
   }
-  std::vector<MessageId> WorkerMessages() const {
-    std::lock_guard lock(mutex_);
-    return workerMessages_;
-  }
   std::vector<std::uint32_t> Progress() const {
     std::lock_guard lock(mutex_);
     return progress_;
   }
-  int DoneCount() const {
-    std::lock_guard lock(mutex_);
-    return done_;
-  }
-  std::uint64_t DoneTransfer() const {
-    std::lock_guard lock(mutex_);
-    return doneTransfer_;
-  }
   std::vector<bool> Deleting() const {
     std::lock_guard lock(mutex_);
     return deleting_;
+  }
+  std::vector<DeviceOperation> Operations() const {
+    std::lock_guard lock(mutex_);
+    return operations_;
   }
 
  private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Shown> shown_;
-  std::vector<MessageId> workerMessages_;
   std::vector<std::uint32_t> progress_;
   std::vector<bool> deleting_;
-  int done_ = 0;
-  std::uint64_t doneTransfer_ = 0;
+  std::vector<OperationResult> results_;
+  std::vector<DeviceOperation> operations_;
 };
 
 }  // namespace nivarel::test

@@ -1,4 +1,4 @@
-#include <atomic>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -17,44 +17,44 @@
 namespace nivarel::cli {
 namespace {
 
-// Messages go to standard error one a line, from whichever thread shows them; the end of a
-// download wakes the waiting main thread.
+// Messages go to standard error one a line, from whichever thread shows them; nothing waits for
+// them. The main thread waits for the results of the operations it asked for.
 class CliListener final : public CaptureListener {
  public:
   explicit CliListener(std::ostream& err) : err_(err) {}
 
-  void ShowMessage(MessageId id, std::string_view note) override {
+  bool OnMessage(std::uint64_t, MessageId id, std::string_view note) override {
     std::lock_guard lock(mutex_);
     err_ << DefaultMessageText(id) << note << '\n' << std::flush;
-  }
-  bool OnWorkerMessage(MessageId id) override {
-    workerFailed_ = true;
-    ShowMessage(id, {});
+    ++messages_;
     return true;
   }
-  void OnCaptureProgress(std::uint64_t, std::uint32_t) override {}
-  void OnCaptureDone(std::uint64_t transfer) override {
+  void OnFinished(const OperationResult& result) override {
     std::lock_guard lock(mutex_);
-    done_ = true;
-    doneTransfer_ = transfer;
-    doneChanged_.notify_all();
+    results_.push_back(result);
+    finished_.notify_all();
   }
 
-  // The number of the transfer that ended.
-  std::uint64_t WaitForDone() {
+  OperationResult WaitFor(DeviceOperation operation) {
     std::unique_lock lock(mutex_);
-    doneChanged_.wait(lock, [this] { return done_; });
-    return doneTransfer_;
+    const auto found = [&] {
+      return std::find_if(results_.begin(), results_.end(),
+                          [&](const OperationResult& r) { return r.operation == operation; });
+    };
+    finished_.wait(lock, [&] { return found() != results_.end(); });
+    return *found();
   }
-  bool WorkerFailed() const { return workerFailed_; }
+  int MessageCount() {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
 
  private:
   std::ostream& err_;
   std::mutex mutex_;
-  std::condition_variable doneChanged_;
-  bool done_ = false;
-  std::uint64_t doneTransfer_ = 0;
-  std::atomic<bool> workerFailed_{false};
+  std::condition_variable finished_;
+  std::vector<OperationResult> results_;
+  int messages_ = 0;
 };
 
 struct DeviceOptions {
@@ -98,7 +98,9 @@ class DeviceCommand {
       err_ << kBluetoothLibraryName << " is missing\n";
       return false;
     }
-    return session_.OnFindBluetoothRadio();
+    if (!FindBluetoothRadio(bluetooth_, linkChoice_)) return false;
+    ReportMessage(err_, MessageId::kConnectSucceed);
+    return true;
   }
 
   CaptureSession& session() { return session_; }
@@ -174,17 +176,20 @@ int RunDownload(Arguments args, std::ostream& out, std::ostream& err) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   DeviceCommand command(options, err);
-  if (!command.Prepare() || !command.session().BeginCapture()) return kFailed;
-  const std::uint64_t transfer = command.listener().WaitForDone();
-  for (const std::string& line :
-       command.session().OnCaptureDone(transfer).value_or(std::vector<std::string>{})) {
+  if (!command.Prepare()) return kFailed;
+  command.session().Start();
+  CliListener& listener = command.listener();
+  if (!listener.WaitFor(DeviceOperation::kCapture).transferRunning) return kFailed;
+  // Any message from here on comes from a download that ended early.
+  const int messagesBefore = listener.MessageCount();
+  for (const std::string& line : listener.WaitFor(DeviceOperation::kCaptureDone).lines) {
     out << line << '\n';
   }
   if (!WriteIdFiles(command.store(), folder)) {
     ReportMessage(err, MessageId::kCantCreateFile);
     return kFailed;
   }
-  return command.listener().WorkerFailed() ? kFailed : kSuccess;
+  return listener.MessageCount() > messagesBefore ? kFailed : kSuccess;
 }
 
 int RunSetClock(Arguments args, std::ostream&, std::ostream& err) {
@@ -197,9 +202,8 @@ int RunSetClock(Arguments args, std::ostream&, std::ostream& err) {
   }
   DeviceCommand command(options, err);
   if (!command.Prepare()) return kFailed;
-  const bool set = command.session().ConnectForClock(ClockWord(*time));
-  command.session().StopTransfer();
-  return set ? kSuccess : kFailed;
+  command.session().SetClock(ClockWord(*time));
+  return command.listener().WaitFor(DeviceOperation::kSetClock).succeeded ? kSuccess : kFailed;
 }
 
 int RunDelete(Arguments args, std::ostream&, std::ostream& err) {
@@ -222,7 +226,8 @@ int RunDelete(Arguments args, std::ostream&, std::ostream& err) {
   if (id == 0) dataType = 0;  // every ID means every data type
   DeviceCommand command(options, err);
   if (!command.Prepare()) return kFailed;
-  return command.session().ConnectForDelete(id, dataType) ? kSuccess : kFailed;
+  command.session().Delete(id, dataType);
+  return command.listener().WaitFor(DeviceOperation::kDelete).succeeded ? kSuccess : kFailed;
 }
 
 }  // namespace nivarel::cli
