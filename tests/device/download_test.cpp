@@ -122,8 +122,9 @@ TEST(Download, OneReadOfMoreThanTheBufferEndsTheTransferUnparsed) {
   DownloadRig rig(Options(2), TwoRecordings());
   rig.ports.InjectAfter(CMD_READ_FRAME, Bytes(kAssemblyBufferSize, 0));
   EXPECT_TRUE(rig.CaptureToTheEnd().empty());
-  EXPECT_EQ(rig.listener.MessageIds(),
-            (std::vector{MessageId::kConnectSucceedTotal, MessageId::kReadOutOfBuffer}));
+  auto shown = rig.listener.MessageIds();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector{MessageId::kReadOutOfBuffer, MessageId::kConnectSucceedTotal}));
 }
 
 TEST(Download, AWorkerWaitsForItsBoxAndAStopReleasesIt) {
@@ -132,8 +133,10 @@ TEST(Download, AWorkerWaitsForItsBoxAndAStopReleasesIt) {
   rig.ports.FailWritesOf(CMD_READ_FRAME);
   ASSERT_TRUE(rig.Capture().transferRunning);
   rig.listener.WaitForMessages(2);
-  EXPECT_EQ(rig.listener.MessageIds(),
-            (std::vector{MessageId::kConnectSucceedTotal, MessageId::kWriteComFailed}));
+  // The requester may fail before the device thread shows its box: they come from two threads.
+  auto shown = rig.listener.MessageIds();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector{MessageId::kWriteComFailed, MessageId::kConnectSucceedTotal}));
   rig.session.Stop();
   rig.listener.WaitFor(DeviceOperation::kStop);
   EXPECT_EQ(rig.listener.Operations(),
