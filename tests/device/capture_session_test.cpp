@@ -56,6 +56,7 @@ TEST(PortSearch, TriesRememberedThenCp210ThenOtherThenNodesAndRemembersTheAnswer
   rig.session.m_strPortName = "ttyS4";
   EXPECT_EQ(rig.Capture().connectState, kConnected);
   EXPECT_EQ(rig.settings.ReadDefaultCom(), "other");
+  rig.listener.WaitFor(DeviceOperation::kCaptureDone);  // the device goes before the session
 }
 
 TEST(PortSearch, ReadsTheDeviceNodesAfreshAtEverySearch) {
@@ -75,6 +76,7 @@ TEST(PortSearch, ReadsTheDeviceNodesAfreshAtEverySearch) {
   rig.ports.RefuseOpen("/dev/ttyUSB0", ENOENT);
   EXPECT_EQ(rig.Capture().connectState, kConnected);
   EXPECT_EQ(rig.settings.ReadDefaultCom(), "ttyUSB1");
+  rig.listener.WaitFor(DeviceOperation::kCaptureDone);  // the device goes before the session
 }
 
 TEST(LinkChoice, IsOneFlagForEveryCaptureOfTheProgram) {
