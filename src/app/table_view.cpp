@@ -68,8 +68,15 @@ void COximTableView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+// Only vertical movement turns pages: a sideways swipe, a tilt wheel or a touchpad's
+// end-of-scroll event carries none and goes on to the parent.
 void COximTableView::wheelEvent(QWheelEvent* event) {
-  if (event->angleDelta().y() > 0) {
+  const int vertical = event->angleDelta().y();
+  if (vertical == 0) {
+    event->ignore();
+    return;
+  }
+  if (vertical > 0) {
     OnPageUp();
   } else {
     OnPageDown();

@@ -46,11 +46,18 @@ void Key(QWidget& view, int key) {
   QApplication::sendEvent(&view, &event);
 }
 
-void Wheel(QWidget& view, int delta) {
-  QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+void Wheel(QWidget& view, QPoint angleDelta) {
+  QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), angleDelta, Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&view, &event);
 }
+
+void Wheel(QWidget& view, int delta) {
+  Wheel(view, QPoint(0, delta));
+}
+
+// A sideways swipe, a tilt wheel and a touchpad's end-of-scroll event move nothing vertically.
+constexpr QPoint kNoVerticalMovement[] = {{0, 0}, {120, 0}, {-120, 0}, {-15, 0}};
 
 class ViewWidgets : public ::testing::Test {
  protected:
@@ -79,6 +86,24 @@ TEST_F(ViewWidgets, TrendViewPagesAndReportsItsPage) {
   view.OnPageDown();
   view.OnPageUp();
   EXPECT_EQ(seen.back(), PageInfo(0, 2));
+}
+
+TEST_F(ViewWidgets, TrendViewTurnsPagesOnlyOnVerticalWheelMovement) {
+  const auto store = LevelStore(1000);
+  COximTrendView view(*store, settings);
+  std::vector<PageInfo> seen;
+  RecordPageInfo(view, seen);
+  view.resize(800, 600);
+  view.show();
+  view.grab();
+  const std::size_t before = seen.size();
+  for (const QPoint delta : kNoVerticalMovement) {
+    Wheel(view, delta);
+    EXPECT_EQ(store->g_nViewPage, 0) << delta.x() << "," << delta.y();
+  }
+  EXPECT_EQ(seen.size(), before);
+  Wheel(view, QPoint(40, -120));
+  EXPECT_EQ(seen.back(), PageInfo(1, 2));
 }
 
 TEST_F(ViewWidgets, TrendViewReadoutFollowsMouseAndKeys) {
@@ -135,6 +160,20 @@ TEST_F(TableViewTest, TurnsPagesOnlyInTableMode) {
   Wheel(view, 120);
   EXPECT_EQ(seen.size(), before);
   EXPECT_EQ(store->g_nViewPage, 0);
+}
+
+TEST_F(TableViewTest, TurnsPagesOnlyOnVerticalWheelMovement) {
+  view.resize(1000, 700);
+  view.show();
+  view.grab();
+  const std::size_t before = seen.size();
+  for (const QPoint delta : kNoVerticalMovement) {
+    Wheel(view, delta);
+    EXPECT_EQ(store->g_nViewPage, 0) << delta.x() << "," << delta.y();
+  }
+  EXPECT_EQ(seen.size(), before);
+  Wheel(view, QPoint(40, -120));
+  EXPECT_EQ(seen.back(), PageInfo(1, view.pageCount()));
 }
 
 // A PDF printer on an A4 sheet with a quarter-inch border.
