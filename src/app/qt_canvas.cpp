@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include "app/average_char_width.h"
 #include "store/text_encoding.h"
 
 namespace nivarel::app {
@@ -45,6 +46,14 @@ int TextFlags(views::TextFormat format) {
 }  // namespace
 
 const QFont& QtFontBook::FontFor(const views::Font& font) {
+  return EntryFor(font).font;
+}
+
+int QtFontBook::AverageCharWidth(const views::Font& font) {
+  return EntryFor(font).averageCharWidth;
+}
+
+const QtFontBook::Entry& QtFontBook::EntryFor(const views::Font& font) {
   const auto key = std::make_tuple(font.height, font.bold, font.italic);
   if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   QFont qfont(kFontFamily);
@@ -58,7 +67,8 @@ const QFont& QtFontBook::FontFor(const views::Font& font) {
     if (metrics.ascent() + metrics.descent() <= font.height) break;
   }
   qfont.setPixelSize(pixels);
-  return fonts_.emplace(key, qfont).first->second;
+  const int averageCharWidth = ClassicAverageCharWidth(qfont, font.height);
+  return fonts_.emplace(key, Entry{qfont, averageCharWidth}).first->second;
 }
 
 QtCanvas::QtCanvas(QPainter& painter, QtFontBook& fonts) : painter_(painter), fonts_(fonts) {
@@ -89,12 +99,13 @@ void QtCanvas::SelectPen(const views::Pen& pen) {
 void QtCanvas::SelectFont(const views::Font& font) {
   painter_.setFont(fonts_.FontFor(font));
   cellHeight_ = font.height;
+  averageCharWidth_ = fonts_.AverageCharWidth(font);
 }
 
 views::TextMetrics QtCanvas::Metrics() {
   // The line height is the cell height asked for, as the layout rules count it; the pixel size
   // was chosen to fill that cell.
-  return {cellHeight_, painter_.fontMetrics().averageCharWidth()};
+  return {cellHeight_, averageCharWidth_};
 }
 
 void QtCanvas::Line(views::Point from, views::Point to) {

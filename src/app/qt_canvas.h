@@ -14,13 +14,21 @@
 namespace nivarel::app {
 
 // The fonts of the pages, created once per owner: Liberation Sans at the pixel size whose ascent
-// plus descent fills the requested cell height.
+// plus descent fills the requested cell height, each with the average character width the page
+// layout counts in.
 class QtFontBook {
  public:
   const QFont& FontFor(const views::Font& font);
+  int AverageCharWidth(const views::Font& font);
 
  private:
-  std::map<std::tuple<int, bool, bool>, QFont> fonts_;
+  struct Entry {
+    QFont font;
+    int averageCharWidth = 0;
+  };
+  const Entry& EntryFor(const views::Font& font);
+
+  std::map<std::tuple<int, bool, bool>, Entry> fonts_;
 };
 
 // A canvas on a QPainter: a window's back buffer, or a printed page whose painter maps one
@@ -45,6 +53,7 @@ class QtCanvas : public views::Canvas {
   QtFontBook& fonts_;
   QPen pen_;
   int cellHeight_ = 0;
+  int averageCharWidth_ = 0;
   std::vector<QPoint> points_;
 };
 

@@ -31,6 +31,35 @@ TEST(QtFontBook, FontsFillTheirCellHeight) {
   }
 }
 
+// Positions on the pages are multiples of the average character width the layout was made with:
+// that of the metrically identical Arial, whose weighted average advance is 904 font units of
+// 2048 (980 in bold), scaled to the em that fills the cell (ascent plus descent: 2288 units) and
+// rounded. Each cell height and weight the pages measure with.
+TEST(QtCanvas, AverageCharWidthIsTheClassicWeightedFigure) {
+  struct Case {
+    views::Font font;
+    int expected;
+  };
+  const Case cases[] = {
+      {views::style::kSmallFont, 5},        // 13
+      {views::style::kSmallBoldFont, 6},    // 14 bold
+      {views::style::kCellFont, 6},         // 16
+      {views::style::kTrendValueFont, 7},   // 18
+      {views::style::kTableLabelFont, 8},   // 18 bold
+      {views::style::kTrendLabelFont, 8},   // 19 bold
+      {views::style::kTrendTitleFont, 11},  // 25 bold italic
+  };
+  QtFontBook fonts;
+  QImage image(10, 10, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QtCanvas canvas(painter, fonts);
+  for (const Case& c : cases) {
+    canvas.SelectFont(c.font);
+    EXPECT_EQ(canvas.Metrics().aveCharWidth, c.expected)
+        << c.font.height << (c.font.bold ? " bold" : "") << (c.font.italic ? " italic" : "");
+  }
+}
+
 QImage Draw(const std::function<void(views::Canvas&)>& draw) {
   QtFontBook fonts;
   return RenderScreenPage(QSize(400, 700), fonts, [&](views::Canvas& canvas, const views::Rect& r) {
