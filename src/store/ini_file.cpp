@@ -25,18 +25,24 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-// Lines without their line ending (a trailing CR is kept out too).
+// Lines without their line endings: CR LF, LF and a lone CR each end a line.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    const auto end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    const bool crLf = text.substr(end, 2) == "\r\n";
+    text.remove_prefix(end + (crLf ? 2 : 1));
   }
   return lines;
+}
+
+// The line ending a written file keeps: that of its first line; LF for a new file.
+std::string_view LineEnding(std::string_view text) {
+  const auto end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos || text[end] == '\n') return "\n";
+  return text.substr(end, 2) == "\r\n" ? "\r\n" : "\r";
 }
 
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -136,7 +142,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key,
                           std::string_view value) const {
   const auto old = ReadWholeFile(path_);
   const std::string text = old ? std::string(old->begin(), old->end()) : std::string();
-  const std::string newline = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const std::string_view newline = LineEnding(text);
   const auto lines = SplitLines(text);
   const auto position = FindKey(lines, section, key);
   const std::string keyLine = std::string(key) + "=" + std::string(value);
@@ -151,7 +157,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key,
     out.push_back(keyLine);
   }
   std::string joined;
-  for (const auto& line : out) joined += line + newline;
+  for (const auto& line : out) (joined += line) += newline;
   return WriteFileReplacing(path_, joined);
 }
 

@@ -8,6 +8,7 @@ namespace nivarel {
 
 // A small INI file with the semantics of the classic profile functions: sections and keys match
 // without regard to letter case, values are trimmed, and writing one key keeps every other line.
+// Lines end in CR LF, LF or a lone CR; a write keeps the ending of the file's first line.
 class IniFile {
  public:
   explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}

@@ -36,6 +36,20 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+// Where a write to `path` lands: the file at the end of its chain of symbolic links, so that a
+// link stays a link. A relative link points from its own folder. nullopt for a chain that loops.
+std::optional<std::filesystem::path> LinkTarget(std::filesystem::path path) {
+  constexpr int kMaxLinks = 40;  // as many links as the kernel follows in one path
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) return path;
+    const std::filesystem::path to = std::filesystem::read_symlink(path, error);
+    if (error) return std::nullopt;
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  return std::nullopt;
+}
+
 // A replaced file keeps its permissions; a new one gets what a plain create would give it.
 mode_t ModeFor(const std::filesystem::path& target) {
   struct stat existing {};
@@ -45,17 +59,19 @@ mode_t ModeFor(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& target) {
+std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& path) {
+  const auto target = LinkTarget(path);
+  if (!target) return std::nullopt;
   // Replacing needs only the folder's permission; a file the user may not write stays as it is.
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+  if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
     return std::nullopt;
   }
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::filesystem::path folder = target->has_parent_path() ? target->parent_path() : ".";
   // A short fixed name, so a target name near the length limit still gets its temporary file.
   std::string temp = (folder / ".nivarel-XXXXXX").string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  return OutputFile(fd, target, temp);
+  return OutputFile(fd, *target, temp);
 }
 
 OutputFile::OutputFile(int fd, std::filesystem::path target, std::filesystem::path temp)

@@ -11,12 +11,14 @@ namespace nivarel {
 
 // A file written in place of a target: the bytes go through a buffer into a temporary file in
 // the target's folder, which replaces the target only when Commit succeeds. A file that is not
-// committed is removed, so a failed write never destroys what was there.
+// committed is removed, so a failed write never destroys what was there. A target that is a
+// symbolic link stands for the file at the end of its link chain: that file is replaced, in its
+// own folder, and the links stay.
 class OutputFile {
  public:
-  // nullopt when the temporary file cannot be created (folder missing or not writable) or the
-  // target exists and may not be written.
-  static std::optional<OutputFile> Create(const std::filesystem::path& target);
+  // nullopt when the temporary file cannot be created (folder missing or not writable), the
+  // target exists and may not be written, or its links loop.
+  static std::optional<OutputFile> Create(const std::filesystem::path& path);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;

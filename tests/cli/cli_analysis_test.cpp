@@ -129,6 +129,22 @@ TEST_F(CliAnalysisTest, ExportWritesTheFormatOfTheExtension) {
   }
 }
 
+// Exporting to a link (a name in the working folder for a file in a shared folder) writes the
+// file the link points to, in every format, and keeps the link.
+TEST_F(CliAnalysisTest, ExportThroughALinkWritesTheLinkedFile) {
+  std::filesystem::create_directory(dir_ / "shared");
+  for (const std::string extension : {"txt", "xls", "xlsx", "edf"}) {
+    const std::string link = "latest." + extension;
+    const std::filesystem::path target = std::filesystem::path("shared") / ("night." + extension);
+    ASSERT_TRUE(WriteFileReplacing(dir_ / target, std::string_view("old")));
+    std::filesystem::create_symlink(target, dir_ / link);
+    const auto result = Run({"export", "r.dat", link});
+    EXPECT_EQ(result.exitCode, 0) << link << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / link)) << link;
+    EXPECT_GT(std::filesystem::file_size(dir_ / target), 3u) << link;
+  }
+}
+
 TEST_F(CliAnalysisTest, FailuresAndWrongArguments) {
   const auto missing = Run({"export", "none.dat", "out.txt"});
   EXPECT_EQ(missing.exitCode, 1);

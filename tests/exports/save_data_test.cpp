@@ -137,6 +137,20 @@ TEST_F(SaveDataTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
   EXPECT_EQ(mode(dir / "shared.dat"), perms::owner_read | perms::owner_write | perms::group_read);
 }
 
+// Saving to a link keeps the link and saves into the file it points to.
+TEST_F(SaveDataTest, SavingToALinkSavesIntoTheLinkedFile) {
+  LoadRecording(2, 10);
+  std::filesystem::create_directory(dir / "archive");
+  ASSERT_TRUE(SaveData(store, dir / "archive" / "night.dat", patients).empty());
+  std::filesystem::create_symlink("archive/night.dat", dir / "latest.dat");
+  LoadRecording(2, 20);
+  ASSERT_TRUE(SaveData(store, dir / "latest.dat", patients).empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "latest.dat"));
+  const auto saved = ReadDatFile(dir / "archive" / "night.dat");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->samples.size(), 20u);
+}
+
 TEST_F(SaveDataTest, ANameNearTheLengthLimitCanStillBeSaved) {
   LoadRecording(2, 10);
   const std::string name = std::string(251, 'n') + ".dat";

@@ -57,5 +57,63 @@ TEST(OutputFile, AFileTheUserMayNotWriteIsNotReplaced) {
   EXPECT_EQ(testing::FileText(target), "kept");
 }
 
+// The names in `folder` (and its subfolders) that are temporary files left behind.
+std::vector<std::string> LeftOverTemporaryFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".nivarel-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// A file written to a symbolic link lands in the file at the end of the link chain, however the
+// links are written (relative to their own folder, absolute, or pointing to no file yet), and
+// every link stays as it was.
+TEST(OutputFile, WritingThroughALinkReplacesTheFileAtTheEndOfTheChain) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it points to
+    std::string target;
+  };
+  TempDir dir;
+  fs::create_directory(dir / "shared");
+  const Case cases[] = {
+      {"relative", {{"one.dat", "shared/real.dat"}}, "shared/real.dat"},
+      {"chain through another folder",
+       {{"two.dat", "shared/hop.dat"}, {"shared/hop.dat", "real.dat"}},
+       "shared/real.dat"},
+      {"absolute", {{"three.dat", (dir / "shared" / "real.dat").string()}}, "shared/real.dat"},
+      {"to no file yet", {{"four.dat", "shared/new.dat"}}, "shared/new.dat"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileReplacing(dir / "shared" / "real.dat", std::string_view("old")));
+    for (const auto& [link, to] : c.links) fs::create_symlink(to, dir / link);
+    const fs::path written = dir / c.links.front().first;
+    EXPECT_TRUE(WriteFileReplacing(written, std::string_view(c.name))) << c.name;
+    for (const auto& [link, to] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(dir / link)) << c.name << ": " << link;
+      std::error_code error;
+      EXPECT_EQ(fs::read_symlink(dir / link, error), fs::path(to)) << c.name << ": " << link;
+    }
+    EXPECT_EQ(testing::FileText(dir / c.target), c.name);
+    EXPECT_EQ(testing::FileText(written), c.name);
+    EXPECT_TRUE(LeftOverTemporaryFiles(dir.path()).empty()) << c.name;
+  }
+}
+
+// A link that leads back to itself names no file: the write fails and the links stay.
+TEST(OutputFile, ALinkLoopIsNotWritten) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  fs::create_symlink("b.dat", dir / "a.dat");
+  fs::create_symlink("a.dat", dir / "b.dat");
+  EXPECT_FALSE(OutputFile::Create(dir / "a.dat"));
+  EXPECT_TRUE(fs::is_symlink(dir / "a.dat"));
+  EXPECT_TRUE(fs::is_symlink(dir / "b.dat"));
+  EXPECT_TRUE(LeftOverTemporaryFiles(dir.path()).empty());
+}
+
 }  // namespace
 }  // namespace nivarel

@@ -83,6 +83,46 @@ TEST(Settings, WritingAKeyKeepsEveryOtherLine) {
             "DefaultCOM=ttyUSB0\r\n\r\n[printer]\r\nname=Ward 3\r\n");
 }
 
+// Lines may end in CR LF, LF or a lone CR, and a write keeps the ending the file uses.
+TEST(Settings, LinesEndInCrLfLfOrALoneCr) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"CR LF", "[setup]\r\nPrLow=55\r\nPrHigh=140\r\n[other]\r\nPrLow=1\r\n",
+       "[setup]\r\nPrLow=55\r\nPrHigh=150\r\n[other]\r\nPrLow=1\r\n"},
+      {"LF", "[setup]\nPrLow=55\nPrHigh=140\n[other]\nPrLow=1\n",
+       "[setup]\nPrLow=55\nPrHigh=150\n[other]\nPrLow=1\n"},
+      {"CR", "[setup]\rPrLow=55\rPrHigh=140\r[other]\rPrLow=1\r",
+       "[setup]\rPrLow=55\rPrHigh=150\r[other]\rPrLow=1\r"},
+      {"mixed", "[setup]\rPrLow=55\nPrHigh=140\r\n[other]\rPrLow=1",
+       "[setup]\rPrLow=55\rPrHigh=150\r[other]\rPrLow=1\r"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFileReplacing(dir / "n.ini", c.before));
+    const Settings settings(dir / "n.ini");
+    EXPECT_EQ(settings.Read(kPrLow), 55) << c.name;
+    EXPECT_EQ(settings.Read(kPrHigh), 140) << c.name;
+    ASSERT_TRUE(settings.Write(kPrHigh, 150)) << c.name;
+    EXPECT_EQ(Text(dir / "n.ini"), c.after) << c.name;
+  }
+}
+
+// A settings file kept elsewhere and linked into the working folder stays linked.
+TEST(Settings, WritingThroughALinkChangesTheLinkedFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "clinic");
+  ASSERT_TRUE(WriteFileReplacing(dir / "clinic" / "setup.ini", "[setup]\nPrLow=55\n"));
+  std::filesystem::create_symlink("clinic/setup.ini", dir / "Nivarel.ini");
+  const Settings settings(dir / "Nivarel.ini");
+  ASSERT_TRUE(settings.Write(kPrHigh, 150));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "Nivarel.ini"));
+  EXPECT_EQ(Text(dir / "clinic" / "setup.ini"), "[setup]\nPrLow=55\nPrHigh=150\n");
+}
+
 TEST(Settings, AFailedWriteIsReported) {
   TempDir dir;
   EXPECT_FALSE(Settings(dir / "no-folder" / "n.ini").Write(kUnitSetup, 1));
