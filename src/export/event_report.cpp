@@ -4,8 +4,8 @@
 
 #include "analysis/statistics.h"
 #include "export/patient_text.h"
-#include "export/text_export.h"
 #include "store/file_io.h"
+#include "store/sample_time_text.h"
 
 namespace nivarel {
 namespace {
@@ -18,9 +18,9 @@ void AppendEvents(std::string& text, std::span<const SampleRecord> samples,
   for (const EventNode& event : events) {
     const auto first = static_cast<std::size_t>(event.nStart);
     const auto last = first + static_cast<std::size_t>(event.nLength) - 1;
-    text += SampleTimeText(samples[first], '-') + "\t" + SampleTimeText(samples[last], '-') + "\t" +
-            std::to_string(event.nLength) + "\t\t" + std::to_string(event.nMax) + "\t\t" +
-            std::to_string(event.nMin) + "\r\n";
+    text += SampleDateTimeText(samples[first], '-') + "\t" +
+            SampleDateTimeText(samples[last], '-') + "\t" + std::to_string(event.nLength) + "\t\t" +
+            std::to_string(event.nMax) + "\t\t" + std::to_string(event.nMin) + "\r\n";
   }
 }
 

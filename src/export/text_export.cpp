@@ -4,15 +4,9 @@
 
 #include "export/patient_text.h"
 #include "store/output_file.h"
+#include "store/sample_time_text.h"
 
 namespace nivarel {
-
-std::string SampleTimeText(const SampleRecord& sample, char between) {
-  char text[48];
-  std::snprintf(text, sizeof text, "2%03d/%02d/%02d%c%02d:%02d:%02d", sample.byYear, sample.byMonth,
-                sample.byDay, between, sample.byHour, sample.byMinute, sample.bySecond);
-  return text;
-}
 
 bool ExportText(const Recording& recording, int unitSetup, const std::filesystem::path& path) {
   auto file = OutputFile::Create(path);
@@ -23,7 +17,7 @@ bool ExportText(const Recording& recording, int unitSetup, const std::filesystem
     char values[32];
     const int length = std::snprintf(values, sizeof values, "\t\t\t%d\t\t%d\r\n", sample.bySpo2,
                                      sample.byPulseRate);
-    file->Write(SampleTimeText(sample, ' '));
+    file->Write(SampleDateTimeText(sample, ' '));
     file->Write(std::string_view(values, static_cast<std::size_t>(length)));
   }
   return file->Commit();

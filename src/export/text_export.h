@@ -7,9 +7,6 @@
 
 namespace nivarel {
 
-// A sample's time stamp as "2010/04/10" + `between` + "10:05:07".
-std::string SampleTimeText(const SampleRecord& sample, char between);
-
 // Writes the recording as tab-separated text with CR LF lines: the patient block,
 // the column headings, then one line per sample, oldest first. Streams the lines, so memory
 // does not grow with the recording. False when the file could not be created or written; an

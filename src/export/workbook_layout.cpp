@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "export/patient_text.h"
+#include "store/sample_time_text.h"
 #include "store/text_encoding.h"
 
 namespace nivarel {
@@ -25,8 +26,8 @@ void EmitText(WorkbookCellSink& sink, int row, int column, const char* format, i
 
 void EmitSample(WorkbookCellSink& sink, int row, int column, int k, const SampleRecord& s) {
   EmitText(sink, row, column, "%d", k + 1);
-  EmitText(sink, row, column + 1, "%02d/%02d/%d", s.byMonth, s.byDay, s.byYear);
-  EmitText(sink, row, column + 2, "%d:%d:%d", s.byHour, s.byMinute, s.bySecond);
+  sink.Cell(row, column + 1, SampleMonthDayYearText(s));
+  sink.Cell(row, column + 2, SampleUnpaddedTimeText(s));
   EmitText(sink, row, column + 3, "%d", s.bySpo2);
   EmitText(sink, row, column + 4, "%d", s.byPulseRate);
 }
@@ -47,7 +48,7 @@ void EmitWorkbookCells(const Recording& recording, int unitSetup, WorkbookCellSi
   for (int column = 0; column < 6; ++column) sink.Cell(0, column, headings[column]);
   const std::string values[] = {std::to_string(patient.nId),
                                 TextAsUtf8(FieldText(patient.szName)),
-                                GenderText(patient),
+                                std::string(GenderText(patient)),
                                 std::to_string(patient.nAge),
                                 HeightText(patient, unitSetup),
                                 WeightText(patient, unitSetup)};

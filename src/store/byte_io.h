@@ -10,7 +10,18 @@
 
 namespace nivarel {
 
-// Little-endian field-by-field encoding of the fixed binary layouts (files and device frames).
+// Byte order of the fixed binary layouts of our files: little-endian, written and read field by
+// field. The device's frames carry their own order and do not use these.
+
+// A 16-bit value as its low byte, then its high byte.
+inline void StoreU16(std::uint8_t* at, std::uint16_t v) {
+  at[0] = static_cast<std::uint8_t>(v);
+  at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline std::uint16_t LoadU16(const std::uint8_t* at) {
+  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
+
 class ByteWriter {
  public:
   void U8(std::uint8_t v) { bytes_.push_back(v); }
@@ -55,7 +66,7 @@ class ByteReader {
   std::uint16_t U16() {
     std::uint8_t b[2] = {};
     Take(b, 2);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    return LoadU16(b);
   }
   std::uint32_t U32() {
     std::uint32_t lo = U16();

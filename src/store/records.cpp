@@ -5,17 +5,10 @@
 namespace nivarel {
 
 SampleBytes EncodeSample(const SampleRecord& s) {
-  return {s.byId,
-          s.byYear,
-          s.byMonth,
-          s.byDay,
-          s.byHour,
-          s.byMinute,
-          s.bySecond,
-          s.bySpo2,
-          s.byPulseRate,
-          static_cast<std::uint8_t>(s.wAux),
-          static_cast<std::uint8_t>(s.wAux >> 8)};
+  SampleBytes b = {s.byId,     s.byYear, s.byMonth,     s.byDay, s.byHour, s.byMinute,
+                   s.bySecond, s.bySpo2, s.byPulseRate, 0,       0};
+  StoreU16(&b[9], s.wAux);
+  return b;
 }
 
 SampleRecord DecodeSample(const std::uint8_t* b) {
@@ -29,7 +22,7 @@ SampleRecord DecodeSample(const std::uint8_t* b) {
   s.bySecond = b[6];
   s.bySpo2 = b[7];
   s.byPulseRate = b[8];
-  s.wAux = static_cast<std::uint16_t>(b[9] | (b[10] << 8));
+  s.wAux = LoadU16(&b[9]);
   return s;
 }
 

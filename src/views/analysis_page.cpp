@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/patient_text.h"
+#include "store/sample_time_text.h"
 #include "views/column_polyline.h"
 #include "views/report_header.h"
 #include "views/view_style.h"
@@ -79,10 +81,10 @@ Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
   const int count = scene.store.g_nSampleCount;
   const SampleRecord& first = scene.store.g_Samples[0];
   const SampleRecord& last = scene.store.g_Samples[std::max(count - 1, 0)];
-  value(valueA, ShortDateText(first), rL + 15 * a + 10, rL + 32 * a + 10);
-  value(valueA, TimeText(first), rL + x(48) + 16 * a, rL + x(48) + 33 * a);
-  value(valueB, ShortDateText(last), rL + 14 * a + 10, rL + 31 * a + 10);
-  value(valueB, TimeText(last), rL + x(48) + 15 * a, rL + x(48) + 32 * a);
+  value(valueA, SampleShortDateText(first), rL + 15 * a + 10, rL + 32 * a + 10);
+  value(valueA, SampleTimeText(first), rL + x(48) + 16 * a, rL + x(48) + 33 * a);
+  value(valueB, SampleShortDateText(last), rL + 14 * a + 10, rL + 31 * a + 10);
+  value(valueB, SampleTimeText(last), rL + x(48) + 15 * a, rL + x(48) + 32 * a);
   value(valueC, FieldText(scene.store.g_Patient.szComments), rL + 18 * a + 10, rL + 138 * a + 10);
   return record;
 }
@@ -251,7 +253,8 @@ void DrawTimeAxis(Canvas& canvas, const SummaryGeometry& g, const RecordingStore
     const long long s = static_cast<long long>(offset) * g.samplesPerColumn;
     if (s >= 0 && s <= store.g_nSampleCount - 1) {
       canvas.DrawText({xk - 25, ya + 1, xk + 25, g.area.bottom + 1},
-                      TimeText(store.g_Samples[static_cast<std::size_t>(s)]), TextFormat::kCenter);
+                      SampleTimeText(store.g_Samples[static_cast<std::size_t>(s)]),
+                      TextFormat::kCenter);
     }
   }
 }

@@ -49,8 +49,4 @@ ValueRows PatientValueRows(const Rect& patient, int h) {
   return rows;
 }
 
-std::string_view GenderText(const PatientRecord& patient) {
-  return patient.nGender != 0 ? text::kFemale : text::kMale;
-}
-
 }  // namespace nivarel::views

@@ -33,7 +33,4 @@ struct ValueRows {
 };
 ValueRows PatientValueRows(const Rect& patient, int h);
 
-// "female" or "male".
-std::string_view GenderText(const PatientRecord& patient);
-
 }  // namespace nivarel::views

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "export/patient_text.h"
+#include "store/sample_time_text.h"
 #include "views/paging.h"
 #include "views/report_header.h"
 #include "views/view_style.h"
@@ -61,10 +63,10 @@ Rect DrawRecordBox(Canvas& canvas, int left, int right, int patientBottom, int w
   if (count > 0) {
     const SampleRecord& first = scene.store.g_Samples[0];
     const SampleRecord& last = scene.store.g_Samples[count - 1];
-    value(rT + 5, LongDateText(first), rL + 100);
-    value(rT + 5, TimeText(first), rL + x(24) + 88);
-    value(rT + 5, LongDateText(last), rL + x(48) + 88);
-    value(rT + 5, TimeText(last), rL + x(73) + 88);
+    value(rT + 5, SampleDateText(first), rL + 100);
+    value(rT + 5, SampleTimeText(first), rL + x(24) + 88);
+    value(rT + 5, SampleDateText(last), rL + x(48) + 88);
+    value(rT + 5, SampleTimeText(last), rL + x(73) + 88);
   }
   value(rT + 5 + h + 1, FieldText(scene.store.g_Patient.szComments), rL + 120);
   return record;
@@ -113,8 +115,9 @@ void DrawTableCells(Canvas& canvas, const Rect& table, int rows, const TableScen
       const int number = TableFirstNumber(scene.page, group, rows) + k - 2;
       if (number > count) break;
       const SampleRecord& s = scene.store.g_Samples[number - 1];
-      const std::array<std::string, kColumns> cells = {
-          IntText(number), LongDateText(s), TimeText(s), IntText(s.bySpo2), IntText(s.byPulseRate)};
+      const std::array<std::string, kColumns> cells = {IntText(number), SampleDateText(s),
+                                                       SampleTimeText(s), IntText(s.bySpo2),
+                                                       IntText(s.byPulseRate)};
       for (int c = 0; c < kColumns; ++c) {
         canvas.DrawText(CellRect(x0, cw, table.top, k, c), cells[c], TextFormat::kCenter);
       }

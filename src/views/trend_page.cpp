@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "export/patient_text.h"
+#include "store/sample_time_text.h"
 #include "views/column_polyline.h"
 #include "views/paging.h"
 #include "views/report_header.h"
@@ -142,9 +144,10 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   if (count > 0) {
     const SampleRecord& first = scene.store.g_Samples[0];
     const SampleRecord& last = scene.store.g_Samples[count - 1];
-    const std::array<Value, 4> dates = {
-        Value{LongDateText(first), hL + 100, hR}, Value{TimeText(first), hL + x(24) + 100, hR},
-        Value{LongDateText(last), hL + x(48) + 88, hR}, Value{TimeText(last), hL + x(73) + 88, hR}};
+    const std::array<Value, 4> dates = {Value{SampleDateText(first), hL + 100, hR},
+                                        Value{SampleTimeText(first), hL + x(24) + 100, hR},
+                                        Value{SampleDateText(last), hL + x(48) + 88, hR},
+                                        Value{SampleTimeText(last), hL + x(73) + 88, hR}};
     DrawValues(canvas, dates, hT + p(75), p(85));
   }
   canvas.DrawText({hL + 120, p(85) + 1, hR, hB - 2}, FieldText(patient.szComments),
@@ -168,8 +171,8 @@ void DrawTimeAxis(Canvas& canvas, const TrendLayout& layout, const TrendScene& s
     canvas.Line({xk, yBottom}, {xk, yBottom + longTick});
     const int s = i0 + kUnlabelledTickStep * k;
     if (s < scene.store.g_nSampleCount) {
-      canvas.DrawText({xk - 25, labelTop, xk + 25, labelBottom}, TimeText(scene.store.g_Samples[s]),
-                      TextFormat::kCenter);
+      canvas.DrawText({xk - 25, labelTop, xk + 25, labelBottom},
+                      SampleTimeText(scene.store.g_Samples[s]), TextFormat::kCenter);
     }
   }
 }
@@ -403,8 +406,8 @@ bool PickTrendSample(const TrendLayout& layout, const RecordingStore& store, int
   if (!onCurve(layout.spo2Plot, spo2Row) && !onCurve(layout.prPlot, prRow)) return false;
 
   const SampleRecord& sample = store.g_Samples[s];
-  cursor.date = LongDateText(sample);
-  cursor.time = TimeText(sample);
+  cursor.date = SampleDateText(sample);
+  cursor.time = SampleTimeText(sample);
   cursor.spo2 = IntText(sample.bySpo2);
   cursor.pr = IntText(sample.byPulseRate);
   cursor.spo2Mark = {at.x, spo2Row(sample)};

@@ -25,8 +25,6 @@ inline constexpr std::string_view kWeight = "Weight : ";                        
 inline constexpr std::string_view kPhysician = "Physician : ";                           // 182
 inline constexpr std::string_view kNote1 = "Note1 : ";                                   // 183
 inline constexpr std::string_view kNote2 = "Note2 : ";                                   // 184
-inline constexpr std::string_view kFemale = "female";                                    // 185
-inline constexpr std::string_view kMale = "male";                                        // 186
 inline constexpr std::string_view kStartDate = "Start Date:";                            // 187
 inline constexpr std::string_view kStartTime = "Start Time : ";                          // 188
 inline constexpr std::string_view kEndDate = "End Date:";                                // 189
@@ -61,17 +59,5 @@ inline constexpr std::string_view kId = "ID : ";
 
 // "%d"
 std::string IntText(int value);
-// "20%02d/%02d/%02d": year, month, day with a four-digit year.
-std::string LongDateText(const SampleRecord& sample);
-// "%02d/%02d/%02d": the same with a two-digit year.
-std::string ShortDateText(const SampleRecord& sample);
-// "%02d:%02d:%02d"
-std::string TimeText(const SampleRecord& sample);
-
-// The height and weight of a patient record in the units the settings ask for: `unitSetup` 0 is
-// British (in, lb), anything else metric (cm, kg); a record stored in the other system is
-// converted.
-std::string HeightText(const PatientRecord& patient, int unitSetup);
-std::string WeightText(const PatientRecord& patient, int unitSetup);
 
 }  // namespace nivarel::views

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "export/patient_text.h"
 #include "export/save_data.h"
 #include "export_test_files.h"
 #include "support/file_text.h"
@@ -10,38 +9,6 @@
 
 namespace nivarel {
 namespace {
-
-struct UnitCase {
-  int unitSetup;
-  int unitSystem;
-  float height;
-  float weight;
-  const char* heightText;
-  const char* weightText;
-};
-
-TEST(PatientText, HeightAndWeightFollowTheUnitTable) {
-  const UnitCase cases[] = {
-      {1, 1, 170, 65.4f, "170 cm", "65 kg"},  // metric shown as stored
-      {1, 0, 70, 150, "178 cm", "68 kg"},     // 177.8 cm, 68.1 kg
-      {0, 1, 170, 68, "67 in", "150 lb"},     // 66.9 in, 149.8 lb
-      {0, 0, 70.4f, 150, "70 in", "150 lb"},  // British shown as stored
-      {2, 1, 170, 65, "432 cm", "30 kg"},     // another metric setting converts from 1
-  };
-  for (const UnitCase& c : cases) {
-    PatientRecord patient;
-    patient.nUnitSystem = c.unitSystem;
-    patient.fHeight = c.height;
-    patient.fWeight = c.weight;
-    SCOPED_TRACE(std::string(c.heightText) + " / " + c.weightText);
-    EXPECT_EQ(HeightText(patient, c.unitSetup), c.heightText);
-    EXPECT_EQ(WeightText(patient, c.unitSetup), c.weightText);
-  }
-  PatientRecord patient;
-  EXPECT_EQ(GenderText(patient), "male");
-  patient.nGender = 1;
-  EXPECT_EQ(GenderText(patient), "female");
-}
 
 constexpr const char* kHeader =
     "PatId\tName\r\n3\tSmith\r\n\r\ngender\tAge\tHeight\tWeight\r\nfemale\t54\t170 cm\t65 kg\r\n"

@@ -3,7 +3,6 @@
 #include "views/column_polyline.h"
 #include "views/paging.h"
 #include "views/trend_page.h"
-#include "views/view_text.h"
 
 namespace nivarel::views {
 namespace {
@@ -38,41 +37,6 @@ TEST(Paging, CountsAndTurns) {
   EXPECT_TRUE(IsValidRollStep(5, 5));
   EXPECT_FALSE(IsValidRollStep(6, 5));
   EXPECT_FALSE(IsValidRollStep(-1, 5));
-}
-
-TEST(ViewText, HeightAndWeightInTheConfiguredUnits) {
-  const struct {
-    float height, weight;
-    int stored, unitSetup;
-    const char* heightText;
-    const char* weightText;
-  } cases[] = {
-      {70, 160, 0, 1, "178 cm", "73 kg"},   // British record shown metric
-      {180, 100, 1, 0, "71 in", "220 lb"},  // metric record shown British
-      {180, 100, 1, 1, "180 cm", "100 kg"},  {70, 160, 0, 0, "70 in", "160 lb"},
-      {180, 100, 1, -1, "180 cm", "100 kg"},  // any non-zero setting is metric
-  };
-  for (const auto& c : cases) {
-    PatientRecord p;
-    p.fHeight = c.height;
-    p.fWeight = c.weight;
-    p.nUnitSystem = c.stored;
-    EXPECT_EQ(HeightText(p, c.unitSetup), c.heightText);
-    EXPECT_EQ(WeightText(p, c.unitSetup), c.weightText);
-  }
-}
-
-TEST(ViewText, DatesAndTimes) {
-  SampleRecord s;
-  s.byYear = 10;
-  s.byMonth = 5;
-  s.byDay = 28;
-  s.byHour = 7;
-  s.byMinute = 3;
-  s.bySecond = 9;
-  EXPECT_EQ(LongDateText(s), "2010/05/28");
-  EXPECT_EQ(ShortDateText(s), "10/05/28");
-  EXPECT_EQ(TimeText(s), "07:03:09");
 }
 
 TEST(ColumnPolyline, KeepsFirstExtremesAndLastOfEachColumn) {
