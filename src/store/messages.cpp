@@ -44,6 +44,8 @@ std::string_view DefaultMessageText(MessageId id) {
       return "Patient ID invalidate";
     case MessageId::kSelectPatientId:
       return "Please select patient ID";
+    case MessageId::kTitleTooLong:
+      return "Field must be 60 or less characters in length!";
     case MessageId::kCantOpenPatientFile:
       return "Can't open pationtrec.dat file";
     case MessageId::kAlreadyRunning:
@@ -68,12 +70,24 @@ std::string_view DefaultMessageText(MessageId id) {
       return "Device data cleared !";
     case MessageId::kDeleteDataError:
       return "Delete Data Error !";
+    case MessageId::kSaturationRange:
+      return "Please input a num between 40 and 100 !";
+    case MessageId::kPulseRateRange:
+      return "Please input a num between 15 and 300 !";
+    case MessageId::kEventRange:
+      return "Please input a num between 1 and 20 !";
     case MessageId::kRollStepOutOfRange:
       return "Please input a num which is between 0 and";
+    case MessageId::kSpo2PairInverted:
+      return "Error ! The SPO2 high value must large than low value !";
+    case MessageId::kPrPairInverted:
+      return "Error ! The PR high value must large than low value !";
     case MessageId::kCouldNotStartPrintJob:
       return "Could not start print job.";
     case MessageId::kEnterInteger:
       return "Enter an integer.";
+    case MessageId::kEnterPositiveInteger:
+      return "Enter a positive integer.";
   }
   return {};
 }

@@ -26,6 +26,7 @@ enum class MessageId : int {
   kConfirmDeletePatient = 157,
   kPatientIdInvalidDelete = 158,
   kSelectPatientId = 164,
+  kTitleTooLong = 165,
   kCantOpenPatientFile = 166,
   kAlreadyRunning = 167,
   kConnectSucceed = 168,
@@ -38,9 +39,15 @@ enum class MessageId : int {
   kSetClockError = 217,
   kDeviceDataCleared = 220,
   kDeleteDataError = 221,
+  kSaturationRange = 59141,
+  kPulseRateRange = 59142,
+  kEventRange = 59143,
   kRollStepOutOfRange = 59144,  // followed by " %d" of the page count
+  kSpo2PairInverted = 59147,
+  kPrPairInverted = 59148,
   kCouldNotStartPrintJob = 61702,
   kEnterInteger = 61712,
+  kEnterPositiveInteger = 61713,
 };
 
 // The built-in text of a message; the viewer may override texts by number.

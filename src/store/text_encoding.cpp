@@ -60,6 +60,14 @@ std::string TextAsUtf8(std::string_view held) {
   return utf8;
 }
 
+std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return utf8;
+  std::size_t end = maxBytes;
+  // Continuation bytes (10xxxxxx) belong to the character that starts before them.
+  while (end > 0 && (static_cast<std::uint8_t>(utf8[end]) & 0xC0) == 0x80) --end;
+  return utf8.substr(0, end);
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string units;
   for (std::size_t pos = 0; pos < utf8.size();) {
