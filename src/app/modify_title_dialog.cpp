@@ -1,9 +1,10 @@
 #include "app/modify_title_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "app/user_messages.h"
 #include "store/text_encoding.h"
@@ -24,14 +25,20 @@ CModifyTitle::CModifyTitle(const QString& title, QWidget* parent)
   // is refused like a typed one.
   connect(m_editTitle, &QLineEdit::textChanged, this, &CModifyTitle::OnTitleChanged);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CModifyTitle::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &CModifyTitle::reject);
+  auto* ok = new QPushButton("OK", this);
+  auto* cancel = new QPushButton("Cancel", this);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &CModifyTitle::accept);
+  connect(cancel, &QPushButton::clicked, this, &CModifyTitle::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(new QLabel("Title", this), 0, 0);
   layout->addWidget(m_editTitle, 0, 1);
-  layout->addWidget(buttons, 1, 0, 1, 2);
+  layout->addLayout(buttons, 1, 0, 1, 2);
   m_editTitle->setText(m_strTitle);
 }
 
