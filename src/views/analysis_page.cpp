@@ -25,9 +25,9 @@ std::string OneDecimalText(float value) {
   return buffer;
 }
 
-void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const AnalysisScene& scene) {
+void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const PatientRecord& p,
+                       const PageSettings& settings) {
   const auto x = [width](int n) { return width * n / 100; };
-  const PatientRecord& p = scene.store.g_Patient;
   canvas.SelectFont(style::kSmallFont);
   const auto [h, a] = canvas.Metrics();
   const auto [pL, pT, pR, pB] = patient;
@@ -39,17 +39,15 @@ void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const Ana
   value(rows.row1, std::string(GenderText(p)), pL + x(36) + 13 * a, pL + x(36) + 26 * a);
   value(rows.row1, IntText(p.nAge), pL + x(62) + 8 * a, pL + x(62) + 16 * a);
   value(rows.row2, IntText(p.nId), pL + 6 * a + 10, pL + 26 * a + 10);
-  value(rows.row2, HeightText(p, scene.settings.unitSetup), pL + x(36) + 12 * a,
-        pL + x(36) + 27 * a);
-  value(rows.row2, WeightText(p, scene.settings.unitSetup), pL + x(62) + 12 * a,
-        pL + x(62) + 24 * a);
+  value(rows.row2, HeightText(p, settings.unitSetup), pL + x(36) + 12 * a, pL + x(36) + 27 * a);
+  value(rows.row2, WeightText(p, settings.unitSetup), pL + x(62) + 12 * a, pL + x(62) + 24 * a);
   value(rows.row3, FieldText(p.szPhysician), pL + 15 * a + 10, pR - 10);
   value(rows.row4, FieldText(p.szNote1), pL + 10 * a + 10, pL + x(39) + 7 * a + 10);
   value(rows.row4, FieldText(p.szNote2), pL + x(46) + 10 * a, pR - 10);
 }
 
 Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
-                   const AnalysisScene& scene) {
+                   const RecordingStore& store) {
   const int width = sheet.Width();
   const auto x = [width](int n) { return width * n / 100; };
   const Rect record{sheet.left + 10, patientBottom + 5, sheet.right - 10, patientBottom + 45};
@@ -78,14 +76,14 @@ Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
   const int valueA = rT + 5;
   const int valueB = valueA + h + 1;
   const int valueC = valueB + h + 1;
-  const int count = scene.store.g_nSampleCount;
-  const SampleRecord& first = scene.store.g_Samples[0];
-  const SampleRecord& last = scene.store.g_Samples[std::max(count - 1, 0)];
+  const int count = store.g_nSampleCount;
+  const SampleRecord& first = store.g_Samples[0];
+  const SampleRecord& last = store.g_Samples[std::max(count - 1, 0)];
   value(valueA, SampleShortDateText(first), rL + 15 * a + 10, rL + 32 * a + 10);
   value(valueA, SampleTimeText(first), rL + x(48) + 16 * a, rL + x(48) + 33 * a);
   value(valueB, SampleShortDateText(last), rL + 14 * a + 10, rL + 31 * a + 10);
   value(valueB, SampleTimeText(last), rL + x(48) + 15 * a, rL + x(48) + 32 * a);
-  value(valueC, FieldText(scene.store.g_Patient.szComments), rL + 18 * a + 10, rL + 138 * a + 10);
+  value(valueC, FieldText(store.g_Patient.szComments), rL + 18 * a + 10, rL + 138 * a + 10);
   return record;
 }
 
@@ -337,19 +335,23 @@ void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const Analysis
   DrawTimeAxis(canvas, g, scene.store);
 }
 
+Rect DrawAnalysisHeader(Canvas& canvas, const Rect& sheet, const RecordingStore& store,
+                        const PageSettings& settings) {
+  const ReportHeader header =
+      DrawReportHeader(canvas, sheet.left, sheet.top, sheet.right, sheet.Width(),
+                       store.g_strReportTitle, {style::kSmallBoldFont, 10, 7});
+  DrawPatientValues(canvas, header.patient, sheet.Width(), store.g_Patient, settings);
+  const Rect record = DrawRecordBox(canvas, sheet, header.patient.bottom, store);
+  return {sheet.left + 20, record.bottom + 10, sheet.right - 10, sheet.bottom - 10};
+}
+
 void DrawAnalysisPage(Canvas& canvas, const Rect& draw, bool paper, const AnalysisScene& scene) {
   canvas.FillSolidRect(draw, style::kAnalysisBackground);
   const Rect sheet = AnalysisSheet(draw, paper);
   canvas.FillSolidRect(sheet, style::kWhite);
   if (scene.store.g_nSampleCount <= 0) return;
 
-  const ReportHeader header =
-      DrawReportHeader(canvas, sheet.left, sheet.top, sheet.right, sheet.Width(),
-                       scene.store.g_strReportTitle, {style::kSmallBoldFont, 10, 7});
-  DrawPatientValues(canvas, header.patient, sheet.Width(), scene);
-  const Rect record = DrawRecordBox(canvas, sheet, header.patient.bottom, scene);
-
-  const Rect area{sheet.left + 20, record.bottom + 10, sheet.right - 10, sheet.bottom - 10};
+  const Rect area = DrawAnalysisHeader(canvas, sheet, scene.store, scene.settings);
   DrawSummaryTable(canvas, area, scene);
   DrawEventDefinitions(canvas, area, scene.settings);
   DrawGraphicSummary(canvas, LayOutGraphicSummary(area, scene.store.g_nSampleCount), scene);

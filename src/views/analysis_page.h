@@ -36,6 +36,11 @@ struct AnalysisScene {
   PageSettings settings;
 };
 
+// The top of the report sheet: the title, the patient box with its values and the record box.
+// Returns the area below them (sL, sT, sR, sB). Expects at least one sample.
+Rect DrawAnalysisHeader(Canvas& canvas, const Rect& sheet, const RecordingStore& store,
+                        const PageSettings& settings);
+
 // The analysis page in the drawing rectangle `draw`.
 void DrawAnalysisPage(Canvas& canvas, const Rect& draw, bool paper, const AnalysisScene& scene);
 

@@ -1,0 +1,126 @@
+#include "views/clinical_page.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "views/analysis_page.h"
+#include "views/view_style.h"
+#include "views/view_text.h"
+
+namespace nivarel::views {
+namespace {
+
+constexpr int kRowHeight = 14;
+
+struct FigureRow {
+  std::string_view label;
+  std::string value;
+  std::string share;  // of valid time, where the figure is a time
+};
+
+std::string Fixed(double value, int decimals) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+std::string ShareText(double percent) {
+  return Fixed(percent, 1) + " %";
+}
+
+std::array<FigureRow, 17> FigureRows(const ClinicalFigures& f) {
+  return {{
+      {"Valid time (s)", IntText(f.validSeconds), ""},
+      {"Invalid time (s)", IntText(f.invalidSeconds), ""},
+      {"SpO2 nadir (%)", IntText(f.spo2Nadir), ""},
+      {"SpO2 mean (%)", Fixed(f.spo2Mean, 1), ""},
+      {"SpO2 median (%)", Fixed(f.spo2Median, 1), ""},
+      {"Pulse rate lowest (bpm)", IntText(f.prMin), ""},
+      {"Pulse rate mean (bpm)", Fixed(f.prMean, 1), ""},
+      {"Pulse rate highest (bpm)", IntText(f.prMax), ""},
+      {"Time SpO2 below 90 % (s)", IntText(f.below90Seconds), ShareText(f.below90Share)},
+      {"Time SpO2 at or below 88 % (s)", IntText(f.atOrBelow88Seconds),
+       ShareText(f.atOrBelow88Share)},
+      {"Time SpO2 below 80 % (s)", IntText(f.below80Seconds), ShareText(f.below80Share)},
+      {"Home-oxygen rule (88 % for 300 s)", f.homeOxygenRule ? "met" : "not met", ""},
+      {"Area below 90 % (points)", Fixed(f.area90, 2), ""},
+      {"ODI 3 %: events", IntText(f.odi3Events), ""},
+      {"ODI 3 %: events per hour", Fixed(f.odi3, 1), ""},
+      {"ODI 4 %: events", IntText(f.odi4Events), ""},
+      {"ODI 4 %: events per hour", Fixed(f.odi4, 1), ""},
+  }};
+}
+
+constexpr std::array<std::string_view, 7> kDefinitions = {
+    "Valid: SpO2 from 50 to 100 %, pulse rate from 20 to 250 bpm; other values (0, 127, 255) are "
+    "missing readings.",
+    "Valid time: seconds with a valid SpO2. SpO2 figures use only valid SpO2, pulse figures only "
+    "valid pulse rates.",
+    "Median: the middle valid SpO2 in order; with an even number of seconds, the mean of the two "
+    "middle ones.",
+    "Time below a limit: seconds of valid SpO2 under it; the share is of valid time.",
+    "Home-oxygen rule: met when SpO2 is at or below 88 % for 300 seconds (5 minutes) or more in "
+    "all.",
+    "Area below 90 %: the sum of (90 - SpO2) over valid seconds below 90, divided by valid "
+    "seconds.",
+    "ODI 3 % / 4 %: falls of 3 / 4 points from the running top lasting 10 s, per hour of valid "
+    "time; a gap ends a fall.",
+};
+
+// Returns the bottom of the table.
+int DrawFigureTable(Canvas& canvas, const Rect& area, const ClinicalFigures& figures) {
+  const auto [sL, sT, sR, sB] = area;
+  const int width = sR - sL;
+  const int valueLeft = sL + width * 50 / 100;
+  const int shareLeft = sL + width * 70 / 100;
+  const auto row = [&](int top, std::string_view label, std::string_view value,
+                       std::string_view share) {
+    canvas.DrawText({sL, top, valueLeft - 5, top + kRowHeight}, label, TextFormat::kSingleLine);
+    canvas.DrawText({valueLeft + 5, top, shareLeft, top + kRowHeight}, value,
+                    TextFormat::kSingleLine);
+    canvas.DrawText({shareLeft, top, sR, top + kRowHeight}, share, TextFormat::kSingleLine);
+  };
+  canvas.SelectFont(style::kSmallBoldFont);
+  row(sT, "Clinical Figures on Valid Data", "Value", "Share of valid time");
+  canvas.SelectFont(style::kSmallFont);
+  const auto rows = FigureRows(figures);
+  int top = sT + kRowHeight + 2;
+  for (const FigureRow& r : rows) {
+    row(top, r.label, r.value, r.share);
+    top += kRowHeight;
+  }
+  canvas.SelectPen(style::kDefaultPen);
+  canvas.Line({sL - 10, sT + kRowHeight}, {sR, sT + kRowHeight});
+  canvas.Line({valueLeft, sT}, {valueLeft, top});
+  canvas.Line({sL - 10, top}, {sR, top});
+  return top;
+}
+
+void DrawDefinitions(Canvas& canvas, const Rect& area, int top) {
+  canvas.SelectFont(style::kSmallBoldFont);
+  canvas.DrawText({area.left, top, area.right, top + kRowHeight}, "Definitions",
+                  TextFormat::kSingleLine);
+  canvas.SelectFont(style::kSmallFont);
+  for (const std::string_view definition : kDefinitions) {
+    top += kRowHeight;
+    canvas.DrawText({area.left, top, area.right, top + kRowHeight}, definition,
+                    TextFormat::kSingleLine);
+  }
+}
+
+}  // namespace
+
+void DrawClinicalPage(Canvas& canvas, const Rect& draw, bool paper, const ClinicalScene& scene) {
+  canvas.FillSolidRect(draw, style::kAnalysisBackground);
+  const Rect sheet = AnalysisSheet(draw, paper);
+  canvas.FillSolidRect(sheet, style::kWhite);
+  if (scene.store.g_nSampleCount <= 0) return;
+
+  const Rect area = DrawAnalysisHeader(canvas, sheet, scene.store, scene.settings);
+  const int tableBottom = DrawFigureTable(canvas, area, scene.figures);
+  DrawDefinitions(canvas, area, tableBottom + 10);
+}
+
+}  // namespace nivarel::views
