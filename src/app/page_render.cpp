@@ -7,6 +7,15 @@ namespace {
 
 constexpr int kUnitsPerInch = 96;
 
+// One logical unit = 1/96 inch over the device's printable area; returns that area.
+views::Rect MapPaper(QPainter& painter, const QPaintDevice& device) {
+  const views::Rect paper = PaperRect(device);
+  painter.setWindow(0, 0, paper.Width(), paper.Height());
+  painter.setViewport(0, 0, paper.Width() * device.logicalDpiX() / kUnitsPerInch,
+                      paper.Height() * device.logicalDpiY() / kUnitsPerInch);
+  return paper;
+}
+
 }  // namespace
 
 QImage RenderScreenPage(QSize size, QtFontBook& fonts, const PagePainter& paint) {
@@ -29,13 +38,24 @@ views::Rect PaperRect(const QPaintDevice& device) {
 bool PaintPaperPage(QPaintDevice& device, QtFontBook& fonts, const PagePainter& paint) {
   QPainter painter;
   if (!painter.begin(&device)) return false;
-  const views::Rect paper = PaperRect(device);
-  painter.setWindow(0, 0, paper.Width(), paper.Height());
-  painter.setViewport(0, 0, paper.Width() * device.logicalDpiX() / kUnitsPerInch,
-                      paper.Height() * device.logicalDpiY() / kUnitsPerInch);
+  const views::Rect paper = MapPaper(painter, device);
   QtCanvas canvas(painter, fonts);
   paint(canvas, paper);
   return painter.end();
+}
+
+bool PaintPaperPages(QPagedPaintDevice& device, QtFontBook& fonts, int pageCount,
+                     const DocumentPainter& paint) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  bool sheetsBegun = true;
+  for (int index = 0; index < pageCount && sheetsBegun; ++index) {
+    if (index > 0) sheetsBegun = device.newPage();
+    const views::Rect paper = MapPaper(painter, device);
+    QtCanvas canvas(painter, fonts);
+    paint(canvas, paper, index);
+  }
+  return painter.end() && sheetsBegun;
 }
 
 }  // namespace nivarel::app

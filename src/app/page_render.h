@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QSize>
 #include <functional>
@@ -23,5 +24,13 @@ views::Rect PaperRect(const QPaintDevice& device);
 // The paper path: one page on a printer or PDF device, one logical unit = 1/96 inch over its
 // printable area. False when painting could not start on the device.
 bool PaintPaperPage(QPaintDevice& device, QtFontBook& fonts, const PagePainter& paint);
+
+// Draws page `index` of a document into a drawing rectangle on a canvas.
+using DocumentPainter = std::function<void(views::Canvas&, const views::Rect&, int index)>;
+
+// The paper path for a document of `pageCount` pages, each on a sheet of its own. False when
+// painting could not start on the device or a new sheet could not be begun.
+bool PaintPaperPages(QPagedPaintDevice& device, QtFontBook& fonts, int pageCount,
+                     const DocumentPainter& paint);
 
 }  // namespace nivarel::app

@@ -1,7 +1,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -14,6 +13,7 @@
 #include "analysis/statistics.h"
 #include "app/page_render.h"
 #include "cli_command.h"
+#include "cli_gui.h"
 #include "store/patient_file.h"
 #include "store/saved_data.h"
 #include "views/analysis_page.h"
@@ -160,16 +160,6 @@ QImage RenderPng(PageDrawer& drawer, const RenderRequest& request) {
   return app::RenderScreenPage(
       QSize(request.width, request.height), fonts,
       [&](views::Canvas& canvas, const views::Rect& draw) { drawer.Draw(canvas, draw); });
-}
-
-// Rendering needs no display: the offscreen platform serves unless one was chosen.
-void EnsureGuiApplication() {
-  if (QGuiApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "nivarel-cli";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication application(argc, argv);
 }
 
 }  // namespace

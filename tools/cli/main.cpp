@@ -17,6 +17,7 @@ constexpr std::array kCommands = {
     Command{"render",
             "FILE.dat --view trend|table|analysis [--page N] [--size WxH] --out OUT.png|OUT.pdf",
             RunRender},
+    Command{"night-report", "FILE.dat OUT.pdf", RunNightReport},
 #endif
     Command{"download", "[--port SHORTNAME] [--bluetooth] --out DIR", RunDownload},
     Command{"set-clock", "[--port SHORTNAME] [--bluetooth] \"YYYY-MM-DD hh:mm:ss\"", RunSetClock},

@@ -1,0 +1,90 @@
+#include "app/night_report.h"
+
+#include <QFile>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QString>
+
+#include "analysis/clinical_figures.h"
+#include "analysis/statistics.h"
+#include "app/page_render.h"
+#include "store/output_file.h"
+#include "views/analysis_page.h"
+#include "views/clinical_page.h"
+#include "views/paging.h"
+#include "views/trend_page.h"
+
+namespace nivarel::app {
+namespace {
+
+// A printer's usual unprintable border, a quarter inch.
+constexpr double kPaperMarginMm = 6.35;
+// The analysis page and the clinical page come before the trend pages.
+constexpr int kSummaryPages = 2;
+
+// Everything the pages show, computed once for the whole document.
+class NightReport {
+ public:
+  NightReport(const RecordingStore& store, const Settings& settings)
+      : store_(store),
+        settings_(views::ReadPageSettings(settings)),
+        clinical_(ComputeClinicalFigures(store)) {
+    ComputeStatistics(store, settings, results_);
+  }
+
+  int PageCount(const views::Rect& paper) const {
+    const int trendPages =
+        views::PageCount(store_.g_nSampleCount, views::LayOutTrendPage(paper).pageSamples);
+    return kSummaryPages + trendPages;
+  }
+
+  void Draw(views::Canvas& canvas, const views::Rect& paper, int index) const {
+    if (index == 0) {
+      views::DrawAnalysisPage(canvas, paper, true, {store_, results_, settings_});
+    } else if (index == 1) {
+      views::DrawClinicalPage(canvas, paper, true, {store_, clinical_, settings_});
+    } else {
+      const views::TrendCursor noCursor;
+      views::DrawTrendPage(canvas, views::LayOutTrendPage(paper),
+                           {store_, index - kSummaryPages, settings_, noCursor, false});
+    }
+  }
+
+ private:
+  const RecordingStore& store_;
+  views::PageSettings settings_;
+  AnalysisResults results_;
+  ClinicalFigures clinical_;
+};
+
+}  // namespace
+
+std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
+                                          const std::filesystem::path& path) {
+  auto file = OutputFile::Create(path);
+  if (!file) return MessageId::kCantCreateFile;
+  const NightReport report(store, settings);
+  QFile pdf(QString::fromStdString(file->temporaryPath().string()));
+  if (!pdf.open(QIODevice::WriteOnly | QIODevice::Truncate)) return MessageId::kCantCreateFile;
+  bool painted = false;
+  {
+    QPdfWriter writer(&pdf);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                    QMarginsF(kPaperMarginMm, kPaperMarginMm, kPaperMarginMm, kPaperMarginMm),
+                    QPageLayout::Millimeter));
+    QtFontBook fonts;
+    painted = PaintPaperPages(writer, fonts, report.PageCount(PaperRect(writer)),
+                              [&](views::Canvas& canvas, const views::Rect& paper, int index) {
+                                report.Draw(canvas, paper, index);
+                              });
+  }
+  if (!painted) return MessageId::kCouldNotStartPrintJob;
+  pdf.close();
+  if (pdf.error() != QFileDevice::NoError || !file->Commit()) return MessageId::kCantCreateFile;
+  return std::nullopt;
+}
+
+}  // namespace nivarel::app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "store/messages.h"
+#include "store/recording_store.h"
+#include "store/settings.h"
+
+namespace nivarel::app {
+
+// The whole night as one PDF on A4 paper: the analysis page, the clinical summary page, then
+// every trend page of the recording in order, drawn as the print path draws them. The file
+// replaces `path` only once it is complete. nullopt on success, else the message to show.
+std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
+                                          const std::filesystem::path& path);
+
+}  // namespace nivarel::app

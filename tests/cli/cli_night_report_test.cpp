@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "demo_recording.h"
+#include "store/dat_file.h"
+#include "store/file_io.h"
+#include "support/file_text.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace nivarel {
+namespace {
+
+using testing::RunProcess;
+using testing::TempDir;
+
+// nivarel-cli in a folder of its own, so the patient and settings files belong to the test; the
+// PDF is read back by poppler's pdfinfo and pdftotext (poppler-utils).
+class CliNightReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(NIVAREL_CLI, cli_);
+    // 1500 samples from 22:00:00: three trend pages of 660, 660 and 180 samples on A4.
+    ASSERT_TRUE(WriteFileReplacing(dir_ / "night.dat",
+                                   EncodeDatFile(3, MakeDemoRecording(3, 1500), "Night")));
+  }
+
+  testing::ProcessResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), cli_.string());
+    return RunProcess(args, dir_.path());
+  }
+
+  std::string PageText(int page) {
+    const std::string number = std::to_string(page);
+    return RunProcess({"/usr/bin/pdftotext", "-f", number, "-l", number, "out.pdf", "-"},
+                      dir_.path())
+        .out;
+  }
+
+  TempDir dir_;
+  std::filesystem::path cli_ = dir_ / "nivarel-cli";
+};
+
+TEST_F(CliNightReportTest, AnalysisPageClinicalPageThenEveryTrendPageInOrder) {
+  const auto result = Run({"night-report", "night.dat", "out.pdf"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  const auto info = RunProcess({"/usr/bin/pdfinfo", "out.pdf"}, dir_.path());
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("Pages:           5\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
+
+  const std::string analysis = PageText(1);
+  EXPECT_NE(analysis.find("Event Data"), std::string::npos) << analysis;
+  EXPECT_NE(analysis.find("Graphic Summary"), std::string::npos) << analysis;
+
+  const std::string clinical = PageText(2);
+  EXPECT_NE(clinical.find("Clinical Figures on Valid Data"), std::string::npos) << clinical;
+  EXPECT_NE(clinical.find("ODI 4 %: events per hour"), std::string::npos) << clinical;
+  EXPECT_NE(clinical.find("Definitions"), std::string::npos) << clinical;
+  EXPECT_EQ(clinical.find("Event Data"), std::string::npos) << clinical;
+
+  // Trend page k shows the minutes of samples 660·k on, its first tick one minute in.
+  for (const auto& [page, firstTick] :
+       {std::pair{3, "22:01:00"}, std::pair{4, "22:12:00"}, std::pair{5, "22:23:00"}}) {
+    const std::string trend = PageText(page);
+    EXPECT_NE(trend.find("Pulse Rate (50 BPM per division)"), std::string::npos) << page;
+    EXPECT_NE(trend.find(firstTick), std::string::npos) << page << trend;
+    EXPECT_EQ(trend.find("Clinical Figures"), std::string::npos) << page;
+  }
+}
+
+TEST_F(CliNightReportTest, WrongArgumentsAndAFolderThatIsNotThere) {
+  EXPECT_EQ(Run({"night-report", "night.dat"}).exitCode, 2);
+  EXPECT_EQ(Run({"night-report", "night.dat", "out.png"}).exitCode, 2);
+
+  const auto missing = Run({"night-report", "night.dat", "no/such/folder/out.pdf"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.err.ends_with("Can't create the file\n")) << missing.err;
+
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "kept.pdf", std::string_view("old")));
+  EXPECT_EQ(Run({"night-report", "absent.dat", "kept.pdf"}).exitCode, 1);
+  EXPECT_EQ(testing::FileText(dir_ / "kept.pdf"), "old");
+}
+
+}  // namespace
+}  // namespace nivarel
