@@ -54,14 +54,18 @@ std::optional<std::filesystem::path> AskSaveFile(QWidget* parent, const QString&
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setNameFilters(Filters(types));
-  dialog.setDefaultSuffix(types.front().suffix);
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+  // A name typed without an extension gets the one of the file type chosen.
+  auto suffixOfChosenType = [&] {
     for (const FileType& type : types) {
-      if (type.filter == filter) dialog.setDefaultSuffix(type.suffix);
+      if (type.filter == dialog.selectedNameFilter()) dialog.setDefaultSuffix(type.suffix);
     }
-  });
+  };
+  dialog.setDefaultSuffix(types.front().suffix);
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixOfChosenType);
   dialog.selectFile(proposedName);
-  while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+  while (dialog.exec() == QDialog::Accepted) {
+    suffixOfChosenType();
+    if (dialog.selectedFiles().isEmpty()) break;
     const QString chosen = dialog.selectedFiles().constFirst();
     const QFileInfo info(chosen);
     if (info.exists() && !AskOkCancel(parent, ReplaceQuestion(info.fileName()))) continue;

@@ -10,10 +10,13 @@
 #include "app/about_dialog.h"
 #include "app/app_pictures.h"
 #include "app/file_dialogs.h"
+#include "app/progress_dialog.h"
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "app/user_messages.h"
 #include "export/event_report.h"
+#include "export/file_formats.h"
+#include "export/save_data.h"
 #include "store/saved_data.h"
 #include "store/text_encoding.h"
 
@@ -51,6 +54,15 @@ constexpr int kPageIndicatorString = 59140;
 
 QString Utf8OrLatin1(std::string_view held) {
   return QString::fromStdString(TextAsUtf8(held));
+}
+
+// Workbooks take long enough to want the progress window; the other files are written at once.
+bool IsWorkbook(const FileFormat* format) {
+  return format && (format->extension == "xls" || format->extension == "xlsx");
+}
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -278,7 +290,21 @@ void CMainFrame::OnOpenSavedData() {
   if (const auto chosen = AskOpenFile(this, {"Data file(*.dat)", "dat"})) OpenSavedFile(*chosen);
 }
 
-void CMainFrame::OnSaveData() {}
+void CMainFrame::OnSaveData() {
+  std::vector<FileType> types;
+  for (const FileFormat& format : FileFormats()) {
+    types.push_back({FromUtf8(format.caption), FromUtf8(format.extension)});
+  }
+  const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedSaveName(store_)), types);
+  std::vector<MessageId> failures;
+  auto save = [&] { failures = SaveData(store_, chosen, patients_, settings_); };
+  if (chosen && IsWorkbook(FileFormatOf(*chosen))) {
+    RunWithProgress(this, save);
+  } else {
+    save();
+  }
+  for (MessageId failure : failures) ShowMessage(this, MessageText(failure));
+}
 
 // Wired to the "Open other ID data" dialog, which ends in OpenOtherId.
 void CMainFrame::OnOpenOtherIdData() {}

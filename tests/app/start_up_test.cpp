@@ -10,6 +10,8 @@
 #include "app/trend_view.h"
 #include "demo_recording.h"
 #include "recording_messages.h"
+#include "store/dat_file.h"
+#include "store/recording.h"
 #include "store/saved_data.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +24,7 @@ class StartUp : public ::testing::Test {
     std::filesystem::create_directories(program);
     RecordingStore demo;
     demo.ReplaceSamples(MakeDemoRecording(4, 3000));
-    EXPECT_TRUE(WriteDatFile(demo, saved));
+    EXPECT_TRUE(WriteDatFile(DisplayedRecording(demo), saved));
   }
 
   StartPlaces Places() const {
