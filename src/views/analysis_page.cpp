@@ -32,7 +32,7 @@ void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const Pat
   const auto [h, a] = canvas.Metrics();
   const auto [pL, pT, pR, pB] = patient;
   const ValueRows rows = PatientValueRows(patient, h);
-  const auto value = [&](int top, const std::string& text, int left, int right) {
+  const auto value = [&, h = h](int top, const std::string& text, int left, int right) {
     canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
   };
   value(rows.row1, FieldText(p.szName), pL + 13 * a, pL + 43 * a);
@@ -55,7 +55,7 @@ Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
 
   canvas.SelectFont(style::kSmallBoldFont);
   int h = canvas.Metrics().lineHeight;
-  const auto label = [&](int top, std::string_view text, int left) {
+  const auto label = [&, rR = rR](int top, std::string_view text, int left) {
     canvas.DrawText({left, top, rR, top + h}, text, TextFormat::kVCenter);
   };
   const int labelA = rT + 5;
@@ -102,7 +102,7 @@ void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& sce
 
   const auto rowTop = [sT = sT](int row) { return sT + kSummaryRowHeight * (row - 1); };
   // Column c of pitch p spans sL + (c - 1)·p .. sL + (2c - 1)·p.
-  const auto cell = [&](int row, int column, int pitch, std::string_view text) {
+  const auto cell = [&, sL = sL](int row, int column, int pitch, std::string_view text) {
     const int top = rowTop(row);
     canvas.DrawText(
         {sL + (column - 1) * pitch, top, sL + (2 * column - 1) * pitch, top + kSummaryRowHeight},

@@ -1,6 +1,8 @@
 #include "views/paging.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace nivarel::views {
 
@@ -9,12 +11,15 @@ int PageCount(int count, int perPage) {
   return count / perPage + (count % perPage != 0 ? 1 : 0);
 }
 
+// Worked out wide: a page and a step near the ends of int would overflow it.
 int PageAfterDown(int page, int step, int pageCount) {
-  return std::max(0, std::min(page + step, pageCount - 1));
+  const std::int64_t down = std::int64_t{page} + step;
+  return static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(down, pageCount - 1)));
 }
 
 int PageAfterUp(int page, int step) {
-  return std::max(0, page - step);
+  const std::int64_t up = std::int64_t{page} - step;
+  return static_cast<int>(std::clamp<std::int64_t>(up, 0, std::numeric_limits<int>::max()));
 }
 
 bool IsValidRollStep(int step, int pageCount) {

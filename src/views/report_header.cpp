@@ -23,7 +23,8 @@ ReportHeader DrawReportHeader(Canvas& canvas, int left, int top, int right, int 
   const auto [pL, pT, pR, pB] = header.patient;
   canvas.Line({left + 10, pB + 5}, {right - 10, pB + 5});
 
-  const auto label = [&](int row, std::string_view text, int labelLeft, int labelRight) {
+  const auto label = [&, pT = pT, h = h](int row, std::string_view text, int labelLeft,
+                                         int labelRight) {
     const int rowTop = pT + 1 + row * h;
     canvas.DrawText({labelLeft, rowTop, labelRight, rowTop + h}, text, TextFormat::kTopLeft);
   };

@@ -22,7 +22,7 @@ void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const Tab
   const auto [h, a] = canvas.Metrics();
   const auto [pL, pT, pR, pB] = patient;
   const ValueRows rows = PatientValueRows(patient, h);
-  const auto value = [&](int top, const std::string& text, int left, int right) {
+  const auto value = [&, h = h](int top, const std::string& text, int left, int right) {
     canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
   };
   value(rows.row1, FieldText(p.szName), pL + 70, pL + 70 + 30 * a);
@@ -45,7 +45,7 @@ Rect DrawRecordBox(Canvas& canvas, int left, int right, int patientBottom, int w
 
   canvas.SelectFont(style::kTableLabelFont);
   int h = canvas.Metrics().lineHeight;
-  const auto label = [&](int top, std::string_view text, int labelLeft) {
+  const auto label = [&, rR = rR](int top, std::string_view text, int labelLeft) {
     canvas.DrawText({labelLeft, top, rR, top + h}, text, TextFormat::kVCenter);
   };
   label(rT + 5, text::kStartDate, rL + 10);
@@ -56,7 +56,7 @@ Rect DrawRecordBox(Canvas& canvas, int left, int right, int patientBottom, int w
 
   canvas.SelectFont(style::kTableValueFont);
   h = canvas.Metrics().lineHeight;
-  const auto value = [&](int top, const std::string& text, int valueLeft) {
+  const auto value = [&, rR = rR](int top, const std::string& text, int valueLeft) {
     canvas.DrawText({valueLeft, top, rR, top + h}, text, TextFormat::kVCenter);
   };
   const int count = scene.store.g_nSampleCount;
@@ -112,8 +112,9 @@ void DrawTableCells(Canvas& canvas, const Rect& table, int rows, const TableScen
   for (int group = 0; group < 2; ++group) {
     const int x0 = table.left + group * half;
     for (int k = 2; k < rows; ++k) {
-      const int number = TableFirstNumber(scene.page, group, rows) + k - 2;
-      if (number > count) break;
+      const std::int64_t first = TableFirstNumber(scene.page, group, rows) + k - 2;
+      if (first > count) break;
+      const int number = static_cast<int>(first);
       const SampleRecord& s = scene.store.g_Samples[number - 1];
       const std::array<std::string, kColumns> cells = {IntText(number), SampleDateText(s),
                                                        SampleTimeText(s), IntText(s.bySpo2),
@@ -135,8 +136,8 @@ int TableSamplesPerPage(int rows) {
   return rows >= 3 ? 2 * (rows - 2) : 0;
 }
 
-int TableFirstNumber(int page, int group, int rows) {
-  return (group + 2 * page) * (rows - 2) + 1;
+std::int64_t TableFirstNumber(int page, int group, int rows) {
+  return (group + 2 * std::int64_t{page}) * (rows - 2) + 1;
 }
 
 TablePageResult DrawTablePage(Canvas& canvas, const Rect& draw, const TableScene& scene) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "store/recording_store.h"
 #include "views/canvas.h"
 #include "views/page_settings.h"
@@ -13,8 +15,9 @@ inline constexpr int kTableRowHeight = 22;
 int TableRows(int height);
 // Samples on one table page of `rows` rows: two column groups of rows - 2; 0 below three rows.
 int TableSamplesPerPage(int rows);
-// The running number (1-based) of the first sample in column group `group` of page `page`.
-int TableFirstNumber(int page, int group, int rows);
+// The running number (1-based) of the first sample in column group `group` of page `page`. Wide,
+// as a page far past the recording (left over from a larger page) numbers past any int.
+std::int64_t TableFirstNumber(int page, int group, int rows);
 
 struct TablePageResult {
   Rect table;             // the table area below the header

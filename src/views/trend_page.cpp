@@ -282,7 +282,9 @@ void DrawPrPanel(Canvas& canvas, const TrendLayout& layout, const TrendScene& sc
     canvas.Line({longTick ? qL + 45 : qL + 55, y}, {ax, y});
     canvas.DrawText({qL + 10, y - labelHalf, qL + 45, y + labelHalf}, IntText(300 - 50 * j),
                     TextFormat::kCenter);
-    if (j < 6 && qL + n - 40 > 1) {
+    // A plot without height (a drawing a few units high) has no grid: its ticks would never
+    // move on along the axis.
+    if (j < 6 && qL + n - 40 > 1 && h > 0) {
       for (int m = 1; m * h / 6 + 4 < n + division; ++m) {
         canvas.Line({ax + m * h / 6, y}, {ax + m * h / 6 + 4, y});
       }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "views/column_polyline.h"
 #include "views/paging.h"
 #include "views/trend_page.h"
@@ -24,10 +26,14 @@ TEST(Paging, CountsAndTurns) {
   const struct {
     int page, step, pageCount, down, up;
   } cases[] = {
-      {8, 3, 10, 9, 5},                   // stops on the last page
-      {3, 3, 5, 4, 0},  {0, 1, 1, 0, 0},  // the only page
-      {4, 0, 5, 4, 4},                    // step 0 stays
-      {0, 1, 0, 0, 0},                    // no pages
+      {8, 3, 10, 9, 5},  // stops on the last page
+      {3, 3, 5, 4, 0},
+      {0, 1, 1, 0, 0},  // the only page
+      {4, 0, 5, 4, 4},  // step 0 stays
+      {0, 1, 0, 0, 0},  // no pages
+      // Sums past the ends of int.
+      {2'000'000'000, 2'000'000'000, 10, 9, 0},
+      {2'000'000'000, -2'000'000'000, 10, 0, std::numeric_limits<int>::max()},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PageAfterDown(c.page, c.step, c.pageCount), c.down) << c.page << '+' << c.step;

@@ -20,6 +20,8 @@ TEST(TableArithmetic, RowsSamplesAndNumbers) {
   EXPECT_EQ(TableFirstNumber(0, 0, 10), 1);
   EXPECT_EQ(TableFirstNumber(0, 1, 10), 9);
   EXPECT_EQ(TableFirstNumber(1, 0, 10), 17);
+  // A page far past the recording, such as one left over from a smaller window.
+  EXPECT_EQ(TableFirstNumber(1'000'000'000, 1, 909), 2'000'000'001LL * 907 + 1);
 }
 
 // Paints the table page with a table area exactly `tableHeight` units high.

@@ -104,6 +104,24 @@ TEST(TrendPage, TooNarrowForAMinuteDrawsOnlyTheBackground) {
   EXPECT_TRUE(painted.canvas.strokes.empty());
 }
 
+TEST(TrendPage, APlotWithoutHeightGetsNoGridTicks) {
+  const auto store = StoreWithSamples(1000);
+  // Whether the pulse plot has grid ticks: four units long, level, starting inside the plot.
+  const auto hasTicks = [&](const Rect& draw) {
+    const PaintedTrend painted = Paint(*store, 0, draw);
+    const Rect& plot = painted.layout.prPlot;
+    return std::any_of(painted.canvas.strokes.begin(), painted.canvas.strokes.end(),
+                       [&](const RecordingCanvas::Stroke& s) {
+                         return s.points.size() == 2 && s.points[1].x - s.points[0].x == 4 &&
+                                s.points[0].y == s.points[1].y && s.points[0].x >= plot.left &&
+                                s.points[0].y >= plot.top && s.points[0].y <= plot.bottom;
+                       });
+  };
+  EXPECT_TRUE(hasTicks(kWindow));
+  EXPECT_FALSE(hasTicks({0, 0, 1000, 4}));
+  EXPECT_FALSE(hasTicks({0, 0, 1000, 0}));
+}
+
 class TrendReadout : public ::testing::Test {
  protected:
   TrendReadout() : store(StoreWithSamples(1000)), model(*store) { model.SetScreenRect(kWindow); }
