@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "export/patient_text.h"
@@ -49,6 +50,14 @@ int Spo2Row(int yBottom, int plotHeight, int spo2) {
 
 int PrRow(int yBottom, int plotHeight, int pr) {
   return yBottom - pr * plotHeight / 300;
+}
+
+// The sample `offset` columns into page `page`, worked out wide: a page far past the recording
+// (left over from a narrower window) takes it past any int. Held to -1 .. count + 1, which lie
+// past the recording on either side, as the true sample does.
+int SampleAt(int page, int pageSamples, std::int64_t offset, int count) {
+  const std::int64_t sample = std::int64_t{page} * pageSamples + offset;
+  return static_cast<int>(std::clamp<std::int64_t>(sample, -1, std::int64_t{count} + 1));
 }
 
 // One sample per column from the axis on: column x0 + k shows sample i0 + k, starting with a
@@ -159,7 +168,7 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
 void DrawTimeAxis(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene, int axisX,
                   int yBottom, int shortTick, int longTick, int labelTop, int labelBottom) {
   const int n = layout.pageSamples;
-  const int i0 = scene.page * n;
+  const int i0 = SampleAt(scene.page, n, 0, scene.store.g_nSampleCount);
   canvas.SelectFont(style::kTrendSmallFont);
   canvas.SelectPen(style::kDefaultPen);
   for (int k = 1; k <= 2 * (n / kSamplesPerMinute); ++k) {
@@ -242,8 +251,8 @@ void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& 
                yB + ph * 7 / 100);
 
   canvas.SelectPen(style::kSpo2CurvePen);
-  DrawPageCurve(canvas, scene.store, scene.page * n, ax, ax + n,
-                [&](const SampleRecord& s) { return Spo2Row(yB, h, s.bySpo2); });
+  DrawPageCurve(canvas, scene.store, SampleAt(scene.page, n, 0, scene.store.g_nSampleCount), ax,
+                ax + n, [&](const SampleRecord& s) { return Spo2Row(yB, h, s.bySpo2); });
   canvas.SelectPen(style::kDefaultPen);
 }
 
@@ -295,8 +304,8 @@ void DrawPrPanel(Canvas& canvas, const TrendLayout& layout, const TrendScene& sc
                yB + qh * 9 / 100);
 
   canvas.SelectPen(style::kPrCurvePen);
-  DrawPageCurve(canvas, scene.store, scene.page * n, ax, ax + n,
-                [&](const SampleRecord& s) { return PrRow(yB, h, s.byPulseRate); });
+  DrawPageCurve(canvas, scene.store, SampleAt(scene.page, n, 0, scene.store.g_nSampleCount), ax,
+                ax + n, [&](const SampleRecord& s) { return PrRow(yB, h, s.byPulseRate); });
   canvas.SelectPen(style::kDefaultPen);
 }
 
@@ -392,7 +401,8 @@ void DrawTrendPage(Canvas& canvas, const TrendLayout& layout, const TrendScene& 
 
 bool PickTrendSample(const TrendLayout& layout, const RecordingStore& store, int page, Point at,
                      TrendCursor& cursor) {
-  const int s = page * layout.pageSamples + at.x - layout.spo2Plot.left;
+  const int s = SampleAt(page, layout.pageSamples, std::int64_t{at.x} - layout.spo2Plot.left,
+                         store.g_nSampleCount);
   const bool exists = s >= 0 && s < store.g_nSampleCount;
   const auto onCurve = [&](const Rect& plot, auto rowOf) {
     return plot.Contains(at) && exists && at.y == rowOf(store.g_Samples[s]);
@@ -468,7 +478,7 @@ bool TrendViewModel::PickOnSpo2Curve(int column, int sample) {
 bool TrendViewModel::KeyLeft() {
   const int left = layout_.spo2Plot.left;
   int column = KeyCursorColumn();
-  int sample = page() * layout_.pageSamples + column - left;
+  int sample = SampleAt(page(), layout_.pageSamples, column - left, store_.g_nSampleCount);
   // On the first sample the cursor stays, but still shows that sample.
   if (sample > 0) {
     --sample;
@@ -485,7 +495,7 @@ bool TrendViewModel::KeyLeft() {
 bool TrendViewModel::KeyRight() {
   const int left = layout_.spo2Plot.left;
   int column = KeyCursorColumn();
-  int sample = page() * layout_.pageSamples + column - left;
+  int sample = SampleAt(page(), layout_.pageSamples, column - left, store_.g_nSampleCount);
   if (sample > store_.g_nSampleCount) return false;
   ++sample;
   if (column < left + layout_.pageSamples) {

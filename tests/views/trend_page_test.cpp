@@ -136,6 +136,13 @@ class TrendReadout : public ::testing::Test {
   TrendViewModel model;
 };
 
+TEST_F(TrendReadout, APageFarPastTheRecordingPicksNothing) {
+  // A page left over from a narrower window; 852485933 × 660 samples leaves 4 in 32 bits.
+  store->g_nViewPage = 852'485'933;
+  EXPECT_FALSE(model.MouseMove({Column(10), Spo2Row(95)}));
+  EXPECT_TRUE(model.cursor().date.empty());
+}
+
 TEST_F(TrendReadout, HitRules) {
   store->g_Samples[10].bySpo2 = 127;
   store->g_Samples[20].bySpo2 = 0;
