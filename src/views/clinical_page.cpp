@@ -75,8 +75,8 @@ int DrawFigureTable(Canvas& canvas, const Rect& area, const ClinicalFigures& fig
   const int width = sR - sL;
   const int valueLeft = sL + width * 50 / 100;
   const int shareLeft = sL + width * 70 / 100;
-  const auto row = [&](int top, std::string_view label, std::string_view value,
-                       std::string_view share) {
+  const auto row = [&, sL = sL, sR = sR](int top, std::string_view label, std::string_view value,
+                                         std::string_view share) {
     canvas.DrawText({sL, top, valueLeft - 5, top + kRowHeight}, label, TextFormat::kSingleLine);
     canvas.DrawText({valueLeft + 5, top, shareLeft, top + kRowHeight}, value,
                     TextFormat::kSingleLine);
