@@ -8,8 +8,12 @@
 
 #include "analysis/statistics.h"
 #include "app/about_dialog.h"
+#include "app/analysis_setup_dialog.h"
 #include "app/app_pictures.h"
 #include "app/file_dialogs.h"
+#include "app/modify_title_dialog.h"
+#include "app/other_id_dialog.h"
+#include "app/patient_info_dialog.h"
 #include "app/progress_dialog.h"
 #include "app/table_view.h"
 #include "app/trend_view.h"
@@ -306,8 +310,10 @@ void CMainFrame::OnSaveData() {
   for (MessageId failure : failures) ShowMessage(this, MessageText(failure));
 }
 
-// Wired to the "Open other ID data" dialog, which ends in OpenOtherId.
-void CMainFrame::OnOpenOtherIdData() {}
+// The dialog makes the chosen ID the recording on display; the frame shows it.
+void CMainFrame::OnOpenOtherIdData() {
+  if (OpenOtherIdData(this, store_, patients_)) ShowRecordingView();
+}
 
 void CMainFrame::OnEventTimeReport() {
   const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedEventReportName(store_.g_Patient)),
@@ -322,11 +328,27 @@ void CMainFrame::OnEventTimeReport() {
 // The device search over the Bluetooth library belongs to the capture dialog's side.
 void CMainFrame::OnFindBluetoothRadio() {}
 
-// The option dialogs are wired to these handlers where they live.
-void CMainFrame::OnPatientInfo() {}
-void CMainFrame::OnPatientTitle() {}
-void CMainFrame::OnAnalysisSetup() {}
-void CMainFrame::OnUnitSetup() {}
+void CMainFrame::OnPatientInfo() {
+  EditPatientInfo(this, store_, patients_, settings_, [this] { RedrawView(); });
+}
+
+void CMainFrame::OnPatientTitle() {
+  EditReportTitle(this, store_);
+  RedrawView();
+}
+
+// New thresholds show at once only on the analysis page; the other views do not use them.
+void CMainFrame::OnAnalysisSetup() {
+  if (RunAnalysisSetup(this, settings_) && m_nMode == kAnalysisMode) ShowAnalysis();
+}
+
+void CMainFrame::OnUnitSetup() {
+  if (unitSetup_.Run(this, settings_)) RedrawView();
+}
+
+void CMainFrame::RedrawView() {
+  if (QWidget* view = activeView()) view->update();
+}
 
 void CMainFrame::OnAbout() {
   CAboutDlg(this).exec();

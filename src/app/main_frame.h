@@ -9,6 +9,7 @@
 #include "analysis/analysis_results.h"
 #include "app/commands.h"
 #include "app/mdi_client.h"
+#include "app/unit_setup_dialog.h"
 #include "store/patient_file.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
@@ -93,6 +94,8 @@ class CMainFrame : public QMainWindow {
   QAction* AddAction(QMenu* menu, CommandId id, const QString& caption);
   void ShowView(int mode);
   void ShowRecordingView();
+  // Repaints the view on display, after a change of what it shows in its header.
+  void RedrawView();
   template <typename Command>
   void OnActiveView(Command command);
 
@@ -105,6 +108,7 @@ class CMainFrame : public QMainWindow {
   QLabel* pageLabel_ = nullptr;
   std::map<int, QAction*> actions_;
   std::vector<QMenu*> menus_;
+  UnitSetupCommand unitSetup_;
 };
 
 }  // namespace nivarel::app
