@@ -1,12 +1,15 @@
-// The text, .xls and .xlsx exports of a quarter and of a whole day of samples: time, and how far
-// the process's peak memory rises above what it held before the export started.
+// The text, .xls and .xlsx exports of a quarter and of a whole day of samples, and the EDF+ export
+// of the longest recording (144 hours): time, and how far the process's peak memory rises above
+// what it held before the export started.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "analysis/statistics.h"
 #include "demo_recording.h"
+#include "export/edf_export.h"
 #include "export/text_export.h"
 #include "export/xls_export.h"
 #include "export/xlsx_export.h"
@@ -52,6 +55,28 @@ void BM_Export(benchmark::State& state, Exporter exporter, const char* extension
   std::filesystem::remove(path);
 }
 
+// The events are found once, before the timing.
+void BM_EdfExport(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto store = std::make_unique<RecordingStore>();
+  store->ReplaceSamples(MakeDemoRecording(3, count));
+  const Recording recording = DisplayedRecording(*store);
+  AnalysisResults results;
+  ComputeStatistics(recording.samples, AnalysisThresholds{}, results);
+  const auto path = std::filesystem::temp_directory_path() / "nivarel-bench-export.edf";
+  long growthKb = 0;
+  for (auto _ : state) {
+    ResetPeakMemory();
+    const long before = StatusKb("VmRSS");
+    if (!ExportEdf(recording, results, path)) state.SkipWithError("export failed");
+    growthKb = std::max(growthKb, StatusKb("VmHWM") - before);
+  }
+  state.counters["peakGrowthKiB"] = static_cast<double>(growthKb);
+  state.counters["fileKiB"] = static_cast<double>(std::filesystem::file_size(path) / 1024);
+  state.SetItemsProcessed(state.iterations() * count);
+  std::filesystem::remove(path);
+}
+
 BENCHMARK_CAPTURE(BM_Export, text, ExportText, "txt")
     ->Arg(65532)
     ->Arg(259200)
@@ -64,6 +89,7 @@ BENCHMARK_CAPTURE(BM_Export, xlsx, ExportXlsx, "xlsx")
     ->Arg(65532)
     ->Arg(259200)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdfExport)->Arg(518400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nivarel

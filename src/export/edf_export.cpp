@@ -2,6 +2,8 @@
 
 #include <edflib.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "store/output_file.h"
@@ -10,6 +12,17 @@ namespace nivarel {
 namespace {
 
 constexpr long long kTicksPerSecond = 10000;  // annotation times are in units of 100 us
+
+// A data record holds a minute of samples, the longest record EDFlib writes. Every record also
+// carries the annotation signal (the record's start time and room for one annotation), so
+// one-second records spent about 120 bytes of annotation space on 4 bytes of samples.
+constexpr int kSecondsPerRecord = 60;
+constexpr int kRecordDurationUnits = kSecondsPerRecord * 100000;  // in units of 10 us
+// The seconds after the last sample in the last record hold this: the value the device itself
+// gives for a second without a reading.
+constexpr short kNoReading = 0;
+// EDFlib keeps one annotation per annotation signal in each record, and allows up to 64 of them.
+constexpr int kMaxAnnotationSignals = 64;
 
 struct EdfSignal {
   const char* label;
@@ -29,10 +42,23 @@ std::string HeaderText(std::string_view text) {
   return ascii;
 }
 
-bool WriteHeader(int handle, const Recording& recording) {
-  bool ok = true;
+int RecordCount(const Recording& recording) {
+  const int samples = static_cast<int>(recording.samples.size());
+  return (samples + kSecondsPerRecord - 1) / kSecondsPerRecord;
+}
+
+// Enough annotation signals that every event has a place: one per record each.
+int AnnotationSignalsFor(std::size_t events, int records) {
+  const auto recordCount = static_cast<std::size_t>(records);
+  const auto perRecord = (events + recordCount - 1) / recordCount;
+  return static_cast<int>(std::clamp<std::size_t>(perRecord, 1, kMaxAnnotationSignals));
+}
+
+bool WriteHeader(int handle, const Recording& recording, int annotationSignals) {
+  bool ok = edf_set_datarecord_duration(handle, kRecordDurationUnits) == 0 &&
+            edf_set_number_of_annotation_signals(handle, annotationSignals) == 0;
   for (int signal = 0; signal < 2; ++signal) {
-    ok = ok && edf_set_samplefrequency(handle, signal, 1) == 0 &&
+    ok = ok && edf_set_samplefrequency(handle, signal, kSecondsPerRecord) == 0 &&
          edf_set_physical_maximum(handle, signal, 255) == 0 &&
          edf_set_physical_minimum(handle, signal, 0) == 0 &&
          edf_set_digital_maximum(handle, signal, 255) == 0 &&
@@ -49,12 +75,20 @@ bool WriteHeader(int handle, const Recording& recording) {
                                      first.byHour, first.byMinute, first.bySecond) == 0;
 }
 
+// One record at a time: a minute of SpO2, then the same minute of pulse rate.
 bool WriteSamples(int handle, const Recording& recording) {
-  for (const SampleRecord& sample : recording.samples) {
-    for (const EdfSignal& signal : kSignals) {
-      short value = sample.*signal.value;
-      if (edfwrite_digital_short_samples(handle, &value) != 0) return false;
+  const std::size_t count = recording.samples.size();
+  std::array<short, 2 * kSecondsPerRecord> block{};
+  for (std::size_t start = 0; start < count; start += kSecondsPerRecord) {
+    block.fill(kNoReading);
+    const std::size_t inRecord = std::min<std::size_t>(kSecondsPerRecord, count - start);
+    for (std::size_t k = 0; k < inRecord; ++k) {
+      const SampleRecord& sample = recording.samples[start + k];
+      for (std::size_t signal = 0; signal < 2; ++signal) {
+        block[signal * kSecondsPerRecord + k] = sample.*kSignals[signal].value;
+      }
     }
+    if (edf_blockwrite_digital_short_samples(handle, block.data()) != 0) return false;
   }
   return true;
 }
@@ -80,7 +114,10 @@ bool ExportEdf(const Recording& recording, const AnalysisResults& results,
   const int handle =
       edfopen_file_writeonly(file->temporaryPath().c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
   if (handle < 0) return false;
-  const bool written = WriteHeader(handle, recording) && WriteSamples(handle, recording) &&
+  const int annotationSignals = AnnotationSignalsFor(
+      results.spo2Events.size() + results.prEvents.size(), RecordCount(recording));
+  const bool written = WriteHeader(handle, recording, annotationSignals) &&
+                       WriteSamples(handle, recording) &&
                        WriteAnnotations(handle, results.spo2Events, "SpO2 desaturation") &&
                        WriteAnnotations(handle, results.prEvents, "Pulse rate event");
   const bool closed = edfclose_file(handle) == 0;

@@ -20,7 +20,10 @@ enum RecordType : std::uint16_t {
   kBoundSheet = 0x0085,
   kXf = 0x00E0,
   kDimensions = 0x0200,
+  kNumber = 0x0203,
   kLabel = 0x0204,
+  kRk = 0x027E,
+  kFormat = 0x041E,
   kWindow2 = 0x023E,
   kStyle = 0x0293,
   kBof = 0x0809,
@@ -28,7 +31,16 @@ enum RecordType : std::uint16_t {
 
 constexpr std::uint16_t kCodePageUtf16 = 1200;
 constexpr std::uint16_t kCellXf = 15;  // the first 15 formats are the style formats
-constexpr int kFontRecords = 4;        // font index 4 does not exist in this format
+constexpr std::uint16_t kDateXf = 16;
+constexpr std::uint16_t kTimeXf = 17;
+// Number formats of a workbook's own start at 164; the ones below are built in.
+constexpr std::uint16_t kDateFormatIndex = 164;
+constexpr std::uint16_t kTimeFormatIndex = 165;
+constexpr double kSecondsPerDay = 86400;
+// An RK value keeps a whole number in 30 bits with its sign.
+constexpr int kSmallestRk = -(1 << 29);
+constexpr int kLargestRk = (1 << 29) - 1;
+constexpr int kFontRecords = 4;  // font index 4 does not exist in this format
 constexpr int kLastColumn = 255;
 
 // The width of 10 characters of the default font in 1/256 of a character, with the cell padding
@@ -87,18 +99,28 @@ ByteWriter Font() {
   return body;
 }
 
-ByteWriter Xf(bool style) {
+ByteWriter NumberFormat(std::uint16_t index, std::string_view code) {
   ByteWriter body;
-  body.U16(0);                        // font
-  body.U16(0);                        // number format: General
+  body.U16(index);
+  UnicodeString(body, code, false);
+  return body;
+}
+
+// `numberFormat` 0 is General.
+ByteWriter Xf(bool style, std::uint16_t numberFormat = 0) {
+  ByteWriter body;
+  body.U16(0);  // font
+  body.U16(numberFormat);
   body.U16(style ? 0xFFF5 : 0x0001);  // locked; a style format has no parent
   body.U8(0x20);                      // bottom aligned
   body.U8(0);                         // no rotation
   body.U8(0);                         // no indent
-  body.U8(style ? 0xF4 : 0x00);       // a style format defines every attribute group
-  body.U32(0);                        // no borders
-  body.U32(0);                        // no border colours, no fill
-  body.U16(0x20C0);                   // default pattern colours
+  // A style format defines every attribute group; a cell format names the groups in which it
+  // differs from its style (0x04: the number format).
+  body.U8(style ? 0xF4 : (numberFormat != 0 ? 0x04 : 0x00));
+  body.U32(0);       // no borders
+  body.U32(0);       // no border colours, no fill
+  body.U16(0x20C0);  // default pattern colours
   return body;
 }
 
@@ -113,8 +135,12 @@ std::vector<std::uint8_t> Globals() {
   for (const std::uint16_t v : {0, 0, 0x3A5C, 0x23BE, 0x0038, 0, 0, 1, 0x0258}) window.U16(v);
   Record(out, kWindow1, window);
   for (int i = 0; i < kFontRecords; ++i) Record(out, kFont, Font());
+  Record(out, kFormat, NumberFormat(kDateFormatIndex, kWorkbookDateFormat));
+  Record(out, kFormat, NumberFormat(kTimeFormatIndex, kWorkbookTimeFormat));
   for (int i = 0; i < kCellXf; ++i) Record(out, kXf, Xf(true));
   Record(out, kXf, Xf(false));
+  Record(out, kXf, Xf(false, kDateFormatIndex));
+  Record(out, kXf, Xf(false, kTimeFormatIndex));
   ByteWriter style;
   style.U16(0x8000);  // built-in style of format 0
   style.U8(0);        // Normal
@@ -172,23 +198,52 @@ std::vector<std::uint8_t> SheetEnd() {
   return out.bytes();
 }
 
-// Turns each cell into a text cell record appended to the workbook stream.
-class LabelWriter : public WorkbookCellSink {
+// Turns each cell into a cell record appended to the workbook stream: text as a label, whole
+// numbers and dates as RK values (a 30-bit integer, shifted left by two, flag 0x02), times of day
+// as an 8-byte floating-point number.
+class CellWriter : public WorkbookCellSink {
  public:
-  explicit LabelWriter(CompoundFileWriter& stream) : stream_(stream) {}
+  explicit CellWriter(CompoundFileWriter& stream) : stream_(stream) {}
 
-  void Cell(int row, int column, std::string_view text) override {
+  void Text(int row, int column, std::string_view text) override {
+    Start(row, column, kCellXf);
+    UnicodeString(body_, text, false);
+    Finish(kLabel);
+  }
+  void Number(int row, int column, int value) override {
+    if (value >= kSmallestRk && value <= kLargestRk) {
+      Rk(row, column, kCellXf, value);
+    } else {
+      Start(row, column, kCellXf);
+      body_.F64(value);
+      Finish(kNumber);
+    }
+  }
+  void Date(int row, int column, int serialDay) override { Rk(row, column, kDateXf, serialDay); }
+  void Time(int row, int column, int secondOfDay) override {
+    Start(row, column, kTimeXf);
+    body_.F64(secondOfDay / kSecondsPerDay);
+    Finish(kNumber);
+  }
+
+ private:
+  void Start(int row, int column, std::uint16_t xf) {
     record_.bytes().clear();
     body_.bytes().clear();
     body_.U16(static_cast<std::uint16_t>(row));
     body_.U16(static_cast<std::uint16_t>(column));
-    body_.U16(kCellXf);
-    UnicodeString(body_, text, false);
-    Record(record_, kLabel, body_);
+    body_.U16(xf);
+  }
+  void Rk(int row, int column, std::uint16_t xf, int value) {
+    Start(row, column, xf);
+    body_.U32(static_cast<std::uint32_t>(value) << 2 | 0x02);
+    Finish(kRk);
+  }
+  void Finish(std::uint16_t type) {
+    Record(record_, type, body_);
     stream_.Append(record_.bytes());
   }
 
- private:
   CompoundFileWriter& stream_;
   ByteWriter body_;
   ByteWriter record_;
@@ -202,8 +257,8 @@ bool ExportXls(const Recording& recording, int unitSetup, const std::filesystem:
   CompoundFileWriter stream(*file);
   stream.Append(Globals());
   stream.Append(SheetStart(WorkbookExtentOf(static_cast<int>(recording.samples.size()))));
-  LabelWriter labels(stream);
-  EmitWorkbookCells(recording, unitSetup, labels);
+  CellWriter cells(stream);
+  EmitWorkbookCells(recording, unitSetup, cells);
   stream.Append(SheetEnd());
   return stream.Finish("Workbook") && file->Commit();
 }

@@ -13,25 +13,48 @@ namespace {
 
 constexpr lxw_col_t kLastXlsxColumn = 16383;
 
+constexpr double kSecondsPerDay = 86400;
+
 class WorksheetWriter : public WorkbookCellSink {
  public:
-  explicit WorksheetWriter(lxw_worksheet* sheet) : sheet_(sheet) {}
+  // The formats belong to the workbook of `sheet`; null when they could not be made.
+  WorksheetWriter(lxw_worksheet* sheet, lxw_format* dateFormat, lxw_format* timeFormat)
+      : sheet_(sheet), dateFormat_(dateFormat), timeFormat_(timeFormat) {}
 
-  void Cell(int row, int column, std::string_view text) override {
+  void Text(int row, int column, std::string_view text) override {
     text_.assign(text);
-    const lxw_error error =
-        worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                               text_.c_str(), nullptr);
-    ok_ = ok_ && error == LXW_NO_ERROR;
+    Check(worksheet_write_string(sheet_, Row(row), Column(column), text_.c_str(), nullptr));
+  }
+  void Number(int row, int column, int value) override {
+    Check(worksheet_write_number(sheet_, Row(row), Column(column), value, nullptr));
+  }
+  void Date(int row, int column, int serialDay) override {
+    Check(worksheet_write_number(sheet_, Row(row), Column(column), serialDay, dateFormat_));
+  }
+  void Time(int row, int column, int secondOfDay) override {
+    Check(worksheet_write_number(sheet_, Row(row), Column(column), secondOfDay / kSecondsPerDay,
+                                 timeFormat_));
   }
 
-  bool ok() const { return ok_; }
+  bool ok() const { return ok_ && dateFormat_ && timeFormat_; }
 
  private:
+  static lxw_row_t Row(int row) { return static_cast<lxw_row_t>(row); }
+  static lxw_col_t Column(int column) { return static_cast<lxw_col_t>(column); }
+  void Check(lxw_error error) { ok_ = ok_ && error == LXW_NO_ERROR; }
+
   lxw_worksheet* sheet_;
+  lxw_format* dateFormat_;
+  lxw_format* timeFormat_;
   std::string text_;
   bool ok_ = true;
 };
+
+lxw_format* NumberFormat(lxw_workbook* workbook, const char* code) {
+  lxw_format* format = workbook_add_format(workbook);
+  if (format) format_set_num_format(format, code);
+  return format;
+}
 
 struct WorkbookCloser {
   void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
@@ -52,7 +75,8 @@ bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem
                     LXW_NO_ERROR) {
     return false;
   }
-  WorksheetWriter cells(sheet);
+  WorksheetWriter cells(sheet, NumberFormat(workbook.get(), kWorkbookDateFormat),
+                        NumberFormat(workbook.get(), kWorkbookTimeFormat));
   EmitWorkbookCells(recording, unitSetup, cells);
   const bool closed = workbook_close(workbook.release()) == LXW_NO_ERROR;
   return cells.ok() && closed && file->Commit();

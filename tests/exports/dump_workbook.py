@@ -2,28 +2,51 @@
 
 usage: dump_workbook.py PATH [FIRST_ROW LAST_ROW]
 
-Prints "size ROWS COLUMNS", then (whole-sheet reads only) "widths ..." and then one line
+Prints "size ROWS COLUMNS", then (whole-sheet reads only) "widths ..." and "formats ..." (the
+number formats of the cells that are not text, other than General), and then one line
 "ROW COLUMN VALUE" per non-empty cell in the rows asked for (0-based, all rows by default).
-A cell that does not hold text is printed with its value as "!TYPE:VALUE".
+A text cell is printed as its text; any other cell as "!number:97", "!date:2010-04-10" or
+"!time:10:05:07", so that both readers print the same lines for the same cells.
 """
+import datetime
 import sys
+
+
+def print_formats(formats):
+    print("formats", *sorted(f for f in formats if f != "General"))
 
 
 def dump_xls(path, first, last):
     import xlrd
-    book = xlrd.open_workbook(path, formatting_info=first is None)
+    whole = first is None
+    book = xlrd.open_workbook(path, formatting_info=whole)
     sheet = book.sheet_by_index(0)
     print("size", sheet.nrows, sheet.ncols)
-    if first is None:
+    if whole:
         widths = sorted({info.width for info in sheet.colinfo_map.values()})
         print("widths", len(sheet.colinfo_map), *widths)
         first, last = 0, sheet.nrows - 1
+    formats = set()
+    lines = []
     for row in range(first, min(last, sheet.nrows - 1) + 1):
         for column, cell in enumerate(sheet.row(row)):
             if cell.ctype == xlrd.XL_CELL_EMPTY or cell.value == "":
                 continue
-            text = cell.value if cell.ctype == xlrd.XL_CELL_TEXT else f"!{cell.ctype}:{cell.value}"
-            print(row, column, text)
+            if cell.ctype == xlrd.XL_CELL_TEXT:
+                value = cell.value
+            elif cell.ctype == xlrd.XL_CELL_DATE:
+                y, mo, d, h, mi, s = xlrd.xldate_as_tuple(cell.value, book.datemode)
+                value = (f"!time:{h:02d}:{mi:02d}:{s:02d}" if cell.value < 1
+                         else f"!date:{y:04d}-{mo:02d}-{d:02d}")
+            else:
+                value = f"!number:{cell.value:g}"
+            if whole and cell.ctype != xlrd.XL_CELL_TEXT:
+                formats.add(book.format_map[book.xf_list[cell.xf_index].format_key].format_str)
+            lines.append(f"{row} {column} {value}")
+    if whole:
+        print_formats(formats)
+    if lines:
+        print(*lines, sep="\n")
 
 
 def dump_xlsx(path, first, last):
@@ -35,12 +58,27 @@ def dump_xlsx(path, first, last):
     if whole:
         print("widths", *sorted((d.min, d.max, d.width) for d in sheet.column_dimensions.values()))
         first, last = 0, sheet.max_row - 1
+    formats = set()
+    lines = []
     for row in sheet.iter_rows(min_row=first + 1, max_row=last + 1):
         for cell in row:
             if cell.value is None or cell.value == "":
                 continue
-            text = cell.value if cell.data_type == "s" else f"!{cell.data_type}:{cell.value}"
-            print(cell.row - 1, cell.column - 1, text)
+            if cell.data_type == "s":
+                value = cell.value
+            elif isinstance(cell.value, datetime.time):
+                value = "!time:" + cell.value.strftime("%H:%M:%S")
+            elif isinstance(cell.value, datetime.datetime):
+                value = "!date:" + cell.value.strftime("%Y-%m-%d")
+            else:
+                value = f"!number:{cell.value:g}"
+            if cell.data_type != "s":
+                formats.add(cell.number_format)
+            lines.append(f"{cell.row - 1} {cell.column - 1} {value}")
+    if whole:
+        print_formats(formats)
+    if lines:
+        print(*lines, sep="\n")
 
 
 def main():

@@ -50,22 +50,19 @@ std::unique_ptr<RecordingStore> Recording(int count) {
   return store;
 }
 
-TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
-  const testing::TempDir dir;
-  const auto store = Recording(7200);
-  AnalysisResults results;
-  ComputeStatistics(std::span(store->g_Samples.data(), 7200), AnalysisThresholds{}, results);
-  ASSERT_FALSE(results.spo2Events.empty());
-  ASSERT_FALSE(results.prEvents.empty());
-  ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "r.edf"));
-
-  EdfReader edf(dir / "r.edf");
+// Every sample and every event as EDFlib reads them back; the seconds of the last record after
+// the last sample read 0.
+void ExpectReadBackWhole(const RecordingStore& store, const AnalysisResults& results,
+                         const std::filesystem::path& path) {
+  const int count = store.g_nSampleCount;
+  const int records = (count + 59) / 60;
+  EdfReader edf(path);
   ASSERT_TRUE(edf.opened());
   const edf_hdr_struct& h = edf.header;
   EXPECT_EQ(h.filetype, EDFLIB_FILETYPE_EDFPLUS);
   ASSERT_EQ(h.edfsignals, 2);
-  EXPECT_EQ(h.datarecords_in_file, 7200);
-  EXPECT_EQ(h.datarecord_duration, EDFLIB_TIME_DIMENSION);
+  EXPECT_EQ(h.datarecords_in_file, records);
+  EXPECT_EQ(h.datarecord_duration, 60 * EDFLIB_TIME_DIMENSION);
   EXPECT_EQ(std::string(h.patient_name), "Smith");
   EXPECT_EQ(std::string(h.patientcode), "3");
   EXPECT_EQ(std::string(h.gender), "Female");
@@ -79,13 +76,14 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
     EXPECT_EQ(std::string(p.label).substr(0, signals[signal].first.size()), signals[signal].first);
     EXPECT_EQ(std::string(p.physdimension).substr(0, signals[signal].second.size()),
               signals[signal].second);
-    EXPECT_EQ(p.smp_in_datarecord, 1);
+    EXPECT_EQ(p.smp_in_datarecord, 60);
     const std::vector<int> values = edf.Samples(signal);
-    ASSERT_EQ(values.size(), 7200u);
-    for (int k = 0; k < 7200; ++k) {
-      const SampleRecord& s = store->g_Samples[k];
+    ASSERT_EQ(values.size(), 60u * static_cast<std::size_t>(records));
+    for (int k = 0; k < count; ++k) {
+      const SampleRecord& s = store.g_Samples[k];
       ASSERT_EQ(values[k], signal == 0 ? s.bySpo2 : s.byPulseRate) << k;
     }
+    for (int k = count; k < 60 * records; ++k) ASSERT_EQ(values[k], 0) << k;
   }
 
   std::vector<std::string> expected;
@@ -106,6 +104,37 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
   std::sort(expected.begin(), expected.end());
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, expected);
+}
+
+TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
+  const testing::TempDir dir;
+  // Whole minutes, a last record with one sample, and 144 hours: the longest recording.
+  for (const int count : {7200, 7261, 518400}) {
+    SCOPED_TRACE(count);
+    const auto store = Recording(count);
+    AnalysisResults results;
+    ComputeStatistics(DisplayedRecording(*store).samples, AnalysisThresholds{}, results);
+    ASSERT_FALSE(results.spo2Events.empty());
+    ASSERT_FALSE(results.prEvents.empty());
+    ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "r.edf"));
+    ExpectReadBackWhole(*store, results, dir / "r.edf");
+    if (count == 518400) {
+      EXPECT_LT(std::filesystem::file_size(dir / "r.edf"), 4'000'000u);
+    }
+  }
+}
+
+// More events than records: each record carries several of them.
+TEST(EdfExport, EveryEventIsKeptWhenThereAreMoreEventsThanRecords) {
+  const testing::TempDir dir;
+  const auto store = Recording(600);
+  AnalysisResults results;
+  for (int k = 0; k < 60; ++k) {
+    results.spo2Events.push_back({.nStart = 10 * k, .nLength = 10, .nMax = 95, .nMin = 90});
+    results.prEvents.push_back({.nStart = 10 * k + 1, .nLength = 8, .nMax = 90, .nMin = 70});
+  }
+  ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "many.edf"));
+  ExpectReadBackWhole(*store, results, dir / "many.edf");
 }
 
 TEST(EdfExport, RecordingsTheFormatCannotHoldAreRefused) {

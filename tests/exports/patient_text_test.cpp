@@ -49,10 +49,13 @@ PatientRecord Patient(int savedIn) {
 // Keeps the height and weight cells of the workbook's patient row.
 class PatientRowCells : public WorkbookCellSink {
  public:
-  void Cell(int row, int column, std::string_view text) override {
+  void Text(int row, int column, std::string_view text) override {
     if (row == 1 && column == 4) height = text;
     if (row == 1 && column == 5) weight = text;
   }
+  void Number(int, int, int) override {}
+  void Date(int, int, int) override {}
+  void Time(int, int, int) override {}
   std::string height;
   std::string weight;
 };

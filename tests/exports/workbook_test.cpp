@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,15 +61,19 @@ std::string ReadBack(const std::filesystem::path& path, std::vector<std::string>
   return ::testing::AssertionSuccess();
 }
 
-// Keeps the cells of chosen rows and checks that cells arrive row by row, left to right.
+// Keeps the cells of chosen rows and checks that cells arrive row by row, left to right. Values
+// that are not text are kept as "!date:<day number>" and "!time:<second of the day>".
 class CellRecorder : public WorkbookCellSink {
  public:
-  void Cell(int row, int column, std::string_view text) override {
-    inOrder = inOrder && (row > lastRow || (row == lastRow && column > lastColumn));
-    lastRow = row;
-    lastColumn = column;
-    ++count;
-    if (row < 5 || row >= 65535) cells[{row, column}] = std::string(text);
+  void Text(int row, int column, std::string_view text) override {
+    Cell(row, column, std::string(text));
+  }
+  void Number(int row, int column, int value) override { Cell(row, column, std::to_string(value)); }
+  void Date(int row, int column, int day) override {
+    Cell(row, column, "!date:" + std::to_string(day));
+  }
+  void Time(int row, int column, int second) override {
+    Cell(row, column, "!time:" + std::to_string(second));
   }
 
   std::string At(int row, int column) const {
@@ -82,6 +87,15 @@ class CellRecorder : public WorkbookCellSink {
   int lastRow = -1;
   int lastColumn = -1;
   long count = 0;
+
+ private:
+  void Cell(int row, int column, std::string value) {
+    inOrder = inOrder && (row > lastRow || (row == lastRow && column > lastColumn));
+    lastRow = row;
+    lastColumn = column;
+    ++count;
+    if (row < 5 || row >= 65535) cells[{row, column}] = std::move(value);
+  }
 };
 
 TEST(WorkbookLayout, BlocksOf65532SamplesStandSideBySide) {
@@ -120,12 +134,45 @@ TEST(WorkbookLayout, BlocksOf65532SamplesStandSideBySide) {
   }
 }
 
+// A time stamp that is no calendar date or time of day stays text, as the workbook showed it.
+TEST(WorkbookLayout, DatesAndTimesAreValuesWhereTheStampAllowsIt) {
+  struct Case {
+    SampleRecord sample;
+    const char* date;
+    const char* time;
+  };
+  const Case cases[] = {
+      {{.byYear = 10, .byMonth = 4, .byDay = 10, .byHour = 10, .byMinute = 5, .bySecond = 7},
+       "!date:40278",
+       "!time:36307"},
+      {{.byYear = 0, .byMonth = 1, .byDay = 1}, "!date:36526", "!time:0"},
+      {{.byYear = 12, .byMonth = 2, .byDay = 29, .byHour = 23, .byMinute = 59, .bySecond = 59},
+       "!date:40968",
+       "!time:86399"},
+      {{.byYear = 11, .byMonth = 2, .byDay = 29, .byHour = 24}, "02/29/11", "24:0:0"},
+      {{.byYear = 10, .byMonth = 0, .byDay = 5, .byMinute = 60}, "00/05/10", "0:60:0"},
+      {{.byYear = 10, .byMonth = 13, .byDay = 0, .bySecond = 60}, "13/00/10", "0:0:60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    RecordingStore store;
+    store.g_Samples[0] = c.sample;
+    store.g_nSampleCount = 1;
+    CellRecorder recorder;
+    EmitWorkbookCells(DisplayedRecording(store), 0, recorder);
+    EXPECT_EQ(recorder.At(4, 1), c.date);
+    EXPECT_EQ(recorder.At(4, 2), c.time);
+  }
+}
+
 constexpr const char* kSmallFixtureCells =
     "0 0 PatId\n0 1 Name\n0 2 Gender\n0 3 Age\n0 4 Height\n0 5 Weight\n"
-    "1 0 3\n1 1 Smith\n1 2 female\n1 3 54\n1 4 170 cm\n1 5 65 kg\n"
+    "1 0 !number:3\n1 1 Smith\n1 2 female\n1 3 !number:54\n1 4 170 cm\n1 5 65 kg\n"
     "3 0 Num\n3 1 Date\n3 2 Time\n3 3 SpO2\n3 4 PR\n"
-    "4 0 1\n4 1 04/10/10\n4 2 10:5:7\n4 3 97\n4 4 72\n"
-    "5 0 2\n5 1 12/31/127\n5 2 23:59:59\n5 3 0\n5 4 255\n";
+    "4 0 !number:1\n4 1 !date:2010-04-10\n4 2 !time:10:05:07\n4 3 !number:97\n"
+    "4 4 !number:72\n"
+    "5 0 !number:2\n5 1 !date:2127-12-31\n5 2 !time:23:59:59\n5 3 !number:0\n"
+    "5 4 !number:255\n";
 
 TEST(Workbook, IndependentReadersSeeEveryCellOfASmallRecording) {
   const testing::TempDir dir;
@@ -140,7 +187,8 @@ TEST(Workbook, IndependentReadersSeeEveryCellOfASmallRecording) {
     SCOPED_TRACE(format.extension);
     const auto path = dir / (std::string("small.") + format.extension);
     ASSERT_TRUE(format.write(DisplayedRecording(store), 1, path));
-    EXPECT_EQ(ReadBack(path), "size 6 6\n" + widths.at(format.extension) + kSmallFixtureCells);
+    EXPECT_EQ(ReadBack(path), "size 6 6\n" + widths.at(format.extension) +
+                                  "formats h:m:s mm/dd/yy\n" + kSmallFixtureCells);
   }
 }
 
@@ -166,18 +214,19 @@ TEST(Workbook, TheSecondBlockStartsWithSample65533) {
   const testing::TempDir dir;
   const auto store = DemoStore(65533);
   const SampleRecord& s = store->g_Samples[65532];
-  const std::string date = (s.byMonth < 10 ? "0" : "") + std::to_string(s.byMonth) + "/" +
-                           (s.byDay < 10 ? "0" : "") + std::to_string(s.byDay) + "/10";
-  const std::string time = std::to_string(s.byHour) + ":" + std::to_string(s.byMinute) + ":" +
-                           std::to_string(s.bySecond);
+  char date[32];
+  std::snprintf(date, sizeof date, "!date:2010-%02d-%02d", s.byMonth, s.byDay);
+  char time[32];
+  std::snprintf(time, sizeof time, "!time:%02d:%02d:%02d", s.byHour, s.byMinute, s.bySecond);
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.extension);
     const auto path = dir / (std::string("block.") + format.extension);
     ASSERT_TRUE(format.write(DisplayedRecording(*store), 1, path));
     const std::string cells = ReadBack(path, {"3", "4"});
     const std::string secondBlock =
-        "3 6 Num\n3 7 Date\n3 8 Time\n3 9 SpO2\n3 10 PR\n4 6 65533\n4 7 " + date + "\n4 8 " + time +
-        "\n4 9 " + std::to_string(s.bySpo2) + "\n4 10 " + std::to_string(s.byPulseRate) + "\n";
+        "3 6 Num\n3 7 Date\n3 8 Time\n3 9 SpO2\n3 10 PR\n4 6 !number:65533\n4 7 " +
+        std::string(date) + "\n4 8 " + time + "\n4 9 !number:" + std::to_string(s.bySpo2) +
+        "\n4 10 !number:" + std::to_string(s.byPulseRate) + "\n";
     EXPECT_EQ(cells.substr(0, cells.find('\n') + 1), "size 65536 11\n");
     EXPECT_TRUE(HasLines(cells, secondBlock));
   }
@@ -187,7 +236,7 @@ TEST(Workbook, AFullDayOfSamplesGivesAValidWorkbook) {
   const testing::TempDir dir;
   const auto store = DemoStore(259200);
   // The last sample stands in block 3, row 62608 of the sheet.
-  const std::string lastRow = "62607 0 62604\n62607 18 259200\n";
+  const std::string lastRow = "62607 0 !number:62604\n62607 18 !number:259200\n";
   const std::map<std::string, std::vector<std::string>> rows = {
       {"xls", {"62607", "62607"}},  // xlrd reads the whole stream and every allocation sector
       {"xlsx", {"0", "1"}},         // a streaming read of the start is enough to parse the zip
