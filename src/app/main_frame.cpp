@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -12,6 +13,7 @@
 #include "app/app_pictures.h"
 #include "app/file_dialogs.h"
 #include "app/modify_title_dialog.h"
+#include "app/night_report.h"
 #include "app/other_id_dialog.h"
 #include "app/patient_info_dialog.h"
 #include "app/progress_dialog.h"
@@ -40,6 +42,8 @@ constexpr CommandText kCommandTexts[] = {
     {ID_SAVE_DATA, "Save Data\nSave Data"},
     {ID_OPEN_SAVED_DATA, "Open Saved File\nOpen"},
     {ID_FILE_PRINT_PREVIEW, "print\nPrint preview"},
+    {ID_EXPORT_NIGHT_REPORT,
+     "Analysis page, clinical summary and every trend page as one PDF\nExport night report"},
     {ID_FILE_PRINT, "Print\nPrint"},
     {ID_APP_EXIT, "Exit\nExit"},
     {ID_PATIENT_INFO, "Edit patient information\npatient info"},
@@ -133,6 +137,8 @@ void CMainFrame::CreateActions() {
   on(ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview);
   AddAction(nullptr, ID_FILE_PRINT, "Print")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   on(ID_FILE_PRINT, &CMainFrame::OnFilePrint);
+  AddAction(nullptr, ID_EXPORT_NIGHT_REPORT, "Export Night Report (PDF)...");
+  on(ID_EXPORT_NIGHT_REPORT, &CMainFrame::OnExportNightReport);
   AddAction(nullptr, ID_APP_EXIT, "Exit(&X)");
   connect(actions_.at(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
   AddAction(nullptr, ID_PATIENT_INFO, "Patient Info");
@@ -172,7 +178,7 @@ void CMainFrame::CreateMenus() {
   };
   add("File", {ID_FILE_NEW, ID_FIND_BLUETOOTH, ID_OPEN_OTHER_ID, ID_SAVE_DATA, ID_OPEN_SAVED_DATA,
                ID_EVENT_TIME_REPORT, ID_FILE_CLOSE_RECORDING, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT,
-               ID_APP_EXIT});
+               ID_APP_EXIT, ID_EXPORT_NIGHT_REPORT});
   add("Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE});
   add("Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS});
   add("Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
@@ -208,6 +214,7 @@ void CMainFrame::UpdateCommandStates() {
                        ID_EVENT_TIME_REPORT}) {
     actions_.at(id)->setEnabled(data);
   }
+  actions_.at(ID_EXPORT_NIGHT_REPORT)->setEnabled(data);
   actions_.at(ID_OPEN_OTHER_ID)->setEnabled(m_bNoIdList == 0);
   actions_.at(ID_MODE_TREND)->setEnabled(m_nMode == kTableMode || m_nMode == kAnalysisMode);
   actions_.at(ID_MODE_TABLE)->setEnabled(m_nMode == kTrendMode || m_nMode == kAnalysisMode);
@@ -323,6 +330,20 @@ void CMainFrame::OnEventTimeReport() {
       EventReportOutcome::kCantCreateFile) {
     ShowMessage(this, MessageText(MessageId::kCantCreateFile));
   }
+}
+
+void CMainFrame::OnExportNightReport() {
+  const auto chosen = AskSaveFile(this, "NightReport.pdf", {{"PDF file(*.pdf)", "pdf"}});
+  if (chosen) ExportNightReport(*chosen);
+}
+
+// Drawn through the print path on this thread, as a print job is.
+bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto failure = WriteNightReport(store_, settings_, path);
+  QApplication::restoreOverrideCursor();
+  if (failure) ShowMessage(this, MessageText(*failure));
+  return !failure;
 }
 
 // The device search over the Bluetooth library belongs to the capture dialog's side.

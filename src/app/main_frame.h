@@ -51,6 +51,10 @@ class CMainFrame : public QMainWindow {
   void OnOpenSavedData();
   void OnOpenOtherIdData();
   void OnEventTimeReport();
+  // Asks for a PDF file and writes the night report of the recording on display to it.
+  void OnExportNightReport();
+  // Writes the night report to `path`; a failure is shown. Returns whether it was written.
+  bool ExportNightReport(const std::filesystem::path& path);
   void OnFindBluetoothRadio();
   // Edit and Options commands.
   void OnPatientInfo();

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "app/main_frame.h"
 #include "app/table_view.h"
@@ -10,6 +12,7 @@
 #include "recording_messages.h"
 #include "store/dat_file.h"
 #include "store/saved_data.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 namespace nivarel::app {
@@ -193,6 +196,38 @@ TEST_F(MainFrameTest, OtherIdBecomesTheRecordingOnDisplay) {
   EXPECT_EQ(store.g_nSampleCount, 300);
   EXPECT_EQ(frame.m_nMode, 2);
   EXPECT_NE(qobject_cast<COximTableView*>(frame.activeView()), nullptr);
+}
+
+TEST_F(MainFrameTest, FileMenuEndsWithTheNightReportAfterTheCommandsItHad) {
+  QMenu* file = frame.menuBar()->actions().at(0)->menu();
+  QStringList captions;
+  for (const QAction* action : file->actions()) captions << action->text();
+  EXPECT_EQ(captions,
+            (QStringList{"NewDataCapture (&N)\tCtrl+N", "Find bluetooth radio",
+                         "Open Other ID Data", "Save Data(&S)...", "Open Saved Data(&O)...\tCtrl+O",
+                         "Check out the SpO2 event time...", "Close", "PrintPreView", "Print",
+                         "Exit(&X)", "Export Night Report (PDF)..."}));
+  EXPECT_FALSE(frame.action(ID_EXPORT_NIGHT_REPORT)->isEnabled());
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  frame.UpdateCommandStates();
+  EXPECT_TRUE(frame.action(ID_EXPORT_NIGHT_REPORT)->isEnabled());
+}
+
+TEST_F(MainFrameTest, NightReportOfTheRecordingOnDisplay) {
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  const auto pdf = dir / "night.pdf";
+  ASSERT_TRUE(frame.ExportNightReport(pdf));
+  EXPECT_TRUE(messages.shown.empty());
+  // 5000 samples: the analysis page, the clinical page and 8 trend pages of 660 samples.
+  const auto info = nivarel::testing::RunProcess({"/usr/bin/pdfinfo", pdf.string()});
+  EXPECT_NE(info.out.find("Pages:           10\n"), std::string::npos) << info.out << info.err;
+  const auto second =
+      nivarel::testing::RunProcess({"/usr/bin/pdftotext", "-f", "2", "-l", "2", pdf.string(), "-"});
+  EXPECT_NE(second.out.find("Clinical Figures on Valid Data"), std::string::npos) << second.out;
+
+  EXPECT_FALSE(frame.ExportNightReport(dir / "no" / "such" / "night.pdf"));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0], "Can't create the file");
 }
 
 }  // namespace
