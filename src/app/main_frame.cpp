@@ -1,7 +1,6 @@
 #include "app/main_frame.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -337,11 +336,11 @@ void CMainFrame::OnExportNightReport() {
   if (chosen) ExportNightReport(*chosen);
 }
 
-// Drawn through the print path on this thread, as a print job is.
+// A long night takes a few hundred pages: they are drawn on a thread of their own while the
+// modal progress window keeps the recording as it is.
 bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto failure = WriteNightReport(store_, settings_, path);
-  QApplication::restoreOverrideCursor();
+  std::optional<MessageId> failure;
+  RunWithProgress(this, [&] { failure = WriteNightReport(store_, settings_, path); });
   if (failure) ShowMessage(this, MessageText(*failure));
   return !failure;
 }
