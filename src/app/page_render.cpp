@@ -58,4 +58,10 @@ bool PaintPaperPages(QPagedPaintDevice& device, QtFontBook& fonts, int pageCount
   return painter.end() && sheetsBegun;
 }
 
+void ResizeBackBuffer(QImage& buffer, QSize window, qreal ratio) {
+  const QSize pixels = window * ratio;
+  if (buffer.size() != pixels) buffer = QImage(pixels, QImage::Format_RGB32);
+  buffer.setDevicePixelRatio(ratio);
+}
+
 }  // namespace nivarel::app

@@ -18,6 +18,10 @@ using PagePainter = std::function<void(views::Canvas&, const views::Rect&)>;
 QImage RenderScreenPage(QSize size, QtFontBook& fonts, const PagePainter& paint);
 void PaintBackBuffer(QImage& buffer, QtFontBook& fonts, const PagePainter& paint);
 
+// Sizes a window's back buffer to the window at the screen's device-pixel ratio, so that pages
+// painted in window units come out sharp on a high-density screen.
+void ResizeBackBuffer(QImage& buffer, QSize window, qreal ratio);
+
 // The printable area of a page device in logical units of 1/96 inch, from (0, 0).
 views::Rect PaperRect(const QPaintDevice& device);
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "app/page_render.h"
 #include "app/roll_step_dialog.h"
 #include "views/analysis_page.h"
 #include "views/paging.h"
@@ -44,7 +45,7 @@ COximTableView::PaintOutcome COximTableView::DrawPage(views::Canvas& canvas,
 }
 
 void COximTableView::paintEvent(QPaintEvent*) {
-  if (backBuffer_.size() != size()) backBuffer_ = QImage(size(), QImage::Format_RGB32);
+  ResizeBackBuffer(backBuffer_, size(), devicePixelRatioF());
   PaintOutcome outcome;
   {
     QPainter painter(&backBuffer_);

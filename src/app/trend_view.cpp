@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QWheelEvent>
 
+#include "app/page_render.h"
 #include "app/roll_step_dialog.h"
 
 namespace nivarel::app {
@@ -34,7 +35,7 @@ void COximTrendView::showEvent(QShowEvent* event) {
 }
 
 void COximTrendView::paintEvent(QPaintEvent*) {
-  if (backBuffer_.size() != size()) backBuffer_ = QImage(size(), QImage::Format_RGB32);
+  ResizeBackBuffer(backBuffer_, size(), devicePixelRatioF());
   model_.SetScreenRect({0, 0, width(), height()});
   {
     QPainter painter(&backBuffer_);
