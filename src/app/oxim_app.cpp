@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include "app/capture_dialog.h"
 #include "app/file_dialogs.h"
 #include "app/splash.h"
 #include "app/user_messages.h"
@@ -44,6 +45,7 @@ COximApp::COximApp() {
 }
 
 COximApp::~COximApp() {
+  arrival_.reset();
   frame_.reset();
   SetStrings(nullptr);
 }
@@ -67,6 +69,12 @@ bool COximApp::InitInstance(const CommandLine& commandLine, StartPlaces places) 
   frame_ = std::make_unique<CMainFrame>(store_, settings_, patients_.emplace(ensured.file));
   QObject::connect(frame_.get(), &CMainFrame::fileNewRequested, frame_.get(),
                    [this] { OnFileNew(); });
+  QObject::connect(frame_->action(ID_FIND_BLUETOOTH), &QAction::triggered, frame_.get(),
+                   [this] { OnFindBluetoothRadio(); });
+  bluetoothLibrary_.Load();
+  arrival_ = std::make_unique<DeviceArrivalWatcher>();
+  QObject::connect(arrival_.get(), &DeviceArrivalWatcher::arrived, frame_.get(),
+                   [this] { OnDeviceArrival(); });
   if (commandLine.splash && places.splashMilliseconds > 0) {
     ShowSplash(places.splashMilliseconds);
   }
@@ -93,14 +101,39 @@ int COximApp::ExitInstance() {
   return 0;
 }
 
+void COximApp::UseDevices(SerialPort* port, BluetoothApi* bluetooth, Clock* clock) {
+  port_ = port;
+  bluetooth_ = bluetooth ? bluetooth : &bluetoothLibrary_;
+  clock_ = clock ? clock : &systemClock_;
+}
+
 void COximApp::OnFileNew() {
+  linkChoice_.g_bSerialLink = 1;
   if (m_bCaptureOpen == 1) return;
   m_bCaptureOpen = 1;
   RunCaptureDialog();
   m_bCaptureOpen = 0;
 }
 
-// The New Data Capture dialog is added here with the device capture.
-void COximApp::RunCaptureDialog() {}
+void COximApp::OnDeviceArrival() {
+  if (linkChoice_.IsSerial()) OnFileNew();
+}
+
+void COximApp::OnFindBluetoothRadio() {
+  if (bluetooth_ == &bluetoothLibrary_ && !bluetoothLibrary_.IsLoaded()) {
+    // Without the library there is no Bluetooth link to switch to.
+    ShowMessage(frame_.get(), QString(kBluetoothLibraryName) + " is missing");
+    return;
+  }
+  if (!FindBluetoothRadio(*bluetooth_, linkChoice_)) return;
+  ShowMessage(frame_.get(), MessageText(MessageId::kConnectSucceed));
+  RunCaptureDialog();
+}
+
+void COximApp::RunCaptureDialog() {
+  CDlgChooseType dialog({linkChoice_, *bluetooth_, *clock_, port_}, store_, settings_, *frame_,
+                        frame_->isVisible() ? frame_.get() : nullptr);
+  dialog.exec();
+}
 
 }  // namespace nivarel::app

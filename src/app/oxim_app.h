@@ -6,8 +6,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/device_arrival.h"
 #include "app/main_frame.h"
 #include "app/single_instance.h"
+#include "device/bluetooth_library.h"
+#include "device/clock.h"
+#include "device/device_link.h"
 #include "store/patient_file.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
@@ -52,9 +56,19 @@ class COximApp {
   bool InitInstance(const CommandLine& commandLine, StartPlaces places = {});
   int ExitInstance();
 
-  // New Data Capture: runs the capture dialog unless one opened from here is still running.
+  // New Data Capture: selects the serial link and runs the capture dialog unless one opened
+  // from here is still running.
   void OnFileNew();
   int m_bCaptureOpen = 0;
+  // A serial device was plugged in: New Data Capture while the serial link is selected.
+  void OnDeviceArrival();
+  // "Find bluetooth radio": the library's search, then the capture over the library's link.
+  void OnFindBluetoothRadio();
+
+  // The program's one link choice (g_bSerialLink).
+  LinkChoice& linkChoice() { return linkChoice_; }
+  // Tests put a simulated port, Bluetooth library and clock behind every capture dialog.
+  void UseDevices(SerialPort* port, BluetoothApi* bluetooth, Clock* clock);
 
   CMainFrame* mainFrame() const { return frame_.get(); }
   RecordingStore& store() { return store_; }
@@ -63,12 +77,19 @@ class COximApp {
  private:
   void RunCaptureDialog();
 
+  LinkChoice linkChoice_;
+  BluetoothLibrary bluetoothLibrary_;
+  SystemClock systemClock_;
+  SerialPort* port_ = nullptr;  // null: each dialog its own CCOM
+  BluetoothApi* bluetooth_ = &bluetoothLibrary_;
+  Clock* clock_ = &systemClock_;
   RecordingStore store_;
   StringTable strings_;
   Settings settings_;
   std::optional<PatientFile> patients_;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<DeviceArrivalWatcher> arrival_;
 };
 
 }  // namespace nivarel::app
