@@ -239,7 +239,7 @@ TEST_F(CaptureAppTest, CaptureOpensAtStartAndOnArrivalButNeverTwiceNorAfterFindB
     window.reject();
   };
   OnNextModal<CDlgChooseType>(cancelCapture);
-  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(app.InitInstance({false, {}, {}}, places));
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(app.m_bCaptureOpen, 0);
 

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
+#include <QTimer>
 #include <fstream>
 
+#include "app/capture_dialog.h"
 #include "app/oxim_app.h"
 #include "app/trend_view.h"
 #include "demo_recording.h"
@@ -75,9 +77,21 @@ TEST_F(StartUp, AFileOnTheCommandLineIsShownInTheTrendView) {
   EXPECT_TRUE(app.mainFrame()->isVisible());
 }
 
-TEST_F(StartUp, WithoutAFileTheWindowStartsEmpty) {
+TEST_F(StartUp, WithoutAFileTheCaptureRunsBeforeTheWindowShowsAndTheWindowStartsEmpty) {
   COximApp app;
+  bool captureRan = false;
+  QTimer cancelCapture;
+  QObject::connect(&cancelCapture, &QTimer::timeout, [&] {
+    if (auto* capture = qobject_cast<CDlgChooseType*>(QApplication::activeModalWidget())) {
+      captureRan = true;
+      EXPECT_FALSE(app.mainFrame()->isVisible());
+      EXPECT_EQ(app.m_bCaptureOpen, 1);
+      capture->reject();
+    }
+  });
+  cancelCapture.start(10);
   ASSERT_TRUE(app.InitInstance({false, {}, {}}, Places()));
+  EXPECT_TRUE(captureRan);
   EXPECT_EQ(app.mainFrame()->m_nMode, 0);
   EXPECT_EQ(app.mainFrame()->activeView(), nullptr);
   EXPECT_EQ(app.m_bCaptureOpen, 0);
