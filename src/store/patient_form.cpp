@@ -8,7 +8,8 @@
 namespace nivarel {
 namespace {
 
-constexpr float kCmPerInch = 2.54f;
+// Computed in double and kept in single precision, as the pages and exports show it.
+constexpr double kCmPerInch = 2.54;
 constexpr float kKgPer1000Lb = 454.0f;
 
 // 0 is British; every other value of "UnitSetup" or of a record's system is metric.
@@ -26,7 +27,7 @@ int Whole(float value) {
 float ShownHeight(const PatientRecord& patient, int unitSetup) {
   const float h = patient.fHeight;
   if (IsMetric(patient.nUnitSystem) == IsMetric(unitSetup)) return h;
-  return IsMetric(unitSetup) ? h * kCmPerInch : h / kCmPerInch;
+  return static_cast<float>(IsMetric(unitSetup) ? h * kCmPerInch : h / kCmPerInch);
 }
 
 float ShownWeight(const PatientRecord& patient, int unitSetup) {
