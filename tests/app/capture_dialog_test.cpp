@@ -256,11 +256,3 @@ TEST_F(CaptureAppTest, CaptureOpensAtStartAndOnArrivalButNeverTwiceNorAfterFindB
 
 }  // namespace
 }  // namespace nivarel::app
-
-int main(int argc, char** argv) {
-  // Test discovery runs the program too, with or without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -172,11 +172,3 @@ TEST_F(FileCommands, TheEventTimeReportIsWrittenOnlyForATxtName) {
 
 }  // namespace
 }  // namespace nivarel::app
-
-int main(int argc, char** argv) {
-  // Test discovery runs the program too, with or without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

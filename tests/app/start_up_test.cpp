@@ -194,11 +194,3 @@ TEST_F(Program, ASecondStartEndsAtOnceWithItsMessage) {
 
 }  // namespace
 }  // namespace nivarel::app
-
-int main(int argc, char** argv) {
-  // Test discovery runs the program too, with or without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
