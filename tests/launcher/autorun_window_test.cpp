@@ -217,8 +217,11 @@ TEST_F(AutorunWindowTest, ShowsTheConfiguredPageOrTheErrorPageASecondLater) {
 TEST_F(AutorunWindowTest, APageThatKeepsFailingStillGetsTheErrorPage) {
   QFile page(cd_.filePath("html/retry.htm"));
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  // Retries come faster than the one-second delay, so a delay restarted at every failure would
+  // never end, yet far enough apart for the error page to load between two of them on a busy
+  // machine.
   page.write(
-      "<html><body><script>setInterval(function(){location.href='missing.htm';}, 200);"
+      "<html><body><script>setInterval(function(){location.href='missing.htm';}, 600);"
       "</script></body></html>");
   page.close();
   auto window = shownWith("html=.\\html\\retry.htm\n");
