@@ -152,7 +152,10 @@ TEST(Download, ABoxClosedBeforeItsWorkerWaitsDoesNotHoldTheTransfer) {
   };
   rig.ports.InjectAfter(CMD_READ_FRAME, Bytes(kAssemblyBufferSize, 0));
   EXPECT_TRUE(rig.CaptureToTheEnd().empty());
-  EXPECT_EQ(rig.listener.MessageIds().back(), MessageId::kReadOutOfBuffer);
+  // The worker's box and the device thread's come from two threads, in either order.
+  auto shown = rig.listener.MessageIds();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector{MessageId::kReadOutOfBuffer, MessageId::kConnectSucceedTotal}));
 }
 
 TEST(Download, StopEndsTheTransferKeepingWhatArrivedAndTellsTheDevice) {
