@@ -10,8 +10,10 @@ namespace nivarel {
 namespace {
 
 // The samples are taken in blocks: the extremes of a block's SpO2 let the desaturation scan
-// pass over most blocks without a step by step walk.
-constexpr std::size_t kBlockLength = 32;
+// pass over most blocks without a step by step walk. A block it cannot pass over is looked at in
+// shorter parts, so that only the parts where SpO2 turns are walked.
+constexpr std::size_t kBlockLength = 64;
+constexpr std::size_t kPartLength = 16;
 
 // How many samples hold each byte value: every SpO2 and pulse figure except the events follows
 // from it, so the pass over the samples only counts.
@@ -28,24 +30,40 @@ struct SampleBlock {
   bool AllSpo2Valid() const { return IsValidSpo2(spo2Min) && IsValidSpo2(spo2Max); }
 };
 
-// The histograms of SpO2 and pulse rate, each kept as four tables taken in turn so that a value
-// repeated from one second to the next does not wait for its own previous count.
+// A block taken in parts.
+struct PartedBlock {
+  SampleBlock whole;
+  std::array<SampleBlock, kBlockLength / kPartLength> parts;
+  std::size_t partCount = 0;
+};
+
+// The histograms of SpO2 and pulse rate. Samples are taken in turn by four tables and four
+// pairs of SpO2 extremes, so that neither a value repeated from one second to the next nor a
+// compare-and-move chain holds a sample up behind the one before.
 class ValueCounter {
  public:
   // Counts the samples' values and returns them as a block.
   SampleBlock Add(std::span<const SampleRecord> samples) {
     Tables& spo2Tables = spo2_;
     Tables& pulseRateTables = pulseRate_;
-    std::uint8_t low = 255;
-    std::uint8_t high = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      const std::uint8_t spo2 = samples[i].bySpo2;
-      ++spo2Tables[i & 3][spo2];
-      ++pulseRateTables[i & 3][samples[i].byPulseRate];
-      low = std::min(low, spo2);
-      high = std::max(high, spo2);
+    std::array<std::uint8_t, 4> low{255, 255, 255, 255};
+    std::array<std::uint8_t, 4> high{};
+    const auto count = [&](const SampleRecord& sample, std::size_t lane) {
+      ++spo2Tables[lane][sample.bySpo2];
+      ++pulseRateTables[lane][sample.byPulseRate];
+      low[lane] = std::min(low[lane], sample.bySpo2);
+      high[lane] = std::max(high[lane], sample.bySpo2);
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= samples.size(); i += 4) {
+      count(samples[i], 0);
+      count(samples[i + 1], 1);
+      count(samples[i + 2], 2);
+      count(samples[i + 3], 3);
     }
-    return {samples, low, high};
+    for (; i < samples.size(); ++i) count(samples[i], 0);
+    return {samples, std::min({low[0], low[1], low[2], low[3]}),
+            std::max({high[0], high[1], high[2], high[3]})};
   }
 
   Histogram Spo2() const { return Total(spo2_); }
@@ -78,30 +96,13 @@ class DesaturationCounter {
   // Inside a stretch, a block that never exceeds the level continues an open event throughout;
   // outside an event, nothing opens when even the highest top the block's steps can have is less
   // than the threshold above the block's lowest value, and the stretch at the end of the block
-  // starts at its last rise. Other blocks are walked step by step.
-  void Scan(const SampleBlock& block) {
-    if (state_.inStretch && block.AllSpo2Valid()) {
-      if (state_.inEvent && block.spo2Max <= state_.level) {
-        state_.length += block.Length();
-        state_.prev = block.Spo2(block.Length() - 1);
-        return;
-      }
-      const int highestTop = std::max(state_.inRun ? state_.top : state_.prev, block.spo2Max);
-      if (!state_.inEvent && highestTop - block.spo2Min < threshold_) {
-        FollowStretch(block);
-        return;
-      }
+  // starts at its last rise. A block that cannot be passed over whole is taken part by part, and
+  // only the parts that cannot be passed over either are walked step by step.
+  void Scan(const PartedBlock& block) {
+    if (Skip(block.whole)) return;
+    for (std::size_t i = 0; i < block.partCount; ++i) {
+      if (!Skip(block.parts[i])) Walk(block.parts[i]);
     }
-    // A copy of the state stays in registers, which the samples' bytes could otherwise alias.
-    State state = state_;
-    for (const SampleRecord& sample : block.samples) {
-      if (IsValidSpo2(sample.bySpo2)) {
-        Step(state, sample.bySpo2);
-      } else {
-        EndStretch(state);
-      }
-    }
-    state_ = state;
   }
 
   // The end of the recording.
@@ -120,6 +121,33 @@ class DesaturationCounter {
     int length = 0;
     int events = 0;
   };
+
+  // Returns false, having changed nothing, for a block that must be walked step by step.
+  bool Skip(const SampleBlock& block) {
+    if (!state_.inStretch || !block.AllSpo2Valid()) return false;
+    if (state_.inEvent && block.spo2Max <= state_.level) {
+      state_.length += block.Length();
+      state_.prev = block.Spo2(block.Length() - 1);
+      return true;
+    }
+    const int highestTop = std::max(state_.inRun ? state_.top : state_.prev, block.spo2Max);
+    if (state_.inEvent || highestTop - block.spo2Min >= threshold_) return false;
+    FollowStretch(block);
+    return true;
+  }
+
+  // A copy of the state stays in registers, which the samples' bytes could otherwise alias.
+  void Walk(const SampleBlock& block) {
+    State state = state_;
+    for (const SampleRecord& sample : block.samples) {
+      if (IsValidSpo2(sample.bySpo2)) {
+        Step(state, sample.bySpo2);
+      } else {
+        EndStretch(state);
+      }
+    }
+    state_ = state;
+  }
 
   // The next valid sample of the current stretch.
   void Step(State& s, int cur) const {
@@ -180,6 +208,20 @@ class DesaturationCounter {
   const int threshold_;
   State state_;
 };
+
+// Counts a block's values part by part.
+PartedBlock CountBlock(ValueCounter& counter, std::span<const SampleRecord> samples) {
+  PartedBlock block;
+  block.whole = {samples, 255, 0};
+  for (std::size_t begin = 0; begin < samples.size(); begin += kPartLength) {
+    const SampleBlock part =
+        counter.Add(samples.subspan(begin, std::min(kPartLength, samples.size() - begin)));
+    block.whole.spo2Min = std::min(block.whole.spo2Min, part.spo2Min);
+    block.whole.spo2Max = std::max(block.whole.spo2Max, part.spo2Max);
+    block.parts[block.partCount++] = part;
+  }
+  return block;
+}
 
 // Samples in the histogram from `low` to `high`, both included.
 std::int64_t CountIn(const Histogram& h, int low, int high) {
@@ -262,8 +304,8 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples) {
   DesaturationCounter odi3(3);
   DesaturationCounter odi4(4);
   for (std::size_t begin = 0; begin < samples.size(); begin += kBlockLength) {
-    const SampleBlock block =
-        counter.Add(samples.subspan(begin, std::min(kBlockLength, samples.size() - begin)));
+    const PartedBlock block =
+        CountBlock(counter, samples.subspan(begin, std::min(kBlockLength, samples.size() - begin)));
     odi3.Scan(block);
     odi4.Scan(block);
   }
