@@ -12,6 +12,7 @@
 #include "app/device_dialogs.h"
 #include "app/main_frame.h"
 #include "app/user_messages.h"
+#include "store/id_total_line.h"
 
 namespace nivarel::app {
 namespace {
@@ -62,9 +63,9 @@ CDlgChooseType::CDlgChooseType(const CaptureDevices& devices, RecordingStore& st
 
   SerialPort* port = devices.port;
   if (!port) port = (m_ownPort = std::make_unique<CCOM>()).get();
-  m_session =
-      std::make_unique<CaptureSession>(*port, devices.bluetooth, devices.linkChoice, devices.clock,
-                                       store, settings, static_cast<CaptureListener&>(*this));
+  m_session = std::make_unique<CaptureSession>(*port, devices.bluetooth, devices.linkChoice,
+                                               devices.clock, store, settings, Strings(),
+                                               static_cast<CaptureListener&>(*this));
   m_session->LoadPortsFromSystem();
   // Opening is enough to start: over the Bluetooth library only when a Bluetooth port exists.
   if (devices.linkChoice.IsSerial() || !m_session->m_ports.m_arrBluetoothPorts.empty()) {
@@ -109,7 +110,7 @@ void CDlgChooseType::ChooseRecording() {
     ShowMessage(this, MessageText(MessageId::kSelectPatientIdCapture));
     return;
   }
-  const int id = IdOfDataInfoLine(line->text().toStdString());
+  const int id = IdOfIdTotalLine(line->text().toStdString());
   m_store.SelectRecording(id);
   m_frame.results() = AnalysisResults{};
   m_frame.ShowTrend();

@@ -340,7 +340,7 @@ void CMainFrame::OnExportNightReport() {
 // modal progress window keeps the recording as it is.
 bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
   std::optional<MessageId> failure;
-  RunWithProgress(this, [&] { failure = WriteNightReport(store_, settings_, path); });
+  RunWithProgress(this, [&] { failure = WriteNightReport(store_, settings_, Strings(), path); });
   if (failure) ShowMessage(this, MessageText(*failure));
   return !failure;
 }

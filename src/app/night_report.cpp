@@ -27,9 +27,9 @@ constexpr int kSummaryPages = 2;
 // Everything the pages show, computed once for the whole document.
 class NightReport {
  public:
-  NightReport(const RecordingStore& store, const Settings& settings)
+  NightReport(const RecordingStore& store, const Settings& settings, const StringTable& strings)
       : store_(store),
-        settings_(views::ReadPageSettings(settings)),
+        settings_(views::ReadPageSettings(settings, strings)),
         clinical_(ComputeClinicalFigures(store)) {
     ComputeStatistics(store, settings, results_);
   }
@@ -62,10 +62,11 @@ class NightReport {
 }  // namespace
 
 std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
+                                          const StringTable& strings,
                                           const std::filesystem::path& path) {
   auto file = OutputFile::Create(path);
   if (!file) return MessageId::kCantCreateFile;
-  const NightReport report(store, settings);
+  const NightReport report(store, settings, strings);
   QFile pdf(QString::fromStdString(file->temporaryPath().string()));
   if (!pdf.open(QIODevice::WriteOnly | QIODevice::Truncate)) return MessageId::kCantCreateFile;
   bool painted = false;

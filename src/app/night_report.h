@@ -6,6 +6,7 @@
 #include "store/messages.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
+#include "store/string_table.h"
 
 namespace nivarel::app {
 
@@ -13,6 +14,7 @@ namespace nivarel::app {
 // every trend page of the recording in order, drawn as the print path draws them. The file
 // replaces `path` only once it is complete. nullopt on success, else the message to show.
 std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
+                                          const StringTable& strings,
                                           const std::filesystem::path& path);
 
 }  // namespace nivarel::app

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/user_messages.h"
+#include "store/id_total_line.h"
 #include "store/saved_data.h"
 
 namespace nivarel::app {
@@ -15,7 +16,7 @@ COtherIDSelect::COtherIDSelect(RecordingStore& store, const PatientFile& patient
   setWindowTitle("Open other ID data");
   m_listId->setObjectName("list1013");
   m_listId->setFont(QFont("Liberation Mono"));
-  for (const std::string& line : OtherIdLines(store_)) {
+  for (const std::string& line : OtherIdLines(store_, Strings())) {
     m_listId->addItem(QString::fromStdString(line));
   }
 
@@ -38,7 +39,7 @@ void COtherIDSelect::accept() {
     ShowMessage(this, MessageText(MessageId::kSelectPatientId));
     return;
   }
-  m_nChosenId = IdFromOtherIdLine(chosen.front()->text().toStdString());
+  m_nChosenId = IdOfIdTotalLine(chosen.front()->text().toStdString());
   ChooseOtherId(store_, m_nChosenId, patients_);
   QDialog::accept();
 }

@@ -6,6 +6,7 @@
 
 #include "app/page_render.h"
 #include "app/roll_step_dialog.h"
+#include "app/user_messages.h"
 #include "views/analysis_page.h"
 #include "views/paging.h"
 #include "views/table_page.h"
@@ -33,7 +34,7 @@ void COximTableView::showEvent(QShowEvent* event) {
 
 COximTableView::PaintOutcome COximTableView::DrawPage(views::Canvas& canvas,
                                                       const views::Rect& draw, bool paper) {
-  const views::PageSettings settings = views::ReadPageSettings(settings_);
+  const views::PageSettings settings = views::ReadPageSettings(settings_, Strings());
   if (frameMode_ == kAnalysisMode) {
     views::DrawAnalysisPage(canvas, draw, paper, {store_, results_, settings});
     return {true, 0, 1};

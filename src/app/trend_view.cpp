@@ -8,6 +8,7 @@
 
 #include "app/page_render.h"
 #include "app/roll_step_dialog.h"
+#include "app/user_messages.h"
 
 namespace nivarel::app {
 namespace {
@@ -40,7 +41,7 @@ void COximTrendView::paintEvent(QPaintEvent*) {
   {
     QPainter painter(&backBuffer_);
     QtCanvas canvas(painter, fonts_);
-    model_.PaintScreen(canvas, views::ReadPageSettings(settings_));
+    model_.PaintScreen(canvas, views::ReadPageSettings(settings_, Strings()));
   }
   QPainter(this).drawImage(0, 0, backBuffer_);
   emit pageInfo(model_.page(), model_.pageCount());
@@ -133,7 +134,8 @@ void COximTrendView::OnRollStep() {
 
 PagePainter COximTrendView::PaperPainter() {
   return [this](views::Canvas& canvas, const views::Rect& paper) {
-    const int paperPages = model_.PaintPaper(canvas, paper, views::ReadPageSettings(settings_));
+    const int paperPages =
+        model_.PaintPaper(canvas, paper, views::ReadPageSettings(settings_, Strings()));
     emit pageInfo(model_.page(), paperPages);
   };
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+#include "store/id_total_line.h"
+
 namespace nivarel {
 namespace {
 
@@ -22,27 +24,6 @@ OperationResult Result(DeviceOperation operation, bool succeeded = false) {
 
 }  // namespace
 
-std::string DataInfoLine(int id, int sampleCount) {
-  char idPart[32];
-  char countPart[32];
-  std::snprintf(idPart, sizeof idPart, "ID %3d     ", id);
-  std::snprintf(countPart, sizeof countPart, " %10d ", sampleCount);
-  return std::string(idPart) + std::string(DefaultMessageText(MessageId::kTotal)) + countPart +
-         std::string(DefaultMessageText(MessageId::kGroups));
-}
-
-int IdOfDataInfoLine(const std::string& line) {
-  const std::string head = line.substr(0, 6);
-  std::string digits = head.substr(head.size() < 4 ? 0 : head.size() - 4);
-  std::erase(digits, ' ');
-  int id = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') break;
-    id = id * 10 + (c - '0');
-  }
-  return id;
-}
-
 std::string PermissionNote(const std::string& port) {
   return "Port " + port +
          " was refused (permission denied): add your user to the dialout group "
@@ -57,10 +38,11 @@ bool FindBluetoothRadio(BluetoothApi& bluetooth, LinkChoice& linkChoice) {
 
 CaptureSession::CaptureSession(SerialPort& com, BluetoothApi& bluetooth, LinkChoice& linkChoice,
                                Clock& clock, RecordingStore& store, const Settings& settings,
-                               CaptureListener& listener)
+                               const StringTable& strings, CaptureListener& listener)
     : m_com(com),
       m_store(store),
       m_settings(settings),
+      m_strings(strings),
       m_listener(listener),
       m_waits(clock, m_bCancel),
       m_gate(listener),
@@ -146,7 +128,7 @@ void CaptureSession::RunCapture() {
       // The download runs while this box is open.
       const std::string total = " " + std::to_string(m_nFrameTotal) + " ";
       m_gate.Show(MessageId::kConnectSucceedTotal,
-                  total + std::string(DefaultMessageText(MessageId::kFrames)), m_bCancel);
+                  total + std::string(m_strings.Text(MessageId::kFrames)), m_bCancel);
       break;
     }
   }
@@ -160,7 +142,7 @@ void CaptureSession::FinishTransfer(std::uint64_t transfer) {
   OperationResult result = Result(DeviceOperation::kCaptureDone);
   for (int id = 1; id <= kIdCount; ++id) {
     const int count = m_store.g_nIdSampleCount[static_cast<std::size_t>(id - 1)];
-    if (count > 0) result.lines.push_back(DataInfoLine(id, count));
+    if (count > 0) result.lines.push_back(IdTotalLine(id, count, m_strings));
   }
   StopTransfer();
   m_bCaptureUnderWay = false;

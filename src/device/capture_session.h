@@ -16,6 +16,7 @@
 #include "device/protocol.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
+#include "store/string_table.h"
 
 namespace nivarel {
 
@@ -68,7 +69,8 @@ class CaptureListener : public MessageBoxes {
 class CaptureSession final : private DownloadListener {
  public:
   CaptureSession(SerialPort& com, BluetoothApi& bluetooth, LinkChoice& linkChoice, Clock& clock,
-                 RecordingStore& store, const Settings& settings, CaptureListener& listener);
+                 RecordingStore& store, const Settings& settings, const StringTable& strings,
+                 CaptureListener& listener);
   CaptureSession(const CaptureSession&) = delete;
   CaptureSession& operator=(const CaptureSession&) = delete;
   ~CaptureSession() override;
@@ -147,6 +149,7 @@ class CaptureSession final : private DownloadListener {
   SerialPort& m_com;
   RecordingStore& m_store;
   const Settings& m_settings;
+  const StringTable& m_strings;
   CaptureListener& m_listener;
   std::atomic<bool> m_bCancel{false};
   // A capture was started and has not ended yet (search, data information or download).
@@ -173,13 +176,6 @@ class CaptureSession final : private DownloadListener {
 // "Find bluetooth radio": selects the Bluetooth library's link and runs its search; true when it
 // connected a device (the caller shows "CONNECT SUCCEED" and opens the capture).
 bool FindBluetoothRadio(BluetoothApi& bluetooth, LinkChoice& linkChoice);
-
-// One line of the "Data Info" list: "ID %3d     " "total" " %10d " "Groups".
-std::string DataInfoLine(int id, int sampleCount);
-
-// The ID of a "Data Info" line: of its first six characters the last four, without spaces, as a
-// leading decimal number (0 if none).
-int IdOfDataInfoLine(const std::string& line);
 
 // The extra line of "no port answered" when a port was refused for lack of permission.
 std::string PermissionNote(const std::string& port);

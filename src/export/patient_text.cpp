@@ -40,8 +40,8 @@ std::string WeightText(const PatientRecord& patient, int unitSetup) {
   return WholeNumber(weight, metric ? "kg" : "lb");
 }
 
-std::string_view GenderText(const PatientRecord& patient) {
-  return DefaultMessageText(patient.nGender == 0 ? MessageId::kMale : MessageId::kFemale);
+std::string_view GenderText(const PatientRecord& patient, const StringTable& strings) {
+  return strings.Text(patient.nGender == 0 ? MessageId::kMale : MessageId::kFemale);
 }
 
 std::string PatientBlockText(const PatientRecord& patient, int unitSetup) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "store/records.h"
+#include "store/string_table.h"
 
 namespace nivarel {
 
@@ -18,8 +19,10 @@ bool ShowsMetricUnits(int unitSetup);
 std::string HeightText(const PatientRecord& patient, int unitSetup);
 std::string WeightText(const PatientRecord& patient, int unitSetup);
 
-// "male" or "female".
-std::string_view GenderText(const PatientRecord& patient);
+// "male" or "female", as the string table gives them. Files written for other programs keep the
+// built-in words, so that they read the same whatever the language of the screen.
+std::string_view GenderText(const PatientRecord& patient,
+                            const StringTable& strings = StringTable::BuiltIn());
 
 // The patient block that opens the text export and the event-time report: five lines ending in
 // CR LF (identification, an empty line, then gender, age, height and weight).

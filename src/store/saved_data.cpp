@@ -1,8 +1,8 @@
 #include "store/saved_data.h"
 
-#include <cstdio>
 
 #include "store/dat_file.h"
+#include "store/id_total_line.h"
 
 namespace nivarel {
 
@@ -18,26 +18,13 @@ std::optional<MessageId> OpenSavedData(RecordingStore& store, const std::filesys
   return std::nullopt;
 }
 
-std::vector<std::string> OtherIdLines(const RecordingStore& store) {
+std::vector<std::string> OtherIdLines(const RecordingStore& store, const StringTable& strings) {
   std::vector<std::string> lines;
   for (int id = 1; id <= kIdCount; ++id) {
     const int count = store.g_nIdSampleCount[id - 1];
-    if (count <= 0) continue;
-    char line[64];
-    std::snprintf(line, sizeof line, "ID %3d     total %10d Groups", id, count);
-    lines.emplace_back(line);
+    if (count > 0) lines.push_back(IdTotalLine(id, count, strings));
   }
   return lines;
-}
-
-int IdFromOtherIdLine(std::string_view line) {
-  const std::string_view head = line.substr(0, 6);
-  const std::string_view tail = head.substr(head.size() > 4 ? head.size() - 4 : 0);
-  int id = 0;
-  for (char c : tail) {
-    if (c >= '0' && c <= '9') id = id * 10 + (c - '0');
-  }
-  return id;
 }
 
 void ChooseOtherId(RecordingStore& store, int id, const PatientFile& patients) {

@@ -9,6 +9,7 @@
 #include "store/messages.h"
 #include "store/patient_file.h"
 #include "store/recording_store.h"
+#include "store/string_table.h"
 
 namespace nivarel {
 
@@ -18,10 +19,7 @@ std::optional<MessageId> OpenSavedData(RecordingStore& store, const std::filesys
                                        const PatientFile& patients);
 
 // The lines of the "Open other ID data" list, one for each downloaded ID in ascending order.
-std::vector<std::string> OtherIdLines(const RecordingStore& store);
-
-// The ID a line of that list stands for.
-int IdFromOtherIdLine(std::string_view line);
+std::vector<std::string> OtherIdLines(const RecordingStore& store, const StringTable& strings);
 
 // Makes a downloaded ID the recording on display, with its stored patient record if any.
 void ChooseOtherId(RecordingStore& store, int id, const PatientFile& patients);

@@ -45,6 +45,11 @@ StringTable StringTable::FromFile(const std::filesystem::path& path) {
   return Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
+const StringTable& StringTable::BuiltIn() {
+  static const StringTable builtIn;
+  return builtIn;
+}
+
 std::string_view StringTable::Text(int number, std::string_view builtIn) const {
   const auto found = overrides_.find(number);
   return found == overrides_.end() ? builtIn : std::string_view(found->second);

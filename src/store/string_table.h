@@ -9,6 +9,12 @@
 
 namespace nivarel {
 
+// A text the program shows: its string number and its built-in text.
+struct NumberedText {
+  int number = 0;
+  std::string_view builtIn;
+};
+
 // The texts the program shows, by their string number: the built-in text unless the strings
 // file overrides that number. One table is read at start-up and handed to whatever builds text.
 class StringTable {
@@ -26,6 +32,10 @@ class StringTable {
   std::string_view Text(MessageId id) const {
     return Text(static_cast<int>(id), DefaultMessageText(id));
   }
+  std::string_view Text(NumberedText text) const { return Text(text.number, text.builtIn); }
+
+  // The table without a strings file.
+  static const StringTable& BuiltIn();
 
   bool empty() const { return overrides_.empty(); }
 

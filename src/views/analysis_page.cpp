@@ -28,6 +28,7 @@ std::string OneDecimalText(float value) {
 void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const PatientRecord& p,
                        const PageSettings& settings) {
   const auto x = [width](int n) { return width * n / 100; };
+  const StringTable& strings = settings.Strings();
   canvas.SelectFont(style::kSmallFont);
   const auto [h, a] = canvas.Metrics();
   const auto [pL, pT, pR, pB] = patient;
@@ -36,7 +37,7 @@ void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const Pat
     canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
   };
   value(rows.row1, FieldText(p.szName), pL + 13 * a, pL + 43 * a);
-  value(rows.row1, std::string(GenderText(p)), pL + x(36) + 13 * a, pL + x(36) + 26 * a);
+  value(rows.row1, std::string(GenderText(p, strings)), pL + x(36) + 13 * a, pL + x(36) + 26 * a);
   value(rows.row1, IntText(p.nAge), pL + x(62) + 8 * a, pL + x(62) + 16 * a);
   value(rows.row2, IntText(p.nId), pL + 6 * a + 10, pL + 26 * a + 10);
   value(rows.row2, HeightText(p, settings.unitSetup), pL + x(36) + 12 * a, pL + x(36) + 27 * a);
@@ -47,7 +48,7 @@ void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const Pat
 }
 
 Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
-                   const RecordingStore& store) {
+                   const RecordingStore& store, const StringTable& strings) {
   const int width = sheet.Width();
   const auto x = [width](int n) { return width * n / 100; };
   const Rect record{sheet.left + 10, patientBottom + 5, sheet.right - 10, patientBottom + 45};
@@ -61,11 +62,11 @@ Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
   const int labelA = rT + 5;
   const int labelB = labelA + h + 1;
   const int labelC = labelB + h;
-  label(labelA, text::kStartDate, rL + 10);
-  label(labelA, text::kStartTime, rL + x(48));
-  label(labelB, text::kEndDate, rL + 10);
-  label(labelB, text::kEndTime, rL + x(48));
-  label(labelC, text::kComments, rL + 10);
+  label(labelA, strings.Text(text::kStartDate), rL + 10);
+  label(labelA, strings.Text(text::kStartTime), rL + x(48));
+  label(labelB, strings.Text(text::kEndDate), rL + 10);
+  label(labelB, strings.Text(text::kEndTime), rL + x(48));
+  label(labelC, strings.Text(text::kComments), rL + 10);
 
   canvas.SelectFont(style::kSmallFont);
   const auto [vh, a] = canvas.Metrics();
@@ -94,6 +95,7 @@ std::string ThresholdText(std::string_view lead, int threshold, int count) {
 }
 
 void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& scene) {
+  const StringTable& strings = scene.settings.Strings();
   const auto [sL, sT, sR, sB] = area;
   const int half = (sR - sL) / 2;
   canvas.SelectPen(style::kDefaultPen);
@@ -110,7 +112,7 @@ void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& sce
   };
   const int labelPitch = half * 51 / 100;
   canvas.SelectFont(style::kSmallBoldFont);
-  cell(1, 1, labelPitch, text::kEventData);
+  cell(1, 1, labelPitch, strings.Text(text::kEventData));
   cell(1, 2, half * 60 / 100, "Spo2");
   cell(1, 3, half * 40 / 100, "Pulse");
 
@@ -122,17 +124,17 @@ void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& sce
     std::string pulse;
   };
   const std::array<Row, 11> rows = {
-      Row{text::kTotalEvents, IntText(r.m_nSpo2Events), IntText(r.m_nPrEvents)},
-      Row{text::kTimeInEvents, IntText(r.m_nSpo2TotalDur), IntText(r.m_nPrTotalDur)},
-      Row{text::kAvgEventDur, IntText(r.m_nSpo2AvgDur), IntText(r.m_nPrAvgDur)},
-      Row{text::kIndex, OneDecimalText(r.m_fSpo2Index), OneDecimalText(r.m_fPrIndex)},
-      Row{text::kAvgEventMax, IntText(r.m_nSpo2AvgMax), IntText(r.m_nPrAvgMax)},
-      Row{text::kAvgEventMin, IntText(r.m_nSpo2AvgMin), IntText(r.m_nPrAvgMin)},
-      Row{text::kMaxEventOffset, IntText(r.m_nSpo2MaxDrop), IntText(r.m_nPrMaxDrop)},
-      Row{text::kMaxTimeEvent, IntText(r.m_nSpo2MaxDur), IntText(r.m_nPrMaxDur)},
-      Row{text::kMaxDur, IntText(stats.nSpo2Max), IntText(stats.nPrMax)},
-      Row{text::kMinDur, IntText(stats.nSpo2Min), IntText(stats.nPrMin)},
-      Row{text::kAvgDur, IntText(stats.nSpo2Avg), IntText(stats.nPrAvg)},
+      Row{strings.Text(text::kTotalEvents), IntText(r.m_nSpo2Events), IntText(r.m_nPrEvents)},
+      Row{strings.Text(text::kTimeInEvents), IntText(r.m_nSpo2TotalDur), IntText(r.m_nPrTotalDur)},
+      Row{strings.Text(text::kAvgEventDur), IntText(r.m_nSpo2AvgDur), IntText(r.m_nPrAvgDur)},
+      Row{strings.Text(text::kIndex), OneDecimalText(r.m_fSpo2Index), OneDecimalText(r.m_fPrIndex)},
+      Row{strings.Text(text::kAvgEventMax), IntText(r.m_nSpo2AvgMax), IntText(r.m_nPrAvgMax)},
+      Row{strings.Text(text::kAvgEventMin), IntText(r.m_nSpo2AvgMin), IntText(r.m_nPrAvgMin)},
+      Row{strings.Text(text::kMaxEventOffset), IntText(r.m_nSpo2MaxDrop), IntText(r.m_nPrMaxDrop)},
+      Row{strings.Text(text::kMaxTimeEvent), IntText(r.m_nSpo2MaxDur), IntText(r.m_nPrMaxDur)},
+      Row{strings.Text(text::kMaxDur), IntText(stats.nSpo2Max), IntText(stats.nPrMax)},
+      Row{strings.Text(text::kMinDur), IntText(stats.nSpo2Min), IntText(stats.nPrMin)},
+      Row{strings.Text(text::kAvgDur), IntText(stats.nSpo2Avg), IntText(stats.nPrAvg)},
   };
   canvas.SelectFont(style::kSmallFont);
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
@@ -146,7 +148,7 @@ void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& sce
       ThresholdText("Spo2  <  ", r.m_nSatLow, stats.nSpo2BelowCount),
       ThresholdText("Pulse  >  ", r.m_nPrHigh, stats.nPrAboveCount),
       ThresholdText("Pulse  <  ", r.m_nPrLow, stats.nPrBelowCount),
-      std::string(text::kDiagnose),
+      std::string(strings.Text(text::kDiagnose)),
   };
   const int x4 = sL + half + 5;
   const int x4Right = x4 + (sR - x4) / 2 + labelPitch;
@@ -156,21 +158,23 @@ void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& sce
     canvas.DrawText({x4, top, x4Right, top + kSummaryRowHeight}, thresholds[i],
                     TextFormat::kSingleLine);
     if (i < 4) {
-      canvas.DrawText({x5, top, sR, top + kSummaryRowHeight}, text::kTimes,
+      canvas.DrawText({x5, top, sR, top + kSummaryRowHeight}, strings.Text(text::kTimes),
                       TextFormat::kSingleLine);
     }
   }
 }
 
 void DrawEventDefinitions(Canvas& canvas, const Rect& area, const PageSettings& settings) {
+  const StringTable& strings = settings.Strings();
   const auto [sL, sT, sR, sB] = area;
   canvas.SelectFont(style::kSmallFont);
-  const std::string desaturation = std::string(text::kDesatEventLead) + " " +
+  const std::string desaturation = std::string(strings.Text(text::kDesatEventLead)) + " " +
                                    IntText(settings.desaturationsEvent) +
-                                   std::string(text::kDesatEventTail);
+                                   std::string(strings.Text(text::kDesatEventTail));
   canvas.DrawText({sL, sT + 169, sR, sB}, desaturation, TextFormat::kSingleLine);
-  const std::string pulse = std::string(text::kPulseEventLead) + " " +
-                            IntText(settings.pulseEvent) + " " + std::string(text::kPulseEventTail);
+  const std::string pulse = std::string(strings.Text(text::kPulseEventLead)) + " " +
+                            IntText(settings.pulseEvent) + " " +
+                            std::string(strings.Text(text::kPulseEventTail));
   canvas.DrawText({sL, sT + 183, sR, sB}, pulse, TextFormat::kSingleLine);
 }
 
@@ -210,11 +214,12 @@ void DrawSummaryCurve(Canvas& canvas, const SummaryGeometry& g, const RecordingS
 }
 
 void DrawEventBand(Canvas& canvas, const SummaryGeometry& g, int bandTop, Point label,
-                   const std::vector<EventNode>& events, const Pen& markPen) {
+                   const std::vector<EventNode>& events, const Pen& markPen,
+                   const StringTable& strings) {
   const int bandBottom = bandTop + g.bandHeight;
   canvas.SelectPen(style::kDefaultPen);
   canvas.FrameRect({g.axisX, bandTop, g.area.right, bandBottom});
-  canvas.TextOut(label, text::kEvent);
+  canvas.TextOut(label, strings.Text(text::kEvent));
   canvas.SelectPen(markPen);
   for (const EventNode& event : events) {
     const int x = g.axisX + event.nStart / g.samplesPerColumn;
@@ -294,14 +299,15 @@ SummaryGeometry LayOutGraphicSummary(const Rect& area, int count) {
 }
 
 void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const AnalysisScene& scene) {
+  const StringTable& strings = scene.settings.Strings();
   const auto [sL, sT, sR, sB] = g.area;
   const int g0 = sT + 203;
   const int height = sB - g.top;
   const int h = g.graphHeight;
   canvas.SelectFont(style::kSmallBoldFont);
-  canvas.DrawText({sL, g0, sR, sB}, text::kGraphicSummary, TextFormat::kSingleLine);
+  canvas.DrawText({sL, g0, sR, sB}, strings.Text(text::kGraphicSummary), TextFormat::kSingleLine);
   canvas.SelectFont(style::kSmallFont);
-  canvas.DrawText({sL, g0 + 14, sR, sB}, text::kSpo2Title, TextFormat::kSingleLine);
+  canvas.DrawText({sL, g0 + 14, sR, sB}, strings.Text(text::kSpo2Title), TextFormat::kSingleLine);
 
   DrawGraphAxes(canvas, g, g.top);
   for (int k = 0; k <= 2; ++k) {
@@ -315,9 +321,9 @@ void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const Analysis
       canvas, g, scene.store, [](const SampleRecord& s) { return int{s.bySpo2}; },
       [&](int v) { return g.top + (100 - std::clamp(v, 70, 100)) * h / 30; });
   DrawEventBand(canvas, g, g.spo2BandTop, {sL - 12, g.top + h + g.bandHeight},
-                scene.results.spo2Events, style::kSummarySpo2Pen);
+                scene.results.spo2Events, style::kSummarySpo2Pen, strings);
 
-  canvas.TextOut({sL, g.top + height * 45 / 100}, text::kPulseRateTitle);
+  canvas.TextOut({sL, g.top + height * 45 / 100}, strings.Text(text::kPulseRateTitle));
   DrawGraphAxes(canvas, g, g.prTop);
   for (int j = 0; j <= 6; ++j) {
     const int y = g.prTop + j * h / 7;
@@ -330,7 +336,7 @@ void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const Analysis
       canvas, g, scene.store, [](const SampleRecord& s) { return int{s.byPulseRate}; },
       [&](int v) { return g.prTop + (180 - std::clamp(v, 40, 180)) * h / 140; });
   DrawEventBand(canvas, g, g.prBandTop, {sL - 12, g.prTop + h + g.bandHeight + 1},
-                scene.results.prEvents, style::kSummaryPrPen);
+                scene.results.prEvents, style::kSummaryPrPen, strings);
 
   DrawTimeAxis(canvas, g, scene.store);
 }
@@ -339,9 +345,10 @@ Rect DrawAnalysisHeader(Canvas& canvas, const Rect& sheet, const RecordingStore&
                         const PageSettings& settings) {
   const ReportHeader header =
       DrawReportHeader(canvas, sheet.left, sheet.top, sheet.right, sheet.Width(),
-                       store.g_strReportTitle, {style::kSmallBoldFont, 10, 7});
+                       store.g_strReportTitle, {style::kSmallBoldFont, 10, 7}, settings.Strings());
   DrawPatientValues(canvas, header.patient, sheet.Width(), store.g_Patient, settings);
-  const Rect record = DrawRecordBox(canvas, sheet, header.patient.bottom, store);
+  const Rect record =
+      DrawRecordBox(canvas, sheet, header.patient.bottom, store, settings.Strings());
   return {sheet.left + 20, record.bottom + 10, sheet.right - 10, sheet.bottom - 10};
 }
 

@@ -6,7 +6,8 @@
 namespace nivarel::views {
 
 ReportHeader DrawReportHeader(Canvas& canvas, int left, int top, int right, int width,
-                              std::string_view title, const ReportHeaderStyle& style) {
+                              std::string_view title, const ReportHeaderStyle& style,
+                              const StringTable& strings) {
   const auto x = [width](int n) { return width * n / 100; };
   ReportHeader header;
   canvas.SelectFont(style::kTitleFont);
@@ -28,16 +29,16 @@ ReportHeader DrawReportHeader(Canvas& canvas, int left, int top, int right, int 
     const int rowTop = pT + 1 + row * h;
     canvas.DrawText({labelLeft, rowTop, labelRight, rowTop + h}, text, TextFormat::kTopLeft);
   };
-  label(0, text::kPatientData, pL + 10, pR);
-  label(1, text::kName, pL + 10, pL + 10 + 8 * a);
-  label(1, text::kGender, pL + x(36), pL + x(36) + style.genderLabelChars * a);
-  label(1, text::kAge, pL + x(62), pL + x(62) + style.ageLabelChars * a);
+  label(0, strings.Text(text::kPatientData), pL + 10, pR);
+  label(1, strings.Text(text::kName), pL + 10, pL + 10 + 8 * a);
+  label(1, strings.Text(text::kGender), pL + x(36), pL + x(36) + style.genderLabelChars * a);
+  label(1, strings.Text(text::kAge), pL + x(62), pL + x(62) + style.ageLabelChars * a);
   label(2, text::kId, pL + 10, pL + 10 + 5 * a);
-  label(2, text::kHeight, pL + x(36), pL + x(36) + 100);
-  label(2, text::kWeight, pL + x(62), pL + x(62) + 100);
-  label(3, text::kPhysician, pL + 10, pL + x(62) + 100);
-  label(4, text::kNote1, pL + 10, pL + x(39) + 10);
-  label(4, text::kNote2, pL + x(46), pR - 10);
+  label(2, strings.Text(text::kHeight), pL + x(36), pL + x(36) + 100);
+  label(2, strings.Text(text::kWeight), pL + x(62), pL + x(62) + 100);
+  label(3, strings.Text(text::kPhysician), pL + 10, pL + x(62) + 100);
+  label(4, strings.Text(text::kNote1), pL + 10, pL + x(39) + 10);
+  label(4, strings.Text(text::kNote2), pL + x(46), pR - 10);
   return header;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "store/records.h"
+#include "store/string_table.h"
 #include "views/canvas.h"
 
 namespace nivarel::views {
@@ -22,7 +23,8 @@ struct ReportHeader {
 
 // `left`, `top`, `right` bound the header; x(n) positions are n % of `width`.
 ReportHeader DrawReportHeader(Canvas& canvas, int left, int top, int right, int width,
-                              std::string_view title, const ReportHeaderStyle& style);
+                              std::string_view title, const ReportHeaderStyle& style,
+                              const StringTable& strings);
 
 // Tops of the four patient value rows of the selected value font, whose line height is `h`.
 struct ValueRows {

@@ -18,6 +18,7 @@ constexpr int kColumns = 5;
 void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const TableScene& scene) {
   const auto x = [width](int n) { return width * n / 100; };
   const PatientRecord& p = scene.store.g_Patient;
+  const StringTable& strings = scene.settings.Strings();
   canvas.SelectFont(style::kTableValueFont);
   const auto [h, a] = canvas.Metrics();
   const auto [pL, pT, pR, pB] = patient;
@@ -26,7 +27,7 @@ void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const Tab
     canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
   };
   value(rows.row1, FieldText(p.szName), pL + 70, pL + 70 + 30 * a);
-  value(rows.row1, std::string(GenderText(p)), pL + x(36) + 75, pL + x(36) + 75 + 8 * a);
+  value(rows.row1, std::string(GenderText(p, strings)), pL + x(36) + 75, pL + x(36) + 75 + 8 * a);
   value(rows.row1, IntText(p.nAge), pL + x(62) + 50, pL + x(62) + 50 + 5 * a);
   value(rows.row2, IntText(p.nId), pL + 70, pL + 70 + 20 * a);
   value(rows.row2, HeightText(p, scene.settings.unitSetup), pL + x(36) + 75,
@@ -40,6 +41,7 @@ void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const Tab
 Rect DrawRecordBox(Canvas& canvas, int left, int right, int patientBottom, int width,
                    const TableScene& scene) {
   const auto x = [width](int n) { return width * n / 100; };
+  const StringTable& strings = scene.settings.Strings();
   const Rect record{left + 10, patientBottom + 5, right - 10, patientBottom + 45};
   const auto [rL, rT, rR, rB] = record;
 
@@ -48,11 +50,11 @@ Rect DrawRecordBox(Canvas& canvas, int left, int right, int patientBottom, int w
   const auto label = [&, rR = rR](int top, std::string_view text, int labelLeft) {
     canvas.DrawText({labelLeft, top, rR, top + h}, text, TextFormat::kVCenter);
   };
-  label(rT + 5, text::kStartDate, rL + 10);
-  label(rT + 5, text::kStartTime, rL + x(24));
-  label(rT + 5, text::kEndDate, rL + x(48));
-  label(rT + 5, text::kEndTime, rL + x(73));
-  label(rT + 5 + h, text::kComments, rL + 10);
+  label(rT + 5, strings.Text(text::kStartDate), rL + 10);
+  label(rT + 5, strings.Text(text::kStartTime), rL + x(24));
+  label(rT + 5, strings.Text(text::kEndDate), rL + x(48));
+  label(rT + 5, strings.Text(text::kEndTime), rL + x(73));
+  label(rT + 5 + h, strings.Text(text::kComments), rL + 10);
 
   canvas.SelectFont(style::kTableValueFont);
   h = canvas.Metrics().lineHeight;
@@ -77,7 +79,7 @@ Rect CellRect(int x0, int cellWidth, int tableTop, int row, int column) {
   return {x0 + column * cellWidth, top, x0 + (column + 1) * cellWidth, top + kTableRowHeight};
 }
 
-void DrawTableFrame(Canvas& canvas, const Rect& table, int rows) {
+void DrawTableFrame(Canvas& canvas, const Rect& table, int rows, const StringTable& strings) {
   const int half = table.Width() / 2;
   const int cw = half / kColumns;
   canvas.SelectPen(style::kGridPen);
@@ -94,12 +96,13 @@ void DrawTableFrame(Canvas& canvas, const Rect& table, int rows) {
   canvas.SelectPen(style::kDefaultPen);
 
   canvas.SelectFont(style::kTableLabelFont);
-  constexpr std::array<std::string_view, kColumns> kHeadings = {text::kItem, text::kDate,
-                                                                text::kTime, "Spo2", "PR"};
+  const std::array<std::string_view, kColumns> headings = {strings.Text(text::kItem),
+                                                           strings.Text(text::kDate),
+                                                           strings.Text(text::kTime), "Spo2", "PR"};
   for (int group = 0; group < 2 && rows > 1; ++group) {
     const int x0 = table.left + group * half;
     for (int c = 0; c < kColumns; ++c) {
-      canvas.DrawText(CellRect(x0, cw, table.top, 1, c), kHeadings[c], TextFormat::kCenter);
+      canvas.DrawText(CellRect(x0, cw, table.top, 1, c), headings[c], TextFormat::kCenter);
     }
   }
 }
@@ -144,15 +147,16 @@ TablePageResult DrawTablePage(Canvas& canvas, const Rect& draw, const TableScene
   const auto [l, t, r, b] = draw;
   const int width = draw.Width();
   canvas.FillSolidRect(draw, style::kTableBackground);
-  const ReportHeader header = DrawReportHeader(canvas, l, t, r, width, scene.store.g_strReportTitle,
-                                               {style::kTableLabelFont, 8, 5});
+  const ReportHeader header =
+      DrawReportHeader(canvas, l, t, r, width, scene.store.g_strReportTitle,
+                       {style::kTableLabelFont, 8, 5}, scene.settings.Strings());
   DrawPatientValues(canvas, header.patient, width, scene);
   const Rect record = DrawRecordBox(canvas, l, r, header.patient.bottom, width, scene);
 
   TablePageResult result;
   result.table = {l + 10, record.bottom, r - 10, b};
   result.rows = TableRows(result.table.Height());
-  DrawTableFrame(canvas, result.table, result.rows);
+  DrawTableFrame(canvas, result.table, result.rows, scene.settings.Strings());
   if (scene.store.g_nSampleCount > 0) DrawTableCells(canvas, result.table, result.rows, scene);
   result.complete = result.rows >= 3;
   result.pageCount = PageCount(scene.store.g_nSampleCount, TableSamplesPerPage(result.rows));

@@ -79,6 +79,7 @@ void DrawPageCurve(Canvas& canvas, const RecordingStore& store, int i0, int x0, 
 }
 
 void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
+  const StringTable& strings = scene.settings.Strings();
   const int w = layout.draw.Width();
   const auto x = [w](int n) { return w * n / 100; };
   const auto [hL, hT, hR, hB] = layout.header;
@@ -105,15 +106,16 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   const auto drawLabelRow = [&](int row, std::initializer_list<Label> labels) {
     DrawLabels(canvas, labels, labelTop(row), labelTop(row) + rowHeight, TextFormat::kTopLeft);
   };
-  drawLabelRow(0, {{text::kPatientData, hL + 10, hR}});
-  drawLabelRow(1, {{text::kName, hL + 10, hL + 10 + 8 * acw},
-                   {text::kGender, hL + 10 + x(36), hL + 10 + x(36) + 8 * acw},
-                   {text::kAge, hL + x(62), hL + x(62) + 5 * acw}});
+  drawLabelRow(0, {{strings.Text(text::kPatientData), hL + 10, hR}});
+  drawLabelRow(1, {{strings.Text(text::kName), hL + 10, hL + 10 + 8 * acw},
+                   {strings.Text(text::kGender), hL + 10 + x(36), hL + 10 + x(36) + 8 * acw},
+                   {strings.Text(text::kAge), hL + x(62), hL + x(62) + 5 * acw}});
   drawLabelRow(2, {{text::kId, hL + 10, hL + 10 + 5 * acw},
-                   {text::kHeight, hL + 10 + x(36), hL + 10 + x(36) + 100},
-                   {text::kWeight, hL + x(62), hL + x(62) + 100}});
-  drawLabelRow(3, {{text::kPhysician, hL + 10, hL + x(62) + 100}});
-  drawLabelRow(4, {{text::kNote1, hL + 10, hL + 10 + x(39)}, {text::kNote2, hL + x(46), hR}});
+                   {strings.Text(text::kHeight), hL + 10 + x(36), hL + 10 + x(36) + 100},
+                   {strings.Text(text::kWeight), hL + x(62), hL + x(62) + 100}});
+  drawLabelRow(3, {{strings.Text(text::kPhysician), hL + 10, hL + x(62) + 100}});
+  drawLabelRow(4, {{strings.Text(text::kNote1), hL + 10, hL + 10 + x(39)},
+                   {strings.Text(text::kNote2), hL + x(46), hR}});
 
   canvas.SelectFont(style::kTrendValueFont);
   acw = canvas.Metrics().aveCharWidth;
@@ -123,7 +125,7 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   const int row4 = row3 + p(11);
   const std::array<Value, 3> values1 = {
       Value{FieldText(patient.szName), hL + 70, hR},
-      Value{std::string(GenderText(patient)), hL + x(36) + 85, hL + x(36) + 85 + 8 * acw},
+      Value{std::string(GenderText(patient, strings)), hL + x(36) + 85, hL + x(36) + 85 + 8 * acw},
       Value{IntText(patient.nAge), hL + x(62) + 50, hL + x(62) + 50 + 5 * acw}};
   DrawValues(canvas, values1, row1, row1 + p(11));
   const std::array<Value, 3> values2 = {
@@ -143,10 +145,13 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   const int recordTop = row4 + p(10) + p(3);
   const int recordBottom = recordTop + p(10);
   const std::array<Label, 4> recordLabels = {
-      Label{text::kStartDate, hL + 10, hR}, Label{text::kStartTime, hL + 10 + x(24), hR},
-      Label{text::kEndDate, hL + x(48), hR}, Label{text::kEndTime, hL + x(73), hR}};
+      Label{strings.Text(text::kStartDate), hL + 10, hR},
+      Label{strings.Text(text::kStartTime), hL + 10 + x(24), hR},
+      Label{strings.Text(text::kEndDate), hL + x(48), hR},
+      Label{strings.Text(text::kEndTime), hL + x(73), hR}};
   DrawLabels(canvas, recordLabels, recordTop, recordBottom, TextFormat::kVCenter);
-  canvas.DrawText({hL + 10, recordBottom, hR, hB - 2}, text::kComments, TextFormat::kVCenter);
+  canvas.DrawText({hL + 10, recordBottom, hR, hB - 2}, strings.Text(text::kComments),
+                  TextFormat::kVCenter);
 
   canvas.SelectFont(style::kTrendValueFont);
   const int count = scene.store.g_nSampleCount;
@@ -212,6 +217,7 @@ void DrawPanelFrame(Canvas& canvas, const Rect& panel, Color fill, std::span<con
 }
 
 void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
+  const StringTable& strings = scene.settings.Strings();
   const int w = layout.draw.Width();
   const auto x = [w](int n) { return w * n / 100; };
   const Rect& panel = layout.spo2Panel;
@@ -222,9 +228,10 @@ void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& 
 
   const Rect& plot = layout.spo2Plot;
   const int ty = pT + ph * 9 / 100;
-  const std::array<Label, 4> titles = {
-      Label{text::kSpo2Title, pL + 10, pR}, Label{text::kRecordDate, pL + 10 + x(29), pR},
-      Label{text::kRecordTime, pL + x(53) + 10, pR}, Label{"Spo2 : ", pL + x(78) + 10, pR}};
+  const std::array<Label, 4> titles = {Label{strings.Text(text::kSpo2Title), pL + 10, pR},
+                                       Label{strings.Text(text::kRecordDate), pL + 10 + x(29), pR},
+                                       Label{strings.Text(text::kRecordTime), pL + x(53) + 10, pR},
+                                       Label{"Spo2 : ", pL + x(78) + 10, pR}};
   DrawPanelFrame(canvas, panel, style::kSpo2PanelFill, titles, ty, ty + ph * 8 / 100,
                  {{layout.spo2DateText, scene.cursor.date},
                   {layout.spo2TimeText, scene.cursor.time},
@@ -257,6 +264,7 @@ void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& 
 }
 
 void DrawPrPanel(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
+  const StringTable& strings = scene.settings.Strings();
   const int w = layout.draw.Width();
   const auto x = [w](int n) { return w * n / 100; };
   const Rect& panel = layout.prPanel;
@@ -267,10 +275,11 @@ void DrawPrPanel(Canvas& canvas, const TrendLayout& layout, const TrendScene& sc
 
   const Rect& plot = layout.prPlot;
   const int ty = qT + qh * 6 / 100;
-  const std::array<Label, 4> titles = {Label{text::kPulseRateTitle, qL + qh * 6 / 100, qR},
-                                       Label{text::kRecordDate, qL + x(32) + 10, qR},
-                                       Label{text::kRecordTime, qL + x(55) + 10, qR},
-                                       Label{"PR : ", qL + x(80) + 10, qR}};
+  const std::array<Label, 4> titles = {
+      Label{strings.Text(text::kPulseRateTitle), qL + qh * 6 / 100, qR},
+      Label{strings.Text(text::kRecordDate), qL + x(32) + 10, qR},
+      Label{strings.Text(text::kRecordTime), qL + x(55) + 10, qR},
+      Label{"PR : ", qL + x(80) + 10, qR}};
   DrawPanelFrame(canvas, panel, style::kPrPanelFill, titles, ty, ty + qh * 8 / 100,
                  {{layout.prDateText, scene.cursor.date},
                   {layout.prTimeText, scene.cursor.time},

@@ -4,56 +4,53 @@
 #include <string_view>
 
 #include "store/records.h"
+#include "store/string_table.h"
 
 namespace nivarel::views {
 
-// Texts of the view pages, by their string number.
+// Texts of the view pages, by their string number; the page asks its string table for them.
 namespace text {
-inline constexpr std::string_view kPulseRateTitle = "Pulse Rate (50 BPM per division)";  // 143
-inline constexpr std::string_view kRecordDate = "RecordDate : ";                         // 150
-inline constexpr std::string_view kRecordTime = "RecordTime : ";                         // 151
-inline constexpr std::string_view kSpo2Title = "Spo2       (20% per division)";          // 152
-inline constexpr std::string_view kItem = "Item";                                        // 153
-inline constexpr std::string_view kDate = "Date";                                        // 174
-inline constexpr std::string_view kTime = "Time";                                        // 175
-inline constexpr std::string_view kPatientData = "PatientData";                          // 176
-inline constexpr std::string_view kName = "Name :";                                      // 177
-inline constexpr std::string_view kGender = "Gender : ";                                 // 178
-inline constexpr std::string_view kAge = "Age : ";                                       // 179
-inline constexpr std::string_view kHeight = "Height : ";                                 // 180
-inline constexpr std::string_view kWeight = "Weight : ";                                 // 181
-inline constexpr std::string_view kPhysician = "Physician : ";                           // 182
-inline constexpr std::string_view kNote1 = "Note1 : ";                                   // 183
-inline constexpr std::string_view kNote2 = "Note2 : ";                                   // 184
-inline constexpr std::string_view kStartDate = "Start Date:";                            // 187
-inline constexpr std::string_view kStartTime = "Start Time : ";                          // 188
-inline constexpr std::string_view kEndDate = "End Date:";                                // 189
-inline constexpr std::string_view kEndTime = "End Time : ";                              // 190
-inline constexpr std::string_view kComments = "Comments:";                               // 191
-inline constexpr std::string_view kEventData = "Event Data";                             // 192
-inline constexpr std::string_view kTotalEvents = "Total Events.";                        // 193
-inline constexpr std::string_view kTimeInEvents = "Time In Events.(Sec)";                // 194
-inline constexpr std::string_view kAvgEventDur = "Avg.Event Dur.(Sec)";                  // 195
-inline constexpr std::string_view kIndex = "Index.(1/hr)";                               // 196
-inline constexpr std::string_view kAvgEventMax = "Avg.Event Max.";                       // 197
-inline constexpr std::string_view kAvgEventMin = "Avg.Event Min.";                       // 198
-inline constexpr std::string_view kMaxEventOffset = "Max.Event offset.";                 // 199
-inline constexpr std::string_view kMaxTimeEvent = "Max Time.Event.(Sec)";                // 200
-inline constexpr std::string_view kMaxDur = "Max Dur.";                                  // 201
-inline constexpr std::string_view kMinDur = "Min Dur.";                                  // 202
-inline constexpr std::string_view kAvgDur = "Avg Dur.";                                  // 203
-inline constexpr std::string_view kDiagnose = "Diagnose:";                               // 204
-inline constexpr std::string_view kTimes = "times";                                      // 205
-inline constexpr std::string_view kDesatEventLead =
-    "Desaturation Event:drop in Spo2 by at least";  // 206
-inline constexpr std::string_view kDesatEventTail =
-    "% for a minimum duration of 10 seconds.";  // 207
-inline constexpr std::string_view kPulseEventLead =
-    "Pulse Event Change in rate by at least";  // 208
-inline constexpr std::string_view kPulseEventTail =
-    "bpm for a minimum duration of 8 seconds.";                         // 209
-inline constexpr std::string_view kGraphicSummary = "Graphic Summary";  // 212
-inline constexpr std::string_view kEvent = "Event";                     // 213
+inline constexpr NumberedText kPulseRateTitle{143, "Pulse Rate (50 BPM per division)"};
+inline constexpr NumberedText kRecordDate{150, "RecordDate : "};
+inline constexpr NumberedText kRecordTime{151, "RecordTime : "};
+inline constexpr NumberedText kSpo2Title{152, "Spo2       (20% per division)"};
+inline constexpr NumberedText kItem{153, "Item"};
+inline constexpr NumberedText kDate{174, "Date"};
+inline constexpr NumberedText kTime{175, "Time"};
+inline constexpr NumberedText kPatientData{176, "PatientData"};
+inline constexpr NumberedText kName{177, "Name :"};
+inline constexpr NumberedText kGender{178, "Gender : "};
+inline constexpr NumberedText kAge{179, "Age : "};
+inline constexpr NumberedText kHeight{180, "Height : "};
+inline constexpr NumberedText kWeight{181, "Weight : "};
+inline constexpr NumberedText kPhysician{182, "Physician : "};
+inline constexpr NumberedText kNote1{183, "Note1 : "};
+inline constexpr NumberedText kNote2{184, "Note2 : "};
+inline constexpr NumberedText kStartDate{187, "Start Date:"};
+inline constexpr NumberedText kStartTime{188, "Start Time : "};
+inline constexpr NumberedText kEndDate{189, "End Date:"};
+inline constexpr NumberedText kEndTime{190, "End Time : "};
+inline constexpr NumberedText kComments{191, "Comments:"};
+inline constexpr NumberedText kEventData{192, "Event Data"};
+inline constexpr NumberedText kTotalEvents{193, "Total Events."};
+inline constexpr NumberedText kTimeInEvents{194, "Time In Events.(Sec)"};
+inline constexpr NumberedText kAvgEventDur{195, "Avg.Event Dur.(Sec)"};
+inline constexpr NumberedText kIndex{196, "Index.(1/hr)"};
+inline constexpr NumberedText kAvgEventMax{197, "Avg.Event Max."};
+inline constexpr NumberedText kAvgEventMin{198, "Avg.Event Min."};
+inline constexpr NumberedText kMaxEventOffset{199, "Max.Event offset."};
+inline constexpr NumberedText kMaxTimeEvent{200, "Max Time.Event.(Sec)"};
+inline constexpr NumberedText kMaxDur{201, "Max Dur."};
+inline constexpr NumberedText kMinDur{202, "Min Dur."};
+inline constexpr NumberedText kAvgDur{203, "Avg Dur."};
+inline constexpr NumberedText kDiagnose{204, "Diagnose:"};
+inline constexpr NumberedText kTimes{205, "times"};
+inline constexpr NumberedText kDesatEventLead{206, "Desaturation Event:drop in Spo2 by at least"};
+inline constexpr NumberedText kDesatEventTail{207, "% for a minimum duration of 10 seconds."};
+inline constexpr NumberedText kPulseEventLead{208, "Pulse Event Change in rate by at least"};
+inline constexpr NumberedText kPulseEventTail{209, "bpm for a minimum duration of 8 seconds."};
+inline constexpr NumberedText kGraphicSummary{212, "Graphic Summary"};
+inline constexpr NumberedText kEvent{213, "Event"};
 inline constexpr std::string_view kId = "ID : ";
 }  // namespace text
 

@@ -19,6 +19,7 @@
 #include "demo_recording.h"
 #include "fakes.h"
 #include "recording_messages.h"
+#include "store/id_total_line.h"
 #include "support/temp_dir.h"
 
 namespace nivarel::app {
@@ -66,7 +67,8 @@ TEST_F(CaptureDialogTest, DownloadsAtOpeningListsTheIdsAndShowsTheChosenOneInTre
   CDlgChooseType dialog(devices, store, settings, frame);
   WaitFor(dialog, DeviceOperation::kCaptureDone);
   ASSERT_EQ(dialog.listData()->count(), 2);
-  EXPECT_EQ(dialog.listData()->item(1)->text().toStdString(), DataInfoLine(5, 200));
+  EXPECT_EQ(dialog.listData()->item(1)->text().toStdString(),
+            IdTotalLine(5, 200, StringTable::BuiltIn()));
   EXPECT_EQ(dialog.button(1002)->text(), "Done");
   EXPECT_FALSE(dialog.button(1005)->isEnabled());
   EXPECT_EQ(frame.m_bNoIdList, 0);

@@ -39,6 +39,20 @@ TEST_F(OtherIdDialog, ListsTheDownloadedIdsInOrder) {
   EXPECT_EQ(list.item(1)->text(), "ID   7     total      12345 Groups");
 }
 
+TEST_F(OtherIdDialog, TheLinesSpeakTheStringsFileAndStillChooseTheirId) {
+  const StringTable german = StringTable::Parse("146=gesamt\n147=Gruppen\n");
+  SetStrings(&german);
+  COtherIDSelect dialog(store, patients);
+  SetStrings(nullptr);
+  QListWidget& list = Control<QListWidget>(dialog, "list1013");
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(list.item(1)->text(), "ID   7     gesamt      12345 Gruppen");
+  list.setCurrentRow(1);
+  dialog.accept();
+  EXPECT_EQ(dialog.m_nChosenId, 7);
+  EXPECT_EQ(store.g_nSampleCount, 12345);
+}
+
 TEST_F(OtherIdDialog, DoneWithoutAChoiceAsksForOne) {
   COtherIDSelect dialog(store, patients);
   dialog.show();

@@ -12,6 +12,7 @@ namespace nivarel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::DataInfoLine;
 using test::SessionRig;
 using test::TestListener;
 
@@ -242,14 +243,6 @@ TEST(SetClock, WithoutAClockWordOnlyTheStopProcedureRuns) {
   EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kSetClock).succeeded);
   EXPECT_TRUE(device.CommandLog().empty());  // no port was open to carry the stop
   EXPECT_TRUE(rig.listener.Messages().empty());
-}
-
-TEST(DataInfoList, LineLayoutAndTheIdReadBack) {
-  EXPECT_EQ(DataInfoLine(7, 123), "ID   7     total        123 Groups");
-  EXPECT_EQ(DataInfoLine(127, 259200), "ID 127     total     259200 Groups");
-  for (int id : {1, 7, 42, 127}) EXPECT_EQ(IdOfDataInfoLine(DataInfoLine(id, 5)), id);
-  EXPECT_EQ(IdOfDataInfoLine("no id"), 0);
-  EXPECT_EQ(IdOfDataInfoLine(""), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace nivarel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::DataInfoLine;
 
 struct DownloadRig : test::SessionRig {
   DownloadRig(sim::DeviceOptions options, std::map<int, std::vector<SampleRecord>> recordings)
@@ -79,6 +80,18 @@ TEST(Download, BringsEveryIdInDisplayOrderForEachDeviceType) {
     EXPECT_EQ(rig.listener.Messages().at(0).note, " " + std::to_string(frames) + " Frames!");
     EXPECT_FALSE(rig.ports.IsOpen());
   }
+}
+
+// The strings file reaches the words the session builds into its lines and its message.
+TEST(Download, LinesAndTheFrameCountSpeakTheStringTable) {
+  DownloadRig rig(Options(2), TwoRecordings());
+  rig.strings = StringTable::Parse("140=Rahmen!\n146=gesamt\n147=Gruppen\n");
+  const auto lines = rig.CaptureToTheEnd();
+  EXPECT_EQ(lines, (std::vector<std::string>{"ID   2     gesamt        300 Gruppen",
+                                             "ID   5     gesamt        200 Gruppen"}));
+  EXPECT_EQ(IdOfIdTotalLine(lines.at(1)), 5);
+  EXPECT_EQ(rig.listener.Messages().at(0).note,
+            " " + std::to_string(rig.device.FrameCount()) + " Rahmen!");
 }
 
 TEST(Download, SilentDeviceGetsFourRepeatsThenTimesOutKeepingWhatArrived) {
@@ -181,7 +194,7 @@ TEST(Download, CancelStopsTheDeviceKeepsWhatArrivedAndSelectsTheSerialLinkAgain)
   test::SimulatedBluetooth bluetooth(device, 115200);
   test::SessionRig rig;
   CaptureSession session(rig.ports, bluetooth, rig.linkChoice, rig.clock, rig.store, rig.settings,
-                         rig.listener);
+                         rig.strings, rig.listener);
   ASSERT_TRUE(FindBluetoothRadio(bluetooth, rig.linkChoice));
   session.Start();
   ASSERT_TRUE(rig.listener.WaitFor(DeviceOperation::kCapture).transferRunning);
@@ -232,7 +245,7 @@ TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   test::SimulatedBluetooth bluetooth(device, 115200);
   test::SessionRig rig;
   CaptureSession session(rig.ports, bluetooth, rig.linkChoice, rig.clock, rig.store, rig.settings,
-                         rig.listener);
+                         rig.strings, rig.listener);
   ASSERT_TRUE(FindBluetoothRadio(bluetooth, rig.linkChoice));
   session.Start();
   ASSERT_TRUE(rig.listener.WaitFor(DeviceOperation::kCapture).transferRunning);
@@ -248,7 +261,7 @@ TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   test::SimulatedBluetooth dropping(quiet, 115200);
   test::SessionRig dropRig;
   CaptureSession dropSession(dropRig.ports, dropping, dropRig.linkChoice, dropRig.clock,
-                             dropRig.store, dropRig.settings, dropRig.listener);
+                             dropRig.store, dropRig.settings, dropRig.strings, dropRig.listener);
   FindBluetoothRadio(dropping, dropRig.linkChoice);
   dropSession.Start();
   ASSERT_TRUE(dropRig.listener.WaitFor(DeviceOperation::kCapture).transferRunning);

@@ -10,9 +10,15 @@
 
 #include "device/capture_session.h"
 #include "fakes.h"
+#include "store/id_total_line.h"
 #include "test_listener.h"
 
 namespace nivarel::test {
+
+// A "Data Info" line with the built-in words.
+inline std::string DataInfoLine(int id, int sampleCount) {
+  return IdTotalLine(id, sampleCount, StringTable::BuiltIn());
+}
 
 // A capture session whose ports are simulated; the settings file and the device nodes the
 // search looks for last live in a temporary folder.
@@ -58,7 +64,8 @@ struct SessionRig {
   FastClock clock;
   RecordingStore store;
   TestListener listener;
-  CaptureSession session{ports, bluetooth, linkChoice, clock, store, settings, listener};
+  StringTable strings;
+  CaptureSession session{ports, bluetooth, linkChoice, clock, store, settings, strings, listener};
 };
 
 }  // namespace nivarel::test

@@ -5,6 +5,7 @@
 #include "demo_recording.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "store/id_total_line.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
@@ -58,10 +59,18 @@ TEST_F(SavedDataTest, OtherIdListShowsEachDownloadedIdInOrder) {
       "ID   7     total      12345 Groups",
       "ID 127     total          3 Groups",
   };
-  EXPECT_EQ(OtherIdLines(store), expected);
-  EXPECT_EQ(IdFromOtherIdLine(expected[0]), 2);
-  EXPECT_EQ(IdFromOtherIdLine(expected[1]), 7);
-  EXPECT_EQ(IdFromOtherIdLine(expected[2]), 127);
+  EXPECT_EQ(OtherIdLines(store, StringTable::BuiltIn()), expected);
+  EXPECT_EQ(IdOfIdTotalLine(expected[0]), 2);
+  EXPECT_EQ(IdOfIdTotalLine(expected[1]), 7);
+  EXPECT_EQ(IdOfIdTotalLine(expected[2]), 127);
+  EXPECT_EQ(IdOfIdTotalLine("no id"), 0);
+  EXPECT_EQ(IdOfIdTotalLine(""), 0);
+
+  // The two words follow the strings file; the ID is still read back.
+  const StringTable german = StringTable::Parse("146=gesamt\n147=Gruppen\n");
+  const std::vector<std::string> lines = OtherIdLines(store, german);
+  EXPECT_EQ(lines.at(1), "ID   7     gesamt      12345 Gruppen");
+  EXPECT_EQ(IdOfIdTotalLine(lines.at(2)), 127);
 }
 
 TEST_F(SavedDataTest, ChoosingAnotherIdLoadsItsPatientOnlyWhenStoredThisRun) {

@@ -82,7 +82,8 @@ class DeviceCommand {
  public:
   DeviceCommand(const DeviceOptions& options, std::ostream& err)
       : listener_(err),
-        session_(com_, bluetooth_, linkChoice_, clock_, store_, settings_, listener_),
+        session_(com_, bluetooth_, linkChoice_, clock_, store_, settings_, StringTable::BuiltIn(),
+                 listener_),
         options_(options),
         err_(err) {}
 

@@ -21,7 +21,8 @@ int RunNightReport(Arguments args, std::ostream&, std::ostream& err) {
     return kFailed;
   }
   EnsureGuiApplication();
-  if (const auto message = app::WriteNightReport(*store, Settings(), args[1])) {
+  if (const auto message =
+          app::WriteNightReport(*store, Settings(), StringTable::BuiltIn(), args[1])) {
     ReportMessage(err, *message);
     return kFailed;
   }
