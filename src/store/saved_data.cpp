@@ -1,6 +1,5 @@
 #include "store/saved_data.h"
 
-
 #include "store/dat_file.h"
 #include "store/id_total_line.h"
 
