@@ -8,7 +8,8 @@
 #include "store/recording_store.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
+  // An option is no file name: "--help" must not become a file called "--help".
+  if (argc < 2 || argc > 4 || argv[1][0] == '-') {
     std::cerr << "usage: nivarel-demo-data OUT.dat [ID] [SAMPLES]\n";
     return 2;
   }
