@@ -47,33 +47,15 @@ AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(la
   windowLayout->addWidget(panel);
 
   // Off the record: a launcher running from a CD leaves no browser data behind.
-  auto* profile = new QWebEngineProfile(this);
-  prepareLauncherProfile(profile);
+  profile_ = new QWebEngineProfile(this);
+  prepareLauncherProfile(profile_);
   view_ = new QWebEngineView(panel);
-  page_ = new LauncherPage(
-      profile, launcherFolder_,
-      [this](const launcher::MacroCommand& command) {
-        carryOutMacro(command, launcherFolder_, [this] { close(); });
-      },
-      view_);
-  view_->setPage(page_);
   view_->setContextMenuPolicy(Qt::NoContextMenu);
-  page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-  page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-  // CD menus play their background sound without waiting for a click.
-  page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  page_ = createPage();
+  view_->setPage(page_);
   auto* panelLayout = new QVBoxLayout(panel);
   panelLayout->setContentsMargins(0, 0, 0, 0);
   panelLayout->addWidget(view_);
-
-  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) showErrorPageSoon();
-  });
-  // The browser's mark for a navigation it refused by itself, such as a redirect to a macro
-  // address: a failure like any other.
-  connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-    if (url == QUrl("about:blank#blocked")) showErrorPageSoon();
-  });
 
   errorPageTimer_.setSingleShot(true);
   errorPageTimer_.setInterval(kErrorPageDelayMs);
@@ -82,6 +64,29 @@ AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(la
   connect(&errorPageTimer_, &QTimer::timeout, this, &AutorunWindow::showErrorPage);
 
   createTray();
+}
+
+LauncherPage* AutorunWindow::createPage() {
+  auto* page = new LauncherPage(
+      profile_, launcherFolder_,
+      [this](const launcher::MacroCommand& command) {
+        carryOutMacro(command, launcherFolder_, [this] { close(); });
+      },
+      view_);
+  page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars_);
+  page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  // CD menus play their background sound without waiting for a click.
+  page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+
+  connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) showErrorPageSoon();
+  });
+  // The browser's mark for a navigation it refused by itself, such as a redirect to a macro
+  // address: a failure like any other.
+  connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    if (url == QUrl("about:blank#blocked")) showErrorPageSoon();
+  });
+  return page;
 }
 
 void AutorunWindow::createTray() {
@@ -107,7 +112,8 @@ void AutorunWindow::setUp(const launcher::WindowSetup& setup) {
   const QSize largest = QGuiApplication::primaryScreen()->size();
   if (setup.clientWidth) resize(std::min(*setup.clientWidth, largest.width()), height());
   if (setup.clientHeight) resize(width(), std::min(*setup.clientHeight, largest.height()));
-  page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, setup.scrollBars);
+  scrollBars_ = setup.scrollBars;
+  page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars_);
   applyFrame(setup);
   if (setup.border != launcher::BorderMode::FullScreen) applyPlacement(setup.placement);
   showPage(setup.pagePath);
@@ -178,8 +184,15 @@ void AutorunWindow::showErrorPageSoon() {
 }
 
 void AutorunWindow::showErrorPage() {
+  // A fresh page, because the failing one may keep navigating (a script, a refresh) and each of
+  // its navigations would cancel the error page's load. Its scripts go with it.
+  LauncherPage* failing = page_;
+  failing->disconnect(this);
+  page_ = createPage();
+  view_->setPage(page_);
+  failing->deleteLater();
   // The launcher folder as the page's address lets its "Close" link through.
-  view_->setHtml(QString::fromUtf8(launcher::errorPageHtml()),
+  page_->setHtml(QString::fromUtf8(launcher::errorPageHtml()),
                  QUrl::fromLocalFile(launcherFolder_ + "/"));
 }
 

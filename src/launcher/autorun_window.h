@@ -9,6 +9,7 @@
 class LauncherPage;
 class QMenu;
 class QSystemTrayIcon;
+class QWebEngineProfile;
 class QWebEngineView;
 
 // The launcher's one window: a browser filling a sunken panel, an optional tray icon, and the
@@ -30,6 +31,7 @@ class AutorunWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  LauncherPage* createPage();
   void createTray();
   void applyTitle(const QString& title);
   void applyIcon(const std::optional<std::string>& iconPath);
@@ -40,12 +42,14 @@ class AutorunWindow : public QWidget {
   void toggleFromTray();
 
   QString launcherFolder_;
+  QWebEngineProfile* profile_ = nullptr;
   QWebEngineView* view_ = nullptr;
   LauncherPage* page_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* trayMenu_ = nullptr;
   QTimer errorPageTimer_;
   launcher::BorderMode border_ = launcher::BorderMode::Sizeable;
+  bool scrollBars_ = false;
   bool maximized_ = false;
   bool hiddenMode_ = false;
   // Follows only the tray icon's clicks and the first showing, not the tray menu's commands.

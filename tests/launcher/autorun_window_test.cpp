@@ -83,8 +83,18 @@ class AutorunWindowTest : public testing::Test {
     page.write(text);
   }
 
-  static QUrl shownAddress(const AutorunWindow& window) {
-    return window.findChild<QWebEngineView*>()->url();
+  static QWebEnginePage* shownPage(const AutorunWindow& window) {
+    return window.findChild<QWebEngineView*>()->page();
+  }
+
+  static QUrl shownAddress(const AutorunWindow& window) { return shownPage(window)->url(); }
+
+  // The text of the document in the main frame, as the browser hands it over.
+  static QString shownText(const AutorunWindow& window) {
+    auto text = std::make_shared<std::optional<QString>>();
+    shownPage(window)->toPlainText([text](const QString& shown) { *text = shown; });
+    becomes([&] { return text->has_value(); }, 10000);
+    return text->value_or(QString());
   }
 
   QTemporaryDir cd_;
@@ -218,15 +228,22 @@ TEST_F(AutorunWindowTest, APageThatKeepsFailingStillGetsTheErrorPage) {
   QFile page(cd_.filePath("html/retry.htm"));
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   // Retries come faster than the one-second delay, so a delay restarted at every failure would
-  // never end, yet far enough apart for the error page to load between two of them on a busy
-  // machine.
+  // never end, and faster than the error page loads on a busy machine: the error page must hold
+  // the window all the same.
   page.write(
-      "<html><body><script>setInterval(function(){location.href='missing.htm';}, 600);"
+      "<html><body><script>setInterval(function(){location.href='missing.htm';}, 50);"
       "</script></body></html>");
   page.close();
   auto window = shownWith("html=.\\html\\retry.htm\n");
   QUrl errorPage = QUrl::fromLocalFile(cd_.path() + "/");
-  EXPECT_TRUE(becomes([&] { return shownAddress(*window) == errorPage; }, 10000));
+  ASSERT_TRUE(becomes(
+      [&] { return shownAddress(*window) == errorPage && !shownPage(*window)->isLoading(); },
+      10000));
+  EXPECT_TRUE(shownText(*window).contains("Error Loading Page Content..."));
+
+  // Its "Close" link keeps the error page's right to end the launcher.
+  shownPage(*window)->runJavaScript("document.querySelector('a[href=\"macro:close\"]').click();");
+  EXPECT_TRUE(becomes([&] { return !window->isVisible(); }, 10000));
 }
 
 TEST_F(AutorunWindowTest, AMacroSchemeWrittenInAnotherLetterCaseIsAnOrdinaryAddressThatFails) {
