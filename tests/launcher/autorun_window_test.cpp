@@ -177,7 +177,11 @@ TEST_F(AutorunWindowTest, TrayModeHasNoTaskbarButtonAndAMenuThatHidesShowsAndClo
   EXPECT_TRUE(window->isVisible());
 
   QTimer::singleShot(0, menu[3], &QAction::trigger);
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+  // A guard that ends with the test, so it cannot end a later test's event loop.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(5000);
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_FALSE(window->isVisible());
 }
