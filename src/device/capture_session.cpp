@@ -1,8 +1,6 @@
 #include "device/capture_session.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <set>
 
 #include "store/id_total_line.h"
