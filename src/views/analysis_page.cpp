@@ -341,27 +341,28 @@ void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const Analysis
   DrawTimeAxis(canvas, g, scene.store);
 }
 
-Rect DrawAnalysisHeader(Canvas& canvas, const Rect& sheet, const RecordingStore& store,
-                        const PageSettings& settings) {
+std::optional<Rect> DrawReportSheet(Canvas& canvas, const Rect& draw, bool paper,
+                                    const RecordingStore& store, const PageSettings& settings) {
+  canvas.FillSolidRect(draw, style::kAnalysisBackground);
+  const Rect sheet = AnalysisSheet(draw, paper);
+  canvas.FillSolidRect(sheet, style::kWhite);
+  if (store.g_nSampleCount <= 0) return std::nullopt;
   const ReportHeader header =
       DrawReportHeader(canvas, sheet.left, sheet.top, sheet.right, sheet.Width(),
                        store.g_strReportTitle, {style::kSmallBoldFont, 10, 7}, settings.Strings());
   DrawPatientValues(canvas, header.patient, sheet.Width(), store.g_Patient, settings);
   const Rect record =
       DrawRecordBox(canvas, sheet, header.patient.bottom, store, settings.Strings());
-  return {sheet.left + 20, record.bottom + 10, sheet.right - 10, sheet.bottom - 10};
+  return Rect{sheet.left + 20, record.bottom + 10, sheet.right - 10, sheet.bottom - 10};
 }
 
 void DrawAnalysisPage(Canvas& canvas, const Rect& draw, bool paper, const AnalysisScene& scene) {
-  canvas.FillSolidRect(draw, style::kAnalysisBackground);
-  const Rect sheet = AnalysisSheet(draw, paper);
-  canvas.FillSolidRect(sheet, style::kWhite);
-  if (scene.store.g_nSampleCount <= 0) return;
-
-  const Rect area = DrawAnalysisHeader(canvas, sheet, scene.store, scene.settings);
-  DrawSummaryTable(canvas, area, scene);
-  DrawEventDefinitions(canvas, area, scene.settings);
-  DrawGraphicSummary(canvas, LayOutGraphicSummary(area, scene.store.g_nSampleCount), scene);
+  const std::optional<Rect> area =
+      DrawReportSheet(canvas, draw, paper, scene.store, scene.settings);
+  if (!area) return;
+  DrawSummaryTable(canvas, *area, scene);
+  DrawEventDefinitions(canvas, *area, scene.settings);
+  DrawGraphicSummary(canvas, LayOutGraphicSummary(*area, scene.store.g_nSampleCount), scene);
 }
 
 }  // namespace nivarel::views

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "analysis/analysis_results.h"
 #include "store/recording_store.h"
 #include "views/canvas.h"
@@ -36,10 +38,11 @@ struct AnalysisScene {
   PageSettings settings;
 };
 
-// The top of the report sheet: the title, the patient box with its values and the record box.
-// Returns the area below them (sL, sT, sR, sB). Expects at least one sample.
-Rect DrawAnalysisHeader(Canvas& canvas, const Rect& sheet, const RecordingStore& store,
-                        const PageSettings& settings);
+// The report sheet of the analysis and clinical pages: the background, the white sheet and, for a
+// recording with samples, its top (the title, the patient box with its values and the record
+// box). Returns the area below the top (sL, sT, sR, sB); nothing for an empty recording.
+std::optional<Rect> DrawReportSheet(Canvas& canvas, const Rect& draw, bool paper,
+                                    const RecordingStore& store, const PageSettings& settings);
 
 // The analysis page in the drawing rectangle `draw`.
 void DrawAnalysisPage(Canvas& canvas, const Rect& draw, bool paper, const AnalysisScene& scene);

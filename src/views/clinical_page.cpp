@@ -113,14 +113,11 @@ void DrawDefinitions(Canvas& canvas, const Rect& area, int top) {
 }  // namespace
 
 void DrawClinicalPage(Canvas& canvas, const Rect& draw, bool paper, const ClinicalScene& scene) {
-  canvas.FillSolidRect(draw, style::kAnalysisBackground);
-  const Rect sheet = AnalysisSheet(draw, paper);
-  canvas.FillSolidRect(sheet, style::kWhite);
-  if (scene.store.g_nSampleCount <= 0) return;
-
-  const Rect area = DrawAnalysisHeader(canvas, sheet, scene.store, scene.settings);
-  const int tableBottom = DrawFigureTable(canvas, area, scene.figures);
-  DrawDefinitions(canvas, area, tableBottom + 10);
+  const std::optional<Rect> area =
+      DrawReportSheet(canvas, draw, paper, scene.store, scene.settings);
+  if (!area) return;
+  const int tableBottom = DrawFigureTable(canvas, *area, scene.figures);
+  DrawDefinitions(canvas, *area, tableBottom + 10);
 }
 
 }  // namespace nivarel::views
