@@ -10,19 +10,13 @@
 
 #include "analysis/statistics.h"
 #include "demo_recording.h"
+#include "value_series.h"
 
 namespace nivarel {
 namespace {
 
-std::vector<int> Concat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-std::vector<int> Repeat(int value, int times) {
-  return std::vector<int>(static_cast<std::size_t>(times), value);
-}
+using testing::Concat;
+using testing::Repeat;
 
 // SpO2 follows `spo2`; the pulse rate follows `pulseRate`, or stays at 60 when it is empty.
 std::vector<SampleRecord> Samples(const std::vector<int>& spo2,
@@ -305,7 +299,8 @@ TEST(ClinicalFigures, DesaturationsAgreeWithTheAnalysisStretchByStretch) {
     const ClinicalFigures figures = ComputeClinicalFigures(samples);
     for (const auto& [threshold, events] :
          {std::pair{3, figures.odi3Events}, std::pair{4, figures.odi4Events}}) {
-      SCOPED_TRACE(testing::Message() << "gaps one in " << gapOneIn << ", threshold " << threshold);
+      SCOPED_TRACE(::testing::Message()
+                   << "gaps one in " << gapOneIn << ", threshold " << threshold);
       const int expected = AnalysisEventsPerStretch(samples, threshold);
       EXPECT_GT(expected, 10);
       EXPECT_EQ(events, expected);

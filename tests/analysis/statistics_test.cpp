@@ -1,5 +1,6 @@
 #include "analysis/statistics.h"
 #include "support/temp_dir.h"
+#include "value_series.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 
 namespace nivarel {
 namespace {
+
+using testing::Concat;
+using testing::Repeat;
 
 enum class Channel { kSpo2, kPulseRate };
 
@@ -21,16 +25,6 @@ std::vector<SampleRecord> Series(Channel channel, const std::vector<int>& values
         static_cast<std::uint8_t>(channel == Channel::kPulseRate ? values[i] : 70);
   }
   return samples;
-}
-
-std::vector<int> Concat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-std::vector<int> Repeat(int value, int times) {
-  return std::vector<int>(static_cast<std::size_t>(times), value);
 }
 
 struct EventCase {
