@@ -135,9 +135,8 @@ TEST(Download, OneReadOfMoreThanTheBufferEndsTheTransferUnparsed) {
   DownloadRig rig(Options(2), TwoRecordings());
   rig.ports.InjectAfter(CMD_READ_FRAME, Bytes(kAssemblyBufferSize, 0));
   EXPECT_TRUE(rig.CaptureToTheEnd().empty());
-  auto shown = rig.listener.MessageIds();
-  std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(shown, (std::vector{MessageId::kReadOutOfBuffer, MessageId::kConnectSucceedTotal}));
+  EXPECT_EQ(rig.listener.MessageIdsSorted(),
+            (std::vector{MessageId::kReadOutOfBuffer, MessageId::kConnectSucceedTotal}));
 }
 
 TEST(Download, AWorkerWaitsForItsBoxAndAStopReleasesIt) {
@@ -147,9 +146,8 @@ TEST(Download, AWorkerWaitsForItsBoxAndAStopReleasesIt) {
   ASSERT_TRUE(rig.Capture().transferRunning);
   rig.listener.WaitForMessages(2);
   // The requester may fail before the device thread shows its box: they come from two threads.
-  auto shown = rig.listener.MessageIds();
-  std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(shown, (std::vector{MessageId::kWriteComFailed, MessageId::kConnectSucceedTotal}));
+  EXPECT_EQ(rig.listener.MessageIdsSorted(),
+            (std::vector{MessageId::kWriteComFailed, MessageId::kConnectSucceedTotal}));
   rig.session.Stop();
   rig.listener.WaitFor(DeviceOperation::kStop);
   EXPECT_EQ(rig.listener.Operations(),
@@ -166,9 +164,8 @@ TEST(Download, ABoxClosedBeforeItsWorkerWaitsDoesNotHoldTheTransfer) {
   rig.ports.InjectAfter(CMD_READ_FRAME, Bytes(kAssemblyBufferSize, 0));
   EXPECT_TRUE(rig.CaptureToTheEnd().empty());
   // The worker's box and the device thread's come from two threads, in either order.
-  auto shown = rig.listener.MessageIds();
-  std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(shown, (std::vector{MessageId::kReadOutOfBuffer, MessageId::kConnectSucceedTotal}));
+  EXPECT_EQ(rig.listener.MessageIdsSorted(),
+            (std::vector{MessageId::kReadOutOfBuffer, MessageId::kConnectSucceedTotal}));
 }
 
 TEST(Download, StopEndsTheTransferKeepingWhatArrivedAndTellsTheDevice) {

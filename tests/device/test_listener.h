@@ -89,6 +89,12 @@ class TestListener final : public CaptureListener {
     for (const Shown& s : shown_) ids.push_back(s.id);
     return ids;
   }
+  // For messages sent from two threads, whose order is not fixed.
+  std::vector<MessageId> MessageIdsSorted() const {
+    std::vector<MessageId> ids = MessageIds();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
   std::vector<Shown> Messages() const {
     std::lock_guard lock(mutex_);
     return shown_;
