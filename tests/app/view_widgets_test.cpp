@@ -59,6 +59,19 @@ void Wheel(QWidget& view, int delta) {
 // A sideways swipe, a tilt wheel and a touchpad's end-of-scroll event move nothing vertically.
 constexpr QPoint kNoVerticalMovement[] = {{0, 0}, {120, 0}, {-120, 0}, {-15, 0}};
 
+// Wheel movement without a vertical part leaves the first page and reports nothing; then a
+// movement down and sideways turns to the next page.
+void ExpectOnlyVerticalWheelMovementTurnsThePage(QWidget& view, const RecordingStore& store,
+                                                 const std::vector<PageInfo>& seen) {
+  const std::size_t before = seen.size();
+  for (const QPoint delta : kNoVerticalMovement) {
+    Wheel(view, delta);
+    EXPECT_EQ(store.g_nViewPage, 0) << delta.x() << "," << delta.y();
+  }
+  EXPECT_EQ(seen.size(), before);
+  Wheel(view, QPoint(40, -120));
+}
+
 class ViewWidgets : public ::testing::Test {
  protected:
   testing::TempDir dir;
@@ -96,13 +109,7 @@ TEST_F(ViewWidgets, TrendViewTurnsPagesOnlyOnVerticalWheelMovement) {
   view.resize(800, 600);
   view.show();
   view.grab();
-  const std::size_t before = seen.size();
-  for (const QPoint delta : kNoVerticalMovement) {
-    Wheel(view, delta);
-    EXPECT_EQ(store->g_nViewPage, 0) << delta.x() << "," << delta.y();
-  }
-  EXPECT_EQ(seen.size(), before);
-  Wheel(view, QPoint(40, -120));
+  ExpectOnlyVerticalWheelMovementTurnsThePage(view, *store, seen);
   EXPECT_EQ(seen.back(), PageInfo(1, 2));
 }
 
@@ -166,13 +173,7 @@ TEST_F(TableViewTest, TurnsPagesOnlyOnVerticalWheelMovement) {
   view.resize(1000, 700);
   view.show();
   view.grab();
-  const std::size_t before = seen.size();
-  for (const QPoint delta : kNoVerticalMovement) {
-    Wheel(view, delta);
-    EXPECT_EQ(store->g_nViewPage, 0) << delta.x() << "," << delta.y();
-  }
-  EXPECT_EQ(seen.size(), before);
-  Wheel(view, QPoint(40, -120));
+  ExpectOnlyVerticalWheelMovementTurnsThePage(view, *store, seen);
   EXPECT_EQ(seen.back(), PageInfo(1, view.pageCount()));
 }
 
