@@ -97,7 +97,7 @@ CMainFrame::~CMainFrame() {
   client_->SetView(nullptr);
 }
 
-QAction* CMainFrame::AddAction(QMenu* menu, CommandId id, const QString& caption) {
+QAction* CMainFrame::AddAction(CommandId id, const QString& caption) {
   auto* action = new QAction(caption, this);
   for (const CommandText& text : kCommandTexts) {
     if (text.id != id) continue;
@@ -105,63 +105,45 @@ QAction* CMainFrame::AddAction(QMenu* menu, CommandId id, const QString& caption
     action->setStatusTip(halves.value(0));
     action->setToolTip(halves.value(1, halves.value(0)));
   }
-  if (menu) menu->addAction(action);
   actions_[id] = action;
   return action;
 }
 
 void CMainFrame::CreateActions() {
   // Every command exists once; menus and toolbar share them.
-  auto on = [this](CommandId id, void (CMainFrame::*handler)()) {
-    connect(actions_.at(id), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  auto command = [this](CommandId id, const QString& caption, void (CMainFrame::*handler)()) {
+    QAction* action = AddAction(id, caption);
+    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return action;
   };
-  AddAction(nullptr, ID_FILE_NEW, "NewDataCapture (&N)\tCtrl+N")
+  AddAction(ID_FILE_NEW, "NewDataCapture (&N)\tCtrl+N")
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   connect(actions_.at(ID_FILE_NEW), &QAction::triggered, this, &CMainFrame::fileNewRequested);
-  AddAction(nullptr, ID_FIND_BLUETOOTH, "Find bluetooth radio");
-  on(ID_FIND_BLUETOOTH, &CMainFrame::OnFindBluetoothRadio);
-  AddAction(nullptr, ID_OPEN_OTHER_ID, "Open Other ID Data");
-  on(ID_OPEN_OTHER_ID, &CMainFrame::OnOpenOtherIdData);
-  AddAction(nullptr, ID_SAVE_DATA, "Save Data(&S)...");
-  on(ID_SAVE_DATA, &CMainFrame::OnSaveData);
+  command(ID_FIND_BLUETOOTH, "Find bluetooth radio", &CMainFrame::OnFindBluetoothRadio);
+  command(ID_OPEN_OTHER_ID, "Open Other ID Data", &CMainFrame::OnOpenOtherIdData);
+  command(ID_SAVE_DATA, "Save Data(&S)...", &CMainFrame::OnSaveData);
   // Ctrl+O and Ctrl+S stay with the generic document commands, which have nothing to open or
   // save here: the keys neither replace the recording nor write a file.
-  AddAction(nullptr, ID_OPEN_SAVED_DATA, "Open Saved Data(&O)...\tCtrl+O");
-  on(ID_OPEN_SAVED_DATA, &CMainFrame::OnOpenSavedData);
-  AddAction(nullptr, ID_EVENT_TIME_REPORT, "Check out the SpO2 event time...");
-  on(ID_EVENT_TIME_REPORT, &CMainFrame::OnEventTimeReport);
-  AddAction(nullptr, ID_FILE_CLOSE_RECORDING, "Close");
-  on(ID_FILE_CLOSE_RECORDING, &CMainFrame::CloseRecording);
-  AddAction(nullptr, ID_FILE_PRINT_PREVIEW, "PrintPreView");
-  on(ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview);
-  AddAction(nullptr, ID_FILE_PRINT, "Print")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  on(ID_FILE_PRINT, &CMainFrame::OnFilePrint);
-  AddAction(nullptr, ID_EXPORT_NIGHT_REPORT, "Export Night Report (PDF)...");
-  on(ID_EXPORT_NIGHT_REPORT, &CMainFrame::OnExportNightReport);
-  AddAction(nullptr, ID_APP_EXIT, "Exit(&X)");
+  command(ID_OPEN_SAVED_DATA, "Open Saved Data(&O)...\tCtrl+O", &CMainFrame::OnOpenSavedData);
+  command(ID_EVENT_TIME_REPORT, "Check out the SpO2 event time...", &CMainFrame::OnEventTimeReport);
+  command(ID_FILE_CLOSE_RECORDING, "Close", &CMainFrame::CloseRecording);
+  command(ID_FILE_PRINT_PREVIEW, "PrintPreView", &CMainFrame::OnFilePrintPreview);
+  command(ID_FILE_PRINT, "Print", &CMainFrame::OnFilePrint)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  command(ID_EXPORT_NIGHT_REPORT, "Export Night Report (PDF)...", &CMainFrame::OnExportNightReport);
+  AddAction(ID_APP_EXIT, "Exit(&X)");
   connect(actions_.at(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
-  AddAction(nullptr, ID_PATIENT_INFO, "Patient Info");
-  on(ID_PATIENT_INFO, &CMainFrame::OnPatientInfo);
-  AddAction(nullptr, ID_PATIENT_TITLE, "Patient Title");
-  on(ID_PATIENT_TITLE, &CMainFrame::OnPatientTitle);
-  AddAction(nullptr, ID_MODE_TREND, "Trend");
-  on(ID_MODE_TREND, &CMainFrame::ShowTrend);
-  AddAction(nullptr, ID_MODE_TABLE, "Table");
-  on(ID_MODE_TABLE, &CMainFrame::ShowTable);
-  AddAction(nullptr, ID_MODE_ANALYSIS, "Analysis");
-  on(ID_MODE_ANALYSIS, &CMainFrame::ShowAnalysis);
-  AddAction(nullptr, ID_ROLL_STEP, "Roll Step");
-  on(ID_ROLL_STEP, &CMainFrame::OnRollStep);
-  AddAction(nullptr, ID_ANALYSIS_SETUP, "Analysis Setup");
-  on(ID_ANALYSIS_SETUP, &CMainFrame::OnAnalysisSetup);
-  AddAction(nullptr, ID_UNIT_SETUP, "Unit Setup");
-  on(ID_UNIT_SETUP, &CMainFrame::OnUnitSetup);
-  AddAction(nullptr, ID_APP_ABOUT, "About \t(&A)...");
-  on(ID_APP_ABOUT, &CMainFrame::OnAbout);
-  AddAction(nullptr, ID_PAGE_UP, QString());
-  on(ID_PAGE_UP, &CMainFrame::OnPageUp);
-  AddAction(nullptr, ID_PAGE_DOWN, QString());
-  on(ID_PAGE_DOWN, &CMainFrame::OnPageDown);
+  command(ID_PATIENT_INFO, "Patient Info", &CMainFrame::OnPatientInfo);
+  command(ID_PATIENT_TITLE, "Patient Title", &CMainFrame::OnPatientTitle);
+  command(ID_MODE_TREND, "Trend", &CMainFrame::ShowTrend);
+  command(ID_MODE_TABLE, "Table", &CMainFrame::ShowTable);
+  command(ID_MODE_ANALYSIS, "Analysis", &CMainFrame::ShowAnalysis);
+  command(ID_ROLL_STEP, "Roll Step", &CMainFrame::OnRollStep);
+  command(ID_ANALYSIS_SETUP, "Analysis Setup", &CMainFrame::OnAnalysisSetup);
+  command(ID_UNIT_SETUP, "Unit Setup", &CMainFrame::OnUnitSetup);
+  command(ID_APP_ABOUT, "About \t(&A)...", &CMainFrame::OnAbout);
+  command(ID_PAGE_UP, QString(), &CMainFrame::OnPageUp);
+  command(ID_PAGE_DOWN, QString(), &CMainFrame::OnPageDown);
   for (const auto& [id, action] : actions_) {
     action->setIcon(ToolbarIcon(static_cast<CommandId>(id)));
     action->setIconVisibleInMenu(false);

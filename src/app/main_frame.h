@@ -95,7 +95,7 @@ class CMainFrame : public QMainWindow {
   void CreateMenus();
   void CreateToolBar();
   void CreateStatusBar();
-  QAction* AddAction(QMenu* menu, CommandId id, const QString& caption);
+  QAction* AddAction(CommandId id, const QString& caption);
   void ShowView(int mode);
   void ShowRecordingView();
   // Repaints the view on display, after a change of what it shows in its header.
