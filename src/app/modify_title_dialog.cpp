@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
+#include "app/dialog_buttons.h"
 #include "app/user_messages.h"
 #include "store/text_encoding.h"
 
@@ -25,15 +25,7 @@ CModifyTitle::CModifyTitle(const QString& title, QWidget* parent)
   // is refused like a typed one.
   connect(m_editTitle, &QLineEdit::textChanged, this, &CModifyTitle::OnTitleChanged);
 
-  auto* ok = new QPushButton("OK", this);
-  auto* cancel = new QPushButton("Cancel", this);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &CModifyTitle::accept);
-  connect(cancel, &QPushButton::clicked, this, &CModifyTitle::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  QHBoxLayout* buttons = OkCancelRow(*this);
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(new QLabel("Title", this), 0, 0);

@@ -3,9 +3,10 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include "app/dialog_buttons.h"
 
 namespace nivarel::app {
 
@@ -22,15 +23,7 @@ CDlgUnitSetup::CDlgUnitSetup(const Settings& settings, QWidget* parent)
     radios->addWidget(radio);
   }
 
-  auto* ok = new QPushButton("OK", this);
-  auto* cancel = new QPushButton("Cancel", this);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &CDlgUnitSetup::accept);
-  connect(cancel, &QPushButton::clicked, this, &CDlgUnitSetup::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  QHBoxLayout* buttons = OkCancelRow(*this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -29,6 +30,14 @@ T& Control(QWidget& dialog, const char* name) {
   T* control = dialog.findChild<T*>(name);
   if (!control) throw std::runtime_error(std::string("no control ") + name);
   return *control;
+}
+
+// The user clicks the button with this caption.
+inline void ClickButton(QWidget& dialog, const QString& caption) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() == caption) return button->click();
+  }
+  throw std::runtime_error("no button " + caption.toStdString());
 }
 
 // The user tabs away from a field.

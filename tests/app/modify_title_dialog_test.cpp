@@ -47,14 +47,14 @@ TEST(ModifyTitleDialog, OkStoresTheTitleAndCancelKeepsIt) {
   RecordingStore store;
   WhenShown<CModifyTitle>([](CModifyTitle& dialog) {
     Control(dialog, "edit1016").setText("Night of 3 May \u00e0 Lyon");
-    dialog.accept();
+    ClickButton(dialog, "OK");
   });
   EXPECT_TRUE(EditReportTitle(nullptr, store));
   EXPECT_EQ(store.g_strReportTitle, "Night of 3 May \u00e0 Lyon");
 
   WhenShown<CModifyTitle>([](CModifyTitle& dialog) {
     Control(dialog, "edit1016").setText("Other");
-    dialog.reject();
+    ClickButton(dialog, "Cancel");
   });
   EXPECT_FALSE(EditReportTitle(nullptr, store));
   EXPECT_EQ(store.g_strReportTitle, "Night of 3 May \u00e0 Lyon");

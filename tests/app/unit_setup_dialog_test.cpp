@@ -16,7 +16,7 @@ class UnitSetupDialog : public ::testing::Test {
   bool RunChoosing(const char* radio, bool ok = true) {
     WhenShown<CDlgUnitSetup>([radio, ok](CDlgUnitSetup& dialog) {
       if (radio) Control<QRadioButton>(dialog, radio).click();
-      ok ? dialog.accept() : dialog.reject();
+      ClickButton(dialog, ok ? "OK" : "Cancel");
     });
     return command.Run(nullptr, settings);
   }
