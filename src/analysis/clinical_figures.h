@@ -29,7 +29,7 @@ inline constexpr int kHomeOxygenSeconds = 300;
 struct ClinicalFigures {
   int validSeconds = 0;    // samples with a valid SpO2
   int invalidSeconds = 0;  // all other samples
-  int spo2Nadir = 0;
+  int spo2Nadir = 0;       // lowest SpO2 held over two consecutive seconds, lone artefacts left out
   double spo2Mean = 0.0;
   double spo2Median = 0.0;  // the mean of the two middle values when their number is even
   int prMin = 0;
@@ -43,10 +43,11 @@ struct ClinicalFigures {
   double below80Share = 0.0;
   bool homeOxygenRule = false;  // at or below 88 % for at least kHomeOxygenSeconds
   double area90 = 0.0;          // sum of (90 - SpO2) below 90, per valid sample
-  int odi3Events = 0;           // desaturations by at least 3 points
+  int odi3Events = 0;           // the desaturations (all are by at least 3 points)
   double odi3 = 0.0;            // per hour of valid time
-  int odi4Events = 0;
+  int odi4Events = 0;           // those by at least 4 points
   double odi4 = 0.0;
+  double desaturationBurden = 0.0;  // %·min between baseline and SpO2 per hour of valid time
 
   friend bool operator==(const ClinicalFigures&, const ClinicalFigures&) = default;
 };

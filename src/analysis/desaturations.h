@@ -7,13 +7,35 @@
 
 namespace nivarel {
 
+// The rules of a desaturation (the README gives them with their sources).
+// A desaturation begins at the first valid second at least kDesaturationDrop points below the
+// baseline: the highest level held over two consecutive valid seconds within the
+// kDesaturationBaselineSeconds before it, counting no second before the end of the last one that
+// counted.
+inline constexpr int kDesaturationDrop = 3;
+inline constexpr int kDesaturationBaselineSeconds = 120;
+// It ends at the first valid second back within kDesaturationRecoveryMargin points of its
+// baseline, or at the peak of a recovery by kDesaturationDrop points from its lowest second when
+// SpO2 falls by kDesaturationDrop again from that peak (the next one may then begin).
+inline constexpr int kDesaturationRecoveryMargin = 2;
+// Up to kDesaturationGapSeconds missing seconds in a row leave it open; more end it at its last
+// valid second, and the baseline after them is taken from the seconds that follow them.
+inline constexpr int kDesaturationGapSeconds = 3;
+// It counts when it lasts kMinDesaturationSeconds and its nadir lies kDesaturationDrop below
+// the baseline.
+inline constexpr int kMinDesaturationSeconds = 10;
+// A single second further than this from both of its valid neighbours, on the same side, is no
+// reading of the blood: the detector and the nadir treat it as missing.
+inline constexpr int kPlausibleSpo2PointsPerSecond = 4;
+
 // One desaturation: a fall of SpO2 from the level before it, held long enough to count. Seconds
 // are counted from the first sample of the recording (one sample a second).
 struct Desaturation {
   int startSecond = 0;
   int durationSeconds = 0;
   int baseline = 0;  // SpO2 level the fall is measured from
-  int nadir = 0;     // lowest SpO2 reached within the event
+  int nadir = 0;     // lowest SpO2 held over two consecutive valid seconds within the event
+                     // (the lowest single second when no two are consecutive)
   int depth = 0;     // baseline - nadir, at least 3
   double areaPercentSeconds = 0.0;  // summed (baseline - SpO2) over the event's valid seconds
 
@@ -23,5 +45,12 @@ struct Desaturation {
 // The one desaturation list of the program: clinical figures, the review page, the events CSV,
 // the EDF+ annotations and the night report all take their events from here. In time order.
 std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples);
+
+// The lowest SpO2 held over two consecutive valid seconds, lone artefacts left out; the lowest
+// single valid second when no two are consecutive, 0 without any.
+int HeldSpo2Nadir(std::span<const SampleRecord> samples);
+
+// Whether the valid SpO2 of sample `second` is a lone artefact by the rule above.
+bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second);
 
 }  // namespace nivarel

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/statistics.h"
+#include "analysis/desaturations.h"
 #include "demo_recording.h"
 #include "value_series.h"
 
@@ -17,17 +17,7 @@ namespace {
 
 using testing::Concat;
 using testing::Repeat;
-
-// SpO2 follows `spo2`; the pulse rate follows `pulseRate`, or stays at 60 when it is empty.
-std::vector<SampleRecord> Samples(const std::vector<int>& spo2,
-                                  const std::vector<int>& pulseRate = {}) {
-  std::vector<SampleRecord> samples(spo2.size());
-  for (std::size_t i = 0; i < spo2.size(); ++i) {
-    samples[i].bySpo2 = static_cast<std::uint8_t>(spo2[i]);
-    samples[i].byPulseRate = static_cast<std::uint8_t>(pulseRate.empty() ? 60 : pulseRate[i]);
-  }
-  return samples;
-}
+using testing::Samples;
 
 void ExpectFigures(const ClinicalFigures& actual, const ClinicalFigures& expected) {
   EXPECT_EQ(actual.validSeconds, expected.validSeconds);
@@ -50,6 +40,7 @@ void ExpectFigures(const ClinicalFigures& actual, const ClinicalFigures& expecte
   EXPECT_DOUBLE_EQ(actual.odi3, expected.odi3);
   EXPECT_EQ(actual.odi4Events, expected.odi4Events);
   EXPECT_DOUBLE_EQ(actual.odi4, expected.odi4);
+  EXPECT_DOUBLE_EQ(actual.desaturationBurden, expected.desaturationBurden);
 }
 
 struct FiguresCase {
@@ -80,9 +71,10 @@ TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
       {"the valid ranges include their ends",
        {49, 50, 100, 101},
        {19, 20, 250, 251},
+       // 50 is held for one second only: the nadir is the 100 held over both.
        {.validSeconds = 2,
         .invalidSeconds = 2,
-        .spo2Nadir = 50,
+        .spo2Nadir = 100,
         .spo2Mean = 75.0,
         .spo2Median = 75.0,
         .prMin = 20,
@@ -98,8 +90,9 @@ TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
       {"the median of an even count is the mean of the middle two",
        {99, 90, 95, 91},
        {},
+       // The 90, 9 and 5 points below its neighbours, is an artefact for the nadir alone.
        {.validSeconds = 4,
-        .spo2Nadir = 90,
+        .spo2Nadir = 95,
         .spo2Mean = 375.0 / 4,
         .spo2Median = 93.0,
         .prMin = 60,
@@ -108,9 +101,9 @@ TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
       {"time below the limits, their shares and the area below 90",
        {91, 90, 89, 88, 85, 79, 75},
        {},
-       // ODI 3 opens at the 88 (3 below the top 91) and ODI 4 at the 85: both too short.
+       // A desaturation opens at the 85 (5 below the level 90 held before it): too short.
        {.validSeconds = 7,
-        .spo2Nadir = 75,
+        .spo2Nadir = 79,
         .spo2Mean = 597.0 / 7,
         .spo2Median = 88.0,
         .prMin = 60,
@@ -124,57 +117,65 @@ TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
         .below80Share = 100.0 * 2 / 7,
         .area90 = (1 + 2 + 5 + 11 + 15) / 7.0}},
       {"a fall of 4 held for 10 samples counts for ODI 3 and ODI 4",
-       Concat({{97}, Repeat(93, 10), {97}}),
+       Concat({Repeat(97, 2), Repeat(93, 10), {97}}),
        {},
-       {.validSeconds = 12,
+       {.validSeconds = 13,
         .spo2Nadir = 93,
-        .spo2Mean = 1124.0 / 12,
+        .spo2Mean = 1221.0 / 13,
         .spo2Median = 93.0,
         .prMin = 60,
         .prMean = 60.0,
         .prMax = 60,
         .odi3Events = 1,
-        .odi3 = 300.0,
+        .odi3 = 3600.0 / 13,
         .odi4Events = 1,
-        .odi4 = 300.0}},
+        .odi4 = 3600.0 / 13,
+        .desaturationBurden = 40.0 / 60 * 3600 / 13}},
       {"a fall of 3 counts for ODI 3 only",
-       Concat({{97}, Repeat(94, 10), {97}}),
+       Concat({Repeat(97, 2), Repeat(94, 10), {97}}),
        {},
-       {.validSeconds = 12,
+       {.validSeconds = 13,
         .spo2Nadir = 94,
-        .spo2Mean = 1134.0 / 12,
+        .spo2Mean = 1231.0 / 13,
         .spo2Median = 94.0,
         .prMin = 60,
         .prMean = 60.0,
         .prMax = 60,
         .odi3Events = 1,
-        .odi3 = 300.0}},
-      {"a short gap inside a fall ends the event before it is long enough",
-       Concat({{97}, Repeat(93, 5), {0}, Repeat(93, 5), {97}}),
+        .odi3 = 3600.0 / 13,
+        .desaturationBurden = 30.0 / 60 * 3600 / 13}},
+      {"a missing second inside a fall keeps it whole and out of its area",
+       Concat({Repeat(97, 2), Repeat(93, 5), {0}, Repeat(93, 5), {97}}),
        {},
-       {.validSeconds = 12,
+       {.validSeconds = 13,
         .invalidSeconds = 1,
         .spo2Nadir = 93,
-        .spo2Mean = 1124.0 / 12,
+        .spo2Mean = 1221.0 / 13,
         .spo2Median = 93.0,
         .prMin = 60,
         .prMean = 60.0,
-        .prMax = 60}},
-      {"a gap after a long fall keeps its event; the next stretch finds its own",
-       Concat({{97}, Repeat(93, 10), Repeat(127, 3), {96}, Repeat(92, 10)}),
+        .prMax = 60,
+        .odi3Events = 1,
+        .odi3 = 3600.0 / 13,
+        .odi4Events = 1,
+        .odi4 = 3600.0 / 13,
+        .desaturationBurden = 40.0 / 60 * 3600 / 13}},
+      {"four missing seconds end a long fall; the level after them is the next baseline",
+       Concat({Repeat(97, 2), Repeat(93, 10), Repeat(127, 4), Repeat(96, 2), Repeat(92, 10)}),
        {},
-       {.validSeconds = 22,
-        .invalidSeconds = 3,
+       {.validSeconds = 24,
+        .invalidSeconds = 4,
         .spo2Nadir = 92,
-        .spo2Mean = 2043.0 / 22,
+        .spo2Mean = 2236.0 / 24,
         .spo2Median = 93.0,
         .prMin = 60,
         .prMean = 60.0,
         .prMax = 60,
         .odi3Events = 2,
-        .odi3 = 2 * 3600.0 / 22,
+        .odi3 = 2 * 3600.0 / 24,
         .odi4Events = 2,
-        .odi4 = 2 * 3600.0 / 22}},
+        .odi4 = 2 * 3600.0 / 24,
+        .desaturationBurden = 80.0 / 60 * 3600 / 24}},
       {"a long gap is no fall: the stretch after it starts afresh at its own top",
        Concat({Repeat(97, 3), Repeat(0, 30), Repeat(93, 10)}),
        {},
@@ -186,23 +187,23 @@ TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
         .prMin = 60,
         .prMean = 60.0,
         .prMax = 60}},
-      {"an artifact of 255 is no rise that ends an event",
-       Concat({{97}, Repeat(93, 10), {255}, Repeat(93, 9), {97}}),
+      {"an artifact of 255 neither ends an event nor splits it in two",
+       Concat({Repeat(97, 2), Repeat(93, 10), {255}, Repeat(93, 9), {97}}),
        {},
-       // The event ends at the 255 with its 10 samples; the 9 after it open nothing.
-       {.validSeconds = 21,
+       {.validSeconds = 22,
         .invalidSeconds = 1,
         .spo2Nadir = 93,
-        .spo2Mean = (97.0 * 2 + 93 * 19) / 21,
+        .spo2Mean = (97.0 * 3 + 93 * 19) / 22,
         .spo2Median = 93.0,
         .prMin = 60,
         .prMean = 60.0,
         .prMax = 60,
         .odi3Events = 1,
-        .odi3 = 3600.0 / 21,
+        .odi3 = 3600.0 / 22,
         .odi4Events = 1,
-        .odi4 = 3600.0 / 21}},
-      {"a flat stretch after a rise falls from its own top, not from an older one",
+        .odi4 = 3600.0 / 22,
+        .desaturationBurden = 76.0 / 60 * 3600 / 22}},
+      {"a fall is measured from the level held before it, not from an older top",
        Concat({{97, 96}, Repeat(95, 29), {96}, Repeat(96, 32), Repeat(93, 10), {96}}),
        {},
        {.validSeconds = 75,
@@ -213,7 +214,8 @@ TEST(ClinicalFigures, SmallSeriesWithArtifacts) {
         .prMean = 60.0,
         .prMax = 60,
         .odi3Events = 1,
-        .odi3 = 3600.0 / 75}},
+        .odi3 = 3600.0 / 75,
+        .desaturationBurden = 30.0 / 60 * 3600 / 75}},
       {"300 seconds at 88 meet the home-oxygen rule",
        Repeat(88, 300),
        {},
@@ -275,54 +277,41 @@ std::vector<int> WalkWithGaps(unsigned seed, int count, int gapOneIn) {
   return spo2;
 }
 
-// The desaturations the analysis page finds in each stretch of valid samples on its own.
-int AnalysisEventsPerStretch(const std::vector<SampleRecord>& samples, int threshold) {
-  int events = 0;
-  std::size_t begin = 0;
-  while (begin < samples.size()) {
-    std::size_t end = begin;
-    while (end < samples.size() && IsValidSpo2(samples[end].bySpo2)) ++end;
-    AnalysisResults results;
-    ComputeStatistics(std::span(samples).subspan(begin, end - begin),
-                      AnalysisThresholds{.desatEvent = threshold}, results);
-    events += results.m_nSpo2Events;
-    begin = end + 1;
+// ODI 3 and ODI 4 count the one list of desaturations, by depth: ODI 4's events are ODI 3's
+// events of at least 4 points, and the burden is their area.
+TEST(ClinicalFigures, DesaturationFiguresComeFromTheOneList) {
+  for (const int gapOneIn : {1000000, 400, 25}) {
+    SCOPED_TRACE(gapOneIn);
+    const std::vector<SampleRecord> samples = Samples(WalkWithGaps(7, 20000, gapOneIn));
+    const std::vector<Desaturation> events = FindDesaturations(samples);
+    const ClinicalFigures figures = ComputeClinicalFigures(samples);
+    EXPECT_GT(figures.odi4Events, 10);
+    EXPECT_EQ(figures.odi3Events, static_cast<int>(events.size()));
+    EXPECT_EQ(figures.odi4Events,
+              std::ranges::count_if(events, [](const Desaturation& d) { return d.depth >= 4; }));
+    double area = 0.0;
+    for (const Desaturation& d : events) area += d.areaPercentSeconds;
+    EXPECT_DOUBLE_EQ(figures.desaturationBurden, area / 60 * 3600 / figures.validSeconds);
   }
-  return events;
 }
 
-// The desaturations are exactly those the analysis page counts at the same threshold in each
-// stretch of valid samples taken alone.
-TEST(ClinicalFigures, DesaturationsAgreeWithTheAnalysisStretchByStretch) {
-  for (const int gapOneIn : {1000000, 400, 25}) {
-    const std::vector<SampleRecord> samples = Samples(WalkWithGaps(7, 20000, gapOneIn));
-    const ClinicalFigures figures = ComputeClinicalFigures(samples);
-    for (const auto& [threshold, events] :
-         {std::pair{3, figures.odi3Events}, std::pair{4, figures.odi4Events}}) {
-      SCOPED_TRACE(::testing::Message()
-                   << "gaps one in " << gapOneIn << ", threshold " << threshold);
-      const int expected = AnalysisEventsPerStretch(samples, threshold);
-      EXPECT_GT(expected, 10);
-      EXPECT_EQ(events, expected);
+// Every dip of the demo night (5 to 10 points below 96 under ±1 point of noise) is counted, once.
+TEST(ClinicalFigures, EveryDipOfTheDemoNightCounts) {
+  const std::vector<SampleRecord> samples = MakeDemoRecording(3, 8 * 3600);
+  // The dips, from outside: runs of seconds at or below 92, which noise alone never reaches.
+  std::vector<std::pair<int, int>> dips;
+  for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
+    if (samples[static_cast<std::size_t>(i)].bySpo2 > 92) continue;
+    if (!dips.empty() && i - dips.back().second <= 5) {
+      dips.back().second = i;
+    } else {
+      dips.emplace_back(i, i);
     }
   }
-}
-
-// The same on a calm night with dips, where most blocks of samples are passed over whole.
-TEST(ClinicalFigures, DesaturationsAgreeOnACalmNightWithGaps) {
-  std::vector<SampleRecord> samples = MakeDemoRecording(3, 60000);
-  std::mt19937 random(11);
-  std::uniform_int_distribution<std::size_t> where(0, samples.size() - 50);
-  std::uniform_int_distribution<std::size_t> length(1, 50);
-  for (int gap = 0; gap < 60; ++gap) {
-    const std::size_t begin = where(random);
-    const std::size_t end = begin + length(random);
-    for (std::size_t i = begin; i < end; ++i) samples[i].bySpo2 = 127;
-  }
+  ASSERT_GT(dips.size(), 50u);
   const ClinicalFigures figures = ComputeClinicalFigures(samples);
-  EXPECT_EQ(figures.odi3Events, AnalysisEventsPerStretch(samples, 3));
-  EXPECT_EQ(figures.odi4Events, AnalysisEventsPerStretch(samples, 4));
-  EXPECT_GT(figures.odi4Events, 50);
+  EXPECT_EQ(figures.odi3Events, static_cast<int>(dips.size()));
+  EXPECT_EQ(figures.odi4Events, static_cast<int>(dips.size()));
 }
 
 }  // namespace

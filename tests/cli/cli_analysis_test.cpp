@@ -74,8 +74,8 @@ TEST_F(CliAnalysisTest, AnalysePrintsTheFiguresWithTheThresholdsOfTheSettingsFil
             "\"clinical\":{\"validSeconds\":12,\"invalidSeconds\":0,\"spo2Nadir\":93,"
             "\"spo2Mean\":93.66666666666667,\"spo2Median\":93.0,\"prMin\":70,\"prMean\":70.0,"
             "\"prMax\":70,\"below90Seconds\":0,\"atOrBelow88Seconds\":0,\"below80Seconds\":0,"
-            "\"homeOxygenRule\":false,\"area90\":0.0,\"odi3Events\":1,\"odi3\":300.0,"
-            "\"odi4Events\":1,\"odi4\":300.0}}\n");
+            "\"homeOxygenRule\":false,\"area90\":0.0,\"odi3Events\":0,\"odi3\":0.0,"
+            "\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0}}\n");
 }
 
 TEST_F(CliAnalysisTest, ClinicalFiguresWithoutAValidSampleAreZero) {
@@ -91,7 +91,7 @@ TEST_F(CliAnalysisTest, ClinicalFiguresWithoutAValidSampleAreZero) {
       ",\"clinical\":{\"validSeconds\":0,\"invalidSeconds\":12,\"spo2Nadir\":0,\"spo2Mean\":0.0,"
       "\"spo2Median\":0.0,\"prMin\":0,\"prMean\":0.0,\"prMax\":0,\"below90Seconds\":0,"
       "\"atOrBelow88Seconds\":0,\"below80Seconds\":0,\"homeOxygenRule\":false,\"area90\":0.0,"
-      "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0}}\n"))
+      "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0}}\n"))
       << result.out;
 }
 

@@ -28,7 +28,8 @@ void WriteClinicalJson(std::ostream& out, const ClinicalFigures& f) {
       << ",\"homeOxygenRule\":" << (f.homeOxygenRule ? "true" : "false")
       << ",\"area90\":" << FractionNumber(f.area90) << ",\"odi3Events\":" << f.odi3Events
       << ",\"odi3\":" << FractionNumber(f.odi3) << ",\"odi4Events\":" << f.odi4Events
-      << ",\"odi4\":" << FractionNumber(f.odi4) << '}';
+      << ",\"odi4\":" << FractionNumber(f.odi4)
+      << ",\"desaturationBurden\":" << FractionNumber(f.desaturationBurden) << '}';
 }
 
 }  // namespace nivarel::cli
