@@ -118,8 +118,9 @@ class Simulator {
     return static_cast<int>(std::count(all.begin(), all.end(), hex));
   }
 
-  Finished Cli(const Strings& args, const Strings& env = {}) const {
-    Strings full{NIVAREL_CLI};
+  Finished Cli(const Strings& args, const Strings& env = {},
+               const fs::path& program = NIVAREL_CLI) const {
+    Strings full{program.string()};
     full.insert(full.end(), args.begin(), args.end());
     int outFd = -1, errFd = -1;
     const pid_t pid = Spawn(full, folder_, env, outFd, &errFd);
@@ -263,11 +264,22 @@ TEST(DeviceEndToEnd, NoDeviceIsReportedWithoutWaiting) {
   EXPECT_EQ(Lines(run.err), Strings{"Can't find right COM or the device is power off !"});
 }
 
+// A copy of nivarel-cli with the Bluetooth library double beside it, where the program looks for
+// the library first.
+fs::path ProgramBesideTheDouble(const fs::path& folder) {
+  const fs::path programFolder = folder / "with-double";
+  fs::create_directories(programFolder);
+  fs::copy_file(NIVAREL_CLI, programFolder / "nivarel-cli");
+  fs::copy_file(fs::path(BLUETOOTH_DOUBLE_DIR) / "libBlueToothIO.so",
+                programFolder / "libBlueToothIO.so");
+  return programFolder / "nivarel-cli";
+}
+
 TEST(DeviceEndToEnd, DownloadsThroughTheBluetoothLibrary) {
   Simulator sim(SimOptions(2));
-  const Finished run = sim.Cli({"download", "--bluetooth", "--out", "out"},
-                               {"NIVAREL_BT_DEVICE=/dev/" + sim.port(),
-                                std::string("LD_LIBRARY_PATH=") + BLUETOOTH_DOUBLE_DIR});
+  const Finished run =
+      sim.Cli({"download", "--bluetooth", "--out", "out"}, {"NIVAREL_BT_DEVICE=/dev/" + sim.port()},
+              ProgramBesideTheDouble(sim.folder()));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.err), (Strings{"CONNECT SUCCEED", "Connect succeed! Total 8 Frames!"}));
   EXPECT_EQ(Lines(run.out), kFullList);
