@@ -9,10 +9,10 @@
 
 #include "analysis/statistics.h"
 #include "demo_recording.h"
-#include "export/edf_export.h"
-#include "export/text_export.h"
-#include "export/xls_export.h"
-#include "export/xlsx_export.h"
+#include "formats/edf_export.h"
+#include "formats/text_export.h"
+#include "formats/xls_export.h"
+#include "formats/xlsx_export.h"
 
 namespace nivarel {
 namespace {

@@ -19,9 +19,9 @@
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "app/user_messages.h"
-#include "export/event_report.h"
-#include "export/file_formats.h"
-#include "export/save_data.h"
+#include "formats/event_report.h"
+#include "formats/file_formats.h"
+#include "formats/save_data.h"
 #include "store/saved_data.h"
 #include "store/text_encoding.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "export/patient_text.h"
+#include "formats/patient_text.h"
 #include "store/sample_time_text.h"
 #include "views/column_polyline.h"
 #include "views/report_header.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "export/patient_text.h"
+#include "formats/patient_text.h"
 #include "store/sample_time_text.h"
 #include "views/paging.h"
 #include "views/report_header.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "export/patient_text.h"
+#include "formats/patient_text.h"
 #include "store/sample_time_text.h"
 #include "views/column_polyline.h"
 #include "views/paging.h"

@@ -1,4 +1,4 @@
-#include "export/edf_export.h"
+#include "formats/edf_export.h"
 
 #include <edflib.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "export/event_report.h"
+#include "formats/event_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Height and weight read the same in every output for every "UnitSetup" value: any value other
 // than 0 is metric, whatever system the record was saved in.
-#include "export/patient_text.h"
+#include "formats/patient_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "../views/recording_canvas.h"
 #include "demo_recording.h"
-#include "export/event_report.h"
-#include "export/file_formats.h"
-#include "export/workbook_layout.h"
+#include "formats/event_report.h"
+#include "formats/file_formats.h"
+#include "formats/workbook_layout.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 #include "views/analysis_page.h"

@@ -1,4 +1,4 @@
-#include "export/save_data.h"
+#include "formats/save_data.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "demo_recording.h"
-#include "export/file_formats.h"
+#include "formats/file_formats.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
 #include "store/saved_data.h"

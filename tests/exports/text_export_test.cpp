@@ -1,9 +1,9 @@
-#include "export/text_export.h"
+#include "formats/text_export.h"
 
 #include <gtest/gtest.h>
 
-#include "export/save_data.h"
 #include "export_test_files.h"
+#include "formats/save_data.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 

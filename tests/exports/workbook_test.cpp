@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "demo_recording.h"
-#include "export/save_data.h"
-#include "export/workbook_layout.h"
-#include "export/xls_export.h"
-#include "export/xlsx_export.h"
 #include "export_test_files.h"
+#include "formats/save_data.h"
+#include "formats/workbook_layout.h"
+#include "formats/xls_export.h"
+#include "formats/xlsx_export.h"
 #include "support/file_text.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "export/compound_file.h"
+#include "formats/compound_file.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "export/event_report.h"
+#include "formats/event_report.h"
 
 #include <vector>
 
 #include "analysis/statistics.h"
-#include "export/patient_text.h"
+#include "formats/patient_text.h"
 #include "store/file_io.h"
 #include "store/sample_time_text.h"
 

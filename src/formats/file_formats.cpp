@@ -1,10 +1,10 @@
-#include "export/file_formats.h"
+#include "formats/file_formats.h"
 
 #include "analysis/statistics.h"
-#include "export/edf_export.h"
-#include "export/text_export.h"
-#include "export/xls_export.h"
-#include "export/xlsx_export.h"
+#include "formats/edf_export.h"
+#include "formats/text_export.h"
+#include "formats/xls_export.h"
+#include "formats/xlsx_export.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
 

@@ -1,6 +1,6 @@
-#include "export/save_data.h"
+#include "formats/save_data.h"
 
-#include "export/file_formats.h"
+#include "formats/file_formats.h"
 
 namespace nivarel {
 

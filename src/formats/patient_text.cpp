@@ -1,4 +1,4 @@
-#include "export/patient_text.h"
+#include "formats/patient_text.h"
 
 #include <cstdio>
 

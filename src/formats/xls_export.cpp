@@ -1,9 +1,9 @@
-#include "export/xls_export.h"
+#include "formats/xls_export.h"
 
 #include <string>
 
-#include "export/compound_file.h"
-#include "export/workbook_layout.h"
+#include "formats/compound_file.h"
+#include "formats/workbook_layout.h"
 #include "store/byte_io.h"
 #include "store/text_encoding.h"
 

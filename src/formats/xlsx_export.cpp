@@ -1,11 +1,11 @@
-#include "export/xlsx_export.h"
+#include "formats/xlsx_export.h"
 
 #include <xlsxwriter.h>
 
 #include <memory>
 #include <string>
 
-#include "export/workbook_layout.h"
+#include "formats/workbook_layout.h"
 #include "store/output_file.h"
 
 namespace nivarel {

@@ -1,8 +1,8 @@
-#include "export/text_export.h"
+#include "formats/text_export.h"
 
 #include <cstdio>
 
-#include "export/patient_text.h"
+#include "formats/patient_text.h"
 #include "store/output_file.h"
 #include "store/sample_time_text.h"
 

@@ -1,8 +1,8 @@
-#include "export/workbook_layout.h"
+#include "formats/workbook_layout.h"
 
 #include <algorithm>
 
-#include "export/patient_text.h"
+#include "formats/patient_text.h"
 #include "store/sample_time_text.h"
 #include "store/text_encoding.h"
 
