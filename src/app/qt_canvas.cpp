@@ -4,6 +4,7 @@
 #include <QPen>
 #include <QRect>
 #include <QString>
+#include <cmath>
 
 #include "app/average_char_width.h"
 #include "store/text_encoding.h"
@@ -32,9 +33,8 @@ QString ToQString(std::string_view text) {
 int TextFlags(views::TextFormat format) {
   switch (format) {
     case views::TextFormat::kTopLeft:
-      return Qt::AlignLeft | Qt::AlignTop;
     case views::TextFormat::kSingleLine:
-      return Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+      return Qt::AlignLeft | Qt::AlignTop;
     case views::TextFormat::kVCenter:
       return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
     case views::TextFormat::kCenter:
@@ -44,14 +44,6 @@ int TextFlags(views::TextFormat format) {
 }
 
 }  // namespace
-
-const QFont& QtFontBook::FontFor(const views::Font& font) {
-  return EntryFor(font).font;
-}
-
-int QtFontBook::AverageCharWidth(const views::Font& font) {
-  return EntryFor(font).averageCharWidth;
-}
 
 const QtFontBook::Entry& QtFontBook::EntryFor(const views::Font& font) {
   const auto key = std::make_tuple(font.height, font.bold, font.italic);
@@ -68,13 +60,14 @@ const QtFontBook::Entry& QtFontBook::EntryFor(const views::Font& font) {
   }
   qfont.setPixelSize(pixels);
   const int averageCharWidth = ClassicAverageCharWidth(qfont, font.height);
-  return fonts_.emplace(key, Entry{qfont, averageCharWidth}).first->second;
+  return fonts_.emplace(key, Entry{qfont, QFontMetricsF(qfont), averageCharWidth}).first->second;
 }
 
 QtCanvas::QtCanvas(QPainter& painter, QtFontBook& fonts) : painter_(painter), fonts_(fonts) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setBrush(Qt::NoBrush);
   SelectPen({});
+  SelectFont({});
 }
 
 void QtCanvas::FillSolidRect(const views::Rect& rect, views::Color color) {
@@ -97,15 +90,20 @@ void QtCanvas::SelectPen(const views::Pen& pen) {
 }
 
 void QtCanvas::SelectFont(const views::Font& font) {
-  painter_.setFont(fonts_.FontFor(font));
+  font_ = &fonts_.EntryFor(font);
+  painter_.setFont(font_->font);
   cellHeight_ = font.height;
-  averageCharWidth_ = fonts_.AverageCharWidth(font);
 }
 
 views::TextMetrics QtCanvas::Metrics() {
   // The line height is the cell height asked for, as the layout rules count it; the pixel size
   // was chosen to fill that cell.
-  return {cellHeight_, averageCharWidth_};
+  return {cellHeight_, font_->averageCharWidth, qRound(font_->metrics.ascent())};
+}
+
+// Rounded up, so that a box of this width holds the text whole.
+int QtCanvas::TextWidth(std::string_view text) {
+  return static_cast<int>(std::ceil(font_->metrics.horizontalAdvance(ToQString(text))));
 }
 
 void QtCanvas::Line(views::Point from, views::Point to) {
@@ -125,7 +123,22 @@ void QtCanvas::FrameRect(const views::Rect& rect) {
 void QtCanvas::DrawText(const views::Rect& box, std::string_view text, views::TextFormat format) {
   if (text.empty()) return;
   painter_.setPen(Qt::black);
-  painter_.drawText(ToQRect(box), TextFlags(format), ToQString(text));
+  if (format == views::TextFormat::kTopLeft) {
+    painter_.drawText(ToQRect(box), TextFlags(format), ToQString(text));
+  } else {
+    const QString shown =
+        font_->metrics.elidedText(ToQString(text), Qt::ElideRight, std::max(box.Width(), 0));
+    if (format == views::TextFormat::kSingleLine) {
+      // At the baseline the layout counted with, so that texts of different fonts in one row
+      // share it exactly.
+      painter_.save();
+      painter_.setClipRect(ToQRect(box), Qt::IntersectClip);
+      painter_.drawText(QPoint(box.left, box.top + qRound(font_->metrics.ascent())), shown);
+      painter_.restore();
+    } else {
+      painter_.drawText(ToQRect(box), TextFlags(format), shown);
+    }
+  }
   painter_.setPen(pen_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
@@ -18,16 +19,16 @@ namespace nivarel::app {
 // layout counts in.
 class QtFontBook {
  public:
-  const QFont& FontFor(const views::Font& font);
-  int AverageCharWidth(const views::Font& font);
-
- private:
   struct Entry {
     QFont font;
+    QFontMetricsF metrics;
     int averageCharWidth = 0;
   };
   const Entry& EntryFor(const views::Font& font);
+  const QFont& FontFor(const views::Font& font) { return EntryFor(font).font; }
+  int AverageCharWidth(const views::Font& font) { return EntryFor(font).averageCharWidth; }
 
+ private:
   std::map<std::tuple<int, bool, bool>, Entry> fonts_;
 };
 
@@ -42,6 +43,7 @@ class QtCanvas : public views::Canvas {
   void SelectPen(const views::Pen& pen) override;
   void SelectFont(const views::Font& font) override;
   views::TextMetrics Metrics() override;
+  int TextWidth(std::string_view text) override;
   void Line(views::Point from, views::Point to) override;
   void Polyline(std::span<const views::Point> points) override;
   void FrameRect(const views::Rect& rect) override;
@@ -53,7 +55,7 @@ class QtCanvas : public views::Canvas {
   QtFontBook& fonts_;
   QPen pen_;
   int cellHeight_ = 0;
-  int averageCharWidth_ = 0;
+  const QtFontBook::Entry* font_ = nullptr;
   std::vector<QPoint> points_;
 };
 

@@ -115,14 +115,12 @@ void COximTrendView::PageTurned() {
   emit pageInfo(model_.page(), model_.pageCount());
 }
 
-// The six readout boxes and both plots change with the readout; the rest stays.
+// The readouts and both plots change with the readout; the header stays. A readout sits where its
+// label leaves room, so the panels are repainted whole.
 void COximTrendView::UpdateReadout() {
   const views::TrendLayout& l = model_.layout();
   QRegion region;
-  for (const views::Rect& r : {l.spo2DateText, l.spo2TimeText, l.spo2ValueText, l.prDateText,
-                               l.prTimeText, l.prValueText, l.spo2Plot, l.prPlot}) {
-    region += ToQRect(r);
-  }
+  for (const views::Rect& r : {l.spo2Panel, l.prPanel}) region += ToQRect(r);
   update(region);
 }
 

@@ -10,6 +10,7 @@
 #include "store/sample_time_text.h"
 #include "views/column_polyline.h"
 #include "views/report_header.h"
+#include "views/text_row.h"
 #include "views/view_style.h"
 #include "views/view_text.h"
 
@@ -25,66 +26,67 @@ std::string OneDecimalText(float value) {
   return buffer;
 }
 
-void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const PatientRecord& p,
-                       const PageSettings& settings) {
+PatientValues AnalysisPatientValues(Canvas& canvas, const Rect& patient, int width,
+                                    const PatientRecord& p, const PageSettings& settings) {
   const auto x = [width](int n) { return width * n / 100; };
-  const StringTable& strings = settings.Strings();
   canvas.SelectFont(style::kSmallFont);
-  const auto [h, a] = canvas.Metrics();
-  const auto [pL, pT, pR, pB] = patient;
-  const ValueRows rows = PatientValueRows(patient, h);
-  const auto value = [&, h = h](int top, const std::string& text, int left, int right) {
-    canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
-  };
-  value(rows.row1, FieldText(p.szName), pL + 13 * a, pL + 43 * a);
-  value(rows.row1, std::string(GenderText(p, strings)), pL + x(36) + 13 * a, pL + x(36) + 26 * a);
-  value(rows.row1, IntText(p.nAge), pL + x(62) + 8 * a, pL + x(62) + 16 * a);
-  value(rows.row2, IntText(p.nId), pL + 6 * a + 10, pL + 26 * a + 10);
-  value(rows.row2, HeightText(p, settings.unitSetup), pL + x(36) + 12 * a, pL + x(36) + 27 * a);
-  value(rows.row2, WeightText(p, settings.unitSetup), pL + x(62) + 12 * a, pL + x(62) + 24 * a);
-  value(rows.row3, FieldText(p.szPhysician), pL + 15 * a + 10, pR - 10);
-  value(rows.row4, FieldText(p.szNote1), pL + 10 * a + 10, pL + x(39) + 7 * a + 10);
-  value(rows.row4, FieldText(p.szNote2), pL + x(46) + 10 * a, pR - 10);
+  const int a = canvas.Metrics().aveCharWidth;
+  const int pL = patient.left;
+  const int unit = settings.unitSetup;
+  return {{FieldText(p.szName), pL + 13 * a},
+          {std::string(GenderText(p, settings.Strings())), pL + x(36) + 13 * a},
+          {IntText(p.nAge), pL + x(62) + 8 * a},
+          {IntText(p.nId), pL + 6 * a + 10},
+          {HeightText(p, unit), pL + x(36) + 12 * a},
+          {WeightText(p, unit), pL + x(62) + 12 * a},
+          {FieldText(p.szPhysician), pL + 15 * a + 10},
+          {FieldText(p.szNote1), pL + 10 * a + 10},
+          {FieldText(p.szNote2), pL + x(46) + 10 * a}};
 }
 
+// The start and end of the recording and the comments, each value on its label's baseline.
 Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
                    const RecordingStore& store, const StringTable& strings) {
   const int width = sheet.Width();
   const auto x = [width](int n) { return width * n / 100; };
   const Rect record{sheet.left + 10, patientBottom + 5, sheet.right - 10, patientBottom + 45};
   const auto [rL, rT, rR, rB] = record;
-
-  canvas.SelectFont(style::kSmallBoldFont);
-  int h = canvas.Metrics().lineHeight;
-  const auto label = [&, rR = rR](int top, std::string_view text, int left) {
-    canvas.DrawText({left, top, rR, top + h}, text, TextFormat::kVCenter);
+  const Font& labelFont = style::kSmallBoldFont;
+  const Font& valueFont = style::kSmallFont;
+  canvas.SelectFont(valueFont);
+  const int a = canvas.Metrics().aveCharWidth;
+  canvas.SelectFont(labelFont);
+  const int h = canvas.Metrics().lineHeight;
+  const auto label = [&](std::string_view text, int at) {
+    return RowText{text, labelFont, at, true};
   };
-  const int labelA = rT + 5;
-  const int labelB = labelA + h + 1;
-  const int labelC = labelB + h;
-  label(labelA, strings.Text(text::kStartDate), rL + 10);
-  label(labelA, strings.Text(text::kStartTime), rL + x(48));
-  label(labelB, strings.Text(text::kEndDate), rL + 10);
-  label(labelB, strings.Text(text::kEndTime), rL + x(48));
-  label(labelC, strings.Text(text::kComments), rL + 10);
-
-  canvas.SelectFont(style::kSmallFont);
-  const auto [vh, a] = canvas.Metrics();
-  h = vh;
-  const auto value = [&](int top, const std::string& text, int left, int right) {
-    canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
+  const auto figure = [&](std::string_view text, int at) {
+    return RowText{text, valueFont, at, true};
   };
-  const int valueA = rT + 5;
-  const int valueB = valueA + h + 1;
-  const int valueC = valueB + h + 1;
-  const int count = store.g_nSampleCount;
+  const auto row = [&, rR = rR](int top, std::span<const RowText> texts) {
+    DrawTextRow(canvas, TopBaseline(canvas, labelFont, top), texts, rR);
+  };
+
   const SampleRecord& first = store.g_Samples[0];
-  const SampleRecord& last = store.g_Samples[std::max(count - 1, 0)];
-  value(valueA, SampleShortDateText(first), rL + 15 * a + 10, rL + 32 * a + 10);
-  value(valueA, SampleTimeText(first), rL + x(48) + 16 * a, rL + x(48) + 33 * a);
-  value(valueB, SampleShortDateText(last), rL + 14 * a + 10, rL + 31 * a + 10);
-  value(valueB, SampleTimeText(last), rL + x(48) + 15 * a, rL + x(48) + 32 * a);
-  value(valueC, FieldText(store.g_Patient.szComments), rL + 18 * a + 10, rL + 138 * a + 10);
+  const SampleRecord& last = store.g_Samples[std::max(store.g_nSampleCount - 1, 0)];
+  const std::string startDate = SampleShortDateText(first);
+  const std::string startTime = SampleTimeText(first);
+  const std::string endDate = SampleShortDateText(last);
+  const std::string endTime = SampleTimeText(last);
+  const std::string comments = FieldText(store.g_Patient.szComments);
+  const int rowA = rT + 5;
+  const int rowB = rowA + h + 1;
+  const std::array<RowText, 4> start = {
+      label(strings.Text(text::kStartDate), rL + 10), figure(startDate, rL + 15 * a + 10),
+      label(strings.Text(text::kStartTime), rL + x(48)), figure(startTime, rL + x(48) + 16 * a)};
+  row(rowA, start);
+  const std::array<RowText, 4> end = {
+      label(strings.Text(text::kEndDate), rL + 10), figure(endDate, rL + 14 * a + 10),
+      label(strings.Text(text::kEndTime), rL + x(48)), figure(endTime, rL + x(48) + 15 * a)};
+  row(rowB, end);
+  const std::array<RowText, 2> commentRow = {label(strings.Text(text::kComments), rL + 10),
+                                             RowText{comments, valueFont, rL + 18 * a + 10}};
+  row(rowB + h, commentRow);
   return record;
 }
 
@@ -102,19 +104,19 @@ void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& sce
   canvas.Line({sL + half, sT}, {sL + half, sT + kSummaryFrameHeight});
   canvas.Line({sL - 10, sT + kSummaryFrameHeight}, {sR, sT + kSummaryFrameHeight});
 
-  const auto rowTop = [sT = sT](int row) { return sT + kSummaryRowHeight * (row - 1); };
-  // Column c of pitch p spans sL + (c - 1)·p .. sL + (2c - 1)·p.
-  const auto cell = [&, sL = sL](int row, int column, int pitch, std::string_view text) {
-    const int top = rowTop(row);
-    canvas.DrawText(
-        {sL + (column - 1) * pitch, top, sL + (2 * column - 1) * pitch, top + kSummaryRowHeight},
-        text, TextFormat::kSingleLine);
+  // Every figure is shown whole, on its row's baseline; a column moves right only where the
+  // text before it needs the room.
+  const int spo2Left = sL + half * 60 / 100;
+  const int pulseLeft = sL + 2 * (half * 40 / 100);
+  const auto row = [&, sT = sT, sR = sR](int number, std::span<const RowText> texts) {
+    const int top = sT + kSummaryRowHeight * (number - 1);
+    DrawTextRow(canvas, TopBaseline(canvas, texts.front().font, top), texts, sR);
   };
-  const int labelPitch = half * 51 / 100;
-  canvas.SelectFont(style::kSmallBoldFont);
-  cell(1, 1, labelPitch, strings.Text(text::kEventData));
-  cell(1, 2, half * 60 / 100, "Spo2");
-  cell(1, 3, half * 40 / 100, "Pulse");
+  const Font& bold = style::kSmallBoldFont;
+  const std::array<RowText, 3> heading = {RowText{strings.Text(text::kEventData), bold, sL, true},
+                                          RowText{"Spo2", bold, spo2Left, true},
+                                          RowText{"Pulse", bold, pulseLeft, true}};
+  row(1, heading);
 
   const AnalysisResults& r = scene.results;
   const RecordingStats& stats = r.g_Stats;
@@ -136,13 +138,6 @@ void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& sce
       Row{strings.Text(text::kMinDur), IntText(stats.nSpo2Min), IntText(stats.nPrMin)},
       Row{strings.Text(text::kAvgDur), IntText(stats.nSpo2Avg), IntText(stats.nPrAvg)},
   };
-  canvas.SelectFont(style::kSmallFont);
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    cell(i + 2, 1, labelPitch, rows[i].label);
-    cell(i + 2, 2, half * 60 / 100 + 5, rows[i].spo2);
-    cell(i + 2, 3, half * 40 / 100 + 5, rows[i].pulse);
-  }
-
   const std::array<std::string, 5> thresholds = {
       ThresholdText("Spo2  >  ", r.m_nSatHigh, stats.nSpo2AboveCount),
       ThresholdText("Spo2  <  ", r.m_nSatLow, stats.nSpo2BelowCount),
@@ -150,17 +145,16 @@ void DrawSummaryTable(Canvas& canvas, const Rect& area, const AnalysisScene& sce
       ThresholdText("Pulse  <  ", r.m_nPrLow, stats.nPrBelowCount),
       std::string(strings.Text(text::kDiagnose)),
   };
+  const Font& small = style::kSmallFont;
   const int x4 = sL + half + 5;
-  const int x4Right = x4 + (sR - x4) / 2 + labelPitch;
   const int x5 = sL + half + half * 70 / 100;
-  for (int i = 0; i < static_cast<int>(thresholds.size()); ++i) {
-    const int top = rowTop(i + 2);
-    canvas.DrawText({x4, top, x4Right, top + kSummaryRowHeight}, thresholds[i],
-                    TextFormat::kSingleLine);
-    if (i < 4) {
-      canvas.DrawText({x5, top, sR, top + kSummaryRowHeight}, strings.Text(text::kTimes),
-                      TextFormat::kSingleLine);
-    }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<RowText> texts = {RowText{rows[i].label, small, sL, true},
+                                  RowText{rows[i].spo2, small, spo2Left + 5, true},
+                                  RowText{rows[i].pulse, small, pulseLeft + 10, true}};
+    if (i < thresholds.size()) texts.push_back({thresholds[i], small, x4, true});
+    if (i < 4) texts.push_back({strings.Text(text::kTimes), small, x5, true});
+    row(static_cast<int>(i) + 2, texts);
   }
 }
 
@@ -320,7 +314,10 @@ void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const Analysis
   DrawSummaryCurve(
       canvas, g, scene.store, [](const SampleRecord& s) { return int{s.bySpo2}; },
       [&](int v) { return g.top + (100 - std::clamp(v, 70, 100)) * h / 30; });
-  DrawEventBand(canvas, g, g.spo2BandTop, {sL - 12, g.top + h + g.bandHeight},
+  // "Event" sits under the lowest scale label when the graph is too low to hold both apart.
+  const int lineHeight = canvas.Metrics().lineHeight;
+  DrawEventBand(canvas, g, g.spo2BandTop,
+                {sL - 12, std::max(g.top + h + g.bandHeight, g.top + h - 7 + lineHeight)},
                 scene.results.spo2Events, style::kSummarySpo2Pen, strings);
 
   canvas.TextOut({sL, g.top + height * 45 / 100}, strings.Text(text::kPulseRateTitle));
@@ -335,7 +332,8 @@ void DrawGraphicSummary(Canvas& canvas, const SummaryGeometry& g, const Analysis
   DrawSummaryCurve(
       canvas, g, scene.store, [](const SampleRecord& s) { return int{s.byPulseRate}; },
       [&](int v) { return g.prTop + (180 - std::clamp(v, 40, 180)) * h / 140; });
-  DrawEventBand(canvas, g, g.prBandTop, {sL - 12, g.prTop + h + g.bandHeight + 1},
+  DrawEventBand(canvas, g, g.prBandTop,
+                {sL - 12, std::max(g.prTop + h + g.bandHeight + 1, g.prTop + h - 5 + lineHeight)},
                 scene.results.prEvents, style::kSummaryPrPen, strings);
 
   DrawTimeAxis(canvas, g, scene.store);
@@ -347,10 +345,14 @@ std::optional<Rect> DrawReportSheet(Canvas& canvas, const Rect& draw, bool paper
   const Rect sheet = AnalysisSheet(draw, paper);
   canvas.FillSolidRect(sheet, style::kWhite);
   if (store.g_nSampleCount <= 0) return std::nullopt;
-  const ReportHeader header =
-      DrawReportHeader(canvas, sheet.left, sheet.top, sheet.right, sheet.Width(),
-                       store.g_strReportTitle, {style::kSmallBoldFont, 10, 7}, settings.Strings());
-  DrawPatientValues(canvas, header.patient, sheet.Width(), store.g_Patient, settings);
+  const Rect title = ReportTitleBox(canvas, sheet.left, sheet.top, sheet.right);
+  const ReportHeader header{
+      title, PatientBox(canvas, title, sheet.left, sheet.right, style::kSmallBoldFont)};
+  DrawReportHeader(
+      canvas, header, sheet.Width(), store.g_strReportTitle,
+      {style::kSmallBoldFont, style::kSmallFont},
+      AnalysisPatientValues(canvas, header.patient, sheet.Width(), store.g_Patient, settings),
+      settings.Strings());
   const Rect record =
       DrawRecordBox(canvas, sheet, header.patient.bottom, store, settings.Strings());
   return Rect{sheet.left + 20, record.bottom + 10, sheet.right - 10, sheet.bottom - 10};

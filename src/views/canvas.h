@@ -50,10 +50,11 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
-// How text sits in its box; every format clips to the box.
+// How text sits in its box; every format clips to the box, and a single line too long for its
+// box ends in an ellipsis rather than in a cut letter.
 enum class TextFormat {
   kTopLeft,     // left and top aligned, may break at line feeds
-  kSingleLine,  // one line, top and left aligned
+  kSingleLine,  // one line, left aligned, its baseline one ascent below the box's top
   kVCenter,     // one line, vertically centred, left aligned
   kCenter,      // one line, centred both ways
 };
@@ -61,6 +62,7 @@ enum class TextFormat {
 struct TextMetrics {
   int lineHeight = 0;    // ascent plus descent
   int aveCharWidth = 0;  // average width of a lower-case character
+  int ascent = 0;        // from the top of the line to the baseline
 };
 
 // The drawing surface every page is laid out on: a window back buffer, a printed page, or a
@@ -79,6 +81,8 @@ class Canvas {
   virtual void SelectFont(const Font& font) = 0;
   // Metrics of the selected font.
   virtual TextMetrics Metrics() = 0;
+  // How far the text advances in the selected font.
+  virtual int TextWidth(std::string_view text) = 0;
 
   // Lines in the selected pen.
   virtual void Line(Point from, Point to) = 0;

@@ -1,54 +1,71 @@
 #include "views/report_header.h"
 
+#include <array>
+
+#include "views/text_row.h"
 #include "views/view_style.h"
 #include "views/view_text.h"
 
 namespace nivarel::views {
 
-ReportHeader DrawReportHeader(Canvas& canvas, int left, int top, int right, int width,
-                              std::string_view title, const ReportHeaderStyle& style,
-                              const StringTable& strings) {
-  const auto x = [width](int n) { return width * n / 100; };
-  ReportHeader header;
+Rect ReportTitleBox(Canvas& canvas, int left, int top, int right) {
   canvas.SelectFont(style::kTitleFont);
-  const int titleHeight = canvas.Metrics().lineHeight;
-  header.title = {left + 20, top, right - 10, top + titleHeight * 16 / 10};
-  canvas.DrawText(header.title, title, TextFormat::kVCenter);
-  canvas.SelectPen(style::kDefaultPen);
-  canvas.Line({left + 10, header.title.bottom - 5}, {right - 10, header.title.bottom - 5});
-
-  canvas.SelectFont(style.labelFont);
-  const auto [h, a] = canvas.Metrics();
-  const int tb = header.title.bottom;
-  header.patient = {left + 10, tb + 1, right - 10, tb + 5 * h + 4};
-  const auto [pL, pT, pR, pB] = header.patient;
-  canvas.Line({left + 10, pB + 5}, {right - 10, pB + 5});
-
-  const auto label = [&, pT = pT, h = h](int row, std::string_view text, int labelLeft,
-                                         int labelRight) {
-    const int rowTop = pT + 1 + row * h;
-    canvas.DrawText({labelLeft, rowTop, labelRight, rowTop + h}, text, TextFormat::kTopLeft);
-  };
-  label(0, strings.Text(text::kPatientData), pL + 10, pR);
-  label(1, strings.Text(text::kName), pL + 10, pL + 10 + 8 * a);
-  label(1, strings.Text(text::kGender), pL + x(36), pL + x(36) + style.genderLabelChars * a);
-  label(1, strings.Text(text::kAge), pL + x(62), pL + x(62) + style.ageLabelChars * a);
-  label(2, text::kId, pL + 10, pL + 10 + 5 * a);
-  label(2, strings.Text(text::kHeight), pL + x(36), pL + x(36) + 100);
-  label(2, strings.Text(text::kWeight), pL + x(62), pL + x(62) + 100);
-  label(3, strings.Text(text::kPhysician), pL + 10, pL + x(62) + 100);
-  label(4, strings.Text(text::kNote1), pL + 10, pL + x(39) + 10);
-  label(4, strings.Text(text::kNote2), pL + x(46), pR - 10);
-  return header;
+  return {left + 20, top, right - 10, top + canvas.Metrics().lineHeight * 16 / 10};
 }
 
-ValueRows PatientValueRows(const Rect& patient, int h) {
-  ValueRows rows;
-  rows.row1 = patient.top + h + 2;
-  rows.row2 = rows.row1 + h;
-  rows.row3 = rows.row2 + h + 3;
-  rows.row4 = rows.row3 + h;
-  return rows;
+Rect PatientBox(Canvas& canvas, const Rect& title, int left, int right, const Font& labelFont) {
+  canvas.SelectFont(labelFont);
+  const int h = canvas.Metrics().lineHeight;
+  return {left + 10, title.bottom + 1, right - 10, title.bottom + 5 * h + 4};
+}
+
+void DrawReportHeader(Canvas& canvas, const ReportHeader& header, int width, std::string_view title,
+                      const ReportHeaderStyle& style, const PatientValues& v,
+                      const StringTable& strings) {
+  const auto x = [width](int n) { return width * n / 100; };
+  canvas.SelectFont(style::kTitleFont);
+  canvas.DrawText(header.title, title, TextFormat::kVCenter);
+  const int ruleLeft = header.patient.left;
+  const int ruleRight = header.patient.right;
+  canvas.SelectPen(style::kDefaultPen);
+  canvas.Line({ruleLeft, header.title.bottom - 5}, {ruleRight, header.title.bottom - 5});
+  canvas.Line({ruleLeft, header.patient.bottom + 5}, {ruleRight, header.patient.bottom + 5});
+
+  canvas.SelectFont(style.labelFont);
+  const int h = canvas.Metrics().lineHeight;
+  const auto [pL, pT, pR, pB] = header.patient;
+  const auto label = [&](std::string_view text, int left) {
+    return RowText{text, style.labelFont, left, true};
+  };
+  const auto figure = [&](const PlacedValue& value) {
+    return RowText{value.text, style.valueFont, value.left, true};
+  };
+  const auto cut = [&](const PlacedValue& value) {
+    return RowText{value.text, style.valueFont, value.left};
+  };
+  const auto row = [&, pT = pT, pR = pR](int k, std::span<const RowText> texts) {
+    DrawTextRow(canvas, TopBaseline(canvas, style.labelFont, pT + 1 + k * h), texts, pR - 10);
+  };
+  const std::array<RowText, 1> row0 = {label(strings.Text(text::kPatientData), pL + 10)};
+  row(0, row0);
+  const std::array<RowText, 6> row1 = {
+      label(strings.Text(text::kName), pL + 10),      cut(v.name),
+      label(strings.Text(text::kGender), pL + x(36)), figure(v.gender),
+      label(strings.Text(text::kAge), pL + x(62)),    figure(v.age)};
+  row(1, row1);
+  const std::array<RowText, 6> row2 = {label(text::kId, pL + 10),
+                                       figure(v.id),
+                                       label(strings.Text(text::kHeight), pL + x(36)),
+                                       figure(v.height),
+                                       label(strings.Text(text::kWeight), pL + x(62)),
+                                       figure(v.weight)};
+  row(2, row2);
+  const std::array<RowText, 2> row3 = {label(strings.Text(text::kPhysician), pL + 10),
+                                       cut(v.physician)};
+  row(3, row3);
+  const std::array<RowText, 4> row4 = {label(strings.Text(text::kNote1), pL + 10), cut(v.note1),
+                                       label(strings.Text(text::kNote2), pL + x(46)), cut(v.note2)};
+  row(4, row4);
 }
 
 }  // namespace nivarel::views

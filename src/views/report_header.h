@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "store/records.h"
@@ -9,11 +10,29 @@
 namespace nivarel::views {
 
 // The top of the table and analysis pages: the report title over a rule, and the patient box
-// with its labels. The patient values and the record box differ between the pages.
+// with its labels and values. The record box below it differs between the pages.
 struct ReportHeaderStyle {
   Font labelFont;
-  int genderLabelChars = 8;  // width of the "Gender : " label box in average characters
-  int ageLabelChars = 5;
+  Font valueFont;
+};
+
+// A value and the left edge the page gives it.
+struct PlacedValue {
+  std::string text;
+  int left = 0;
+};
+
+// The patient values of one page, in the order of the patient box's rows.
+struct PatientValues {
+  PlacedValue name;
+  PlacedValue gender;
+  PlacedValue age;
+  PlacedValue id;
+  PlacedValue height;
+  PlacedValue weight;
+  PlacedValue physician;
+  PlacedValue note1;
+  PlacedValue note2;
 };
 
 struct ReportHeader {
@@ -21,18 +40,15 @@ struct ReportHeader {
   Rect patient;
 };
 
-// `left`, `top`, `right` bound the header; x(n) positions are n % of `width`.
-ReportHeader DrawReportHeader(Canvas& canvas, int left, int top, int right, int width,
-                              std::string_view title, const ReportHeaderStyle& style,
-                              const StringTable& strings);
+// The title and patient box of a header bounded by `left`, `top`, `right`. The box is
+// (left + 10, title bottom + 1, right - 10, ...): the values' left edges count from there.
+Rect ReportTitleBox(Canvas& canvas, int left, int top, int right);
+Rect PatientBox(Canvas& canvas, const Rect& title, int left, int right, const Font& labelFont);
 
-// Tops of the four patient value rows of the selected value font, whose line height is `h`.
-struct ValueRows {
-  int row1;
-  int row2;
-  int row3;
-  int row4;
-};
-ValueRows PatientValueRows(const Rect& patient, int h);
+// Draws the title, the patient box's rules, labels and values; each value on its label's
+// baseline. x(n) positions are n % of `width`.
+void DrawReportHeader(Canvas& canvas, const ReportHeader& header, int width, std::string_view title,
+                      const ReportHeaderStyle& style, const PatientValues& values,
+                      const StringTable& strings);
 
 }  // namespace nivarel::views

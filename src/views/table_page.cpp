@@ -7,6 +7,7 @@
 #include "store/sample_time_text.h"
 #include "views/paging.h"
 #include "views/report_header.h"
+#include "views/text_row.h"
 #include "views/view_style.h"
 #include "views/view_text.h"
 
@@ -15,62 +16,58 @@ namespace {
 
 constexpr int kColumns = 5;
 
-void DrawPatientValues(Canvas& canvas, const Rect& patient, int width, const TableScene& scene) {
+PatientValues TablePatientValues(const Rect& patient, int width, const TableScene& scene) {
   const auto x = [width](int n) { return width * n / 100; };
   const PatientRecord& p = scene.store.g_Patient;
-  const StringTable& strings = scene.settings.Strings();
-  canvas.SelectFont(style::kTableValueFont);
-  const auto [h, a] = canvas.Metrics();
-  const auto [pL, pT, pR, pB] = patient;
-  const ValueRows rows = PatientValueRows(patient, h);
-  const auto value = [&, h = h](int top, const std::string& text, int left, int right) {
-    canvas.DrawText({left, top, right, top + h}, text, TextFormat::kVCenter);
-  };
-  value(rows.row1, FieldText(p.szName), pL + 70, pL + 70 + 30 * a);
-  value(rows.row1, std::string(GenderText(p, strings)), pL + x(36) + 75, pL + x(36) + 75 + 8 * a);
-  value(rows.row1, IntText(p.nAge), pL + x(62) + 50, pL + x(62) + 50 + 5 * a);
-  value(rows.row2, IntText(p.nId), pL + 70, pL + 70 + 20 * a);
-  value(rows.row2, HeightText(p, scene.settings.unitSetup), pL + x(36) + 75,
-        pL + x(36) + 75 + 8 * a);
-  value(rows.row2, WeightText(p, scene.settings.unitSetup), pL + x(62) + 70, pL + x(62) + 170);
-  value(rows.row3, FieldText(p.szPhysician), pL + 105, pR - 10);
-  value(rows.row4, FieldText(p.szNote1), pL + 70, pL + 70 + x(39));
-  value(rows.row4, FieldText(p.szNote2), pL + x(46) + 60, pR - 10);
+  const int pL = patient.left;
+  const int unit = scene.settings.unitSetup;
+  return {{FieldText(p.szName), pL + 70},
+          {std::string(GenderText(p, scene.settings.Strings())), pL + x(36) + 75},
+          {IntText(p.nAge), pL + x(62) + 50},
+          {IntText(p.nId), pL + 70},
+          {HeightText(p, unit), pL + x(36) + 75},
+          {WeightText(p, unit), pL + x(62) + 70},
+          {FieldText(p.szPhysician), pL + 105},
+          {FieldText(p.szNote1), pL + 70},
+          {FieldText(p.szNote2), pL + x(46) + 60}};
 }
 
+// The start and end of the recording and the comments, each value on its label's baseline.
 Rect DrawRecordBox(Canvas& canvas, int left, int right, int patientBottom, int width,
                    const TableScene& scene) {
   const auto x = [width](int n) { return width * n / 100; };
   const StringTable& strings = scene.settings.Strings();
   const Rect record{left + 10, patientBottom + 5, right - 10, patientBottom + 45};
   const auto [rL, rT, rR, rB] = record;
-
-  canvas.SelectFont(style::kTableLabelFont);
-  int h = canvas.Metrics().lineHeight;
-  const auto label = [&, rR = rR](int top, std::string_view text, int labelLeft) {
-    canvas.DrawText({labelLeft, top, rR, top + h}, text, TextFormat::kVCenter);
+  const Font& labelFont = style::kTableLabelFont;
+  const Font& valueFont = style::kTableValueFont;
+  const auto label = [&](std::string_view text, int at) {
+    return RowText{text, labelFont, at, true};
   };
-  label(rT + 5, strings.Text(text::kStartDate), rL + 10);
-  label(rT + 5, strings.Text(text::kStartTime), rL + x(24));
-  label(rT + 5, strings.Text(text::kEndDate), rL + x(48));
-  label(rT + 5, strings.Text(text::kEndTime), rL + x(73));
-  label(rT + 5 + h, strings.Text(text::kComments), rL + 10);
-
-  canvas.SelectFont(style::kTableValueFont);
-  h = canvas.Metrics().lineHeight;
-  const auto value = [&, rR = rR](int top, const std::string& text, int valueLeft) {
-    canvas.DrawText({valueLeft, top, rR, top + h}, text, TextFormat::kVCenter);
+  const auto figure = [&](std::string_view text, int at) {
+    return RowText{text, valueFont, at, true};
   };
+
   const int count = scene.store.g_nSampleCount;
+  std::array<std::string, 4> ends;
   if (count > 0) {
     const SampleRecord& first = scene.store.g_Samples[0];
     const SampleRecord& last = scene.store.g_Samples[count - 1];
-    value(rT + 5, SampleDateText(first), rL + 100);
-    value(rT + 5, SampleTimeText(first), rL + x(24) + 88);
-    value(rT + 5, SampleDateText(last), rL + x(48) + 88);
-    value(rT + 5, SampleTimeText(last), rL + x(73) + 88);
+    ends = {SampleDateText(first), SampleTimeText(first), SampleDateText(last),
+            SampleTimeText(last)};
   }
-  value(rT + 5 + h + 1, FieldText(scene.store.g_Patient.szComments), rL + 120);
+  const std::array<RowText, 8> startEnd = {
+      label(strings.Text(text::kStartDate), rL + 10),    figure(ends[0], rL + 100),
+      label(strings.Text(text::kStartTime), rL + x(24)), figure(ends[1], rL + x(24) + 88),
+      label(strings.Text(text::kEndDate), rL + x(48)),   figure(ends[2], rL + x(48) + 88),
+      label(strings.Text(text::kEndTime), rL + x(73)),   figure(ends[3], rL + x(73) + 88)};
+  DrawTextRow(canvas, TopBaseline(canvas, labelFont, rT + 5), startEnd, rR);
+  canvas.SelectFont(labelFont);
+  const int h = canvas.Metrics().lineHeight;
+  const std::string comments = FieldText(scene.store.g_Patient.szComments);
+  const std::array<RowText, 2> commentRow = {label(strings.Text(text::kComments), rL + 10),
+                                             RowText{comments, valueFont, rL + 120}};
+  DrawTextRow(canvas, TopBaseline(canvas, labelFont, rT + 5 + h), commentRow, rR);
   return record;
 }
 
@@ -147,10 +144,11 @@ TablePageResult DrawTablePage(Canvas& canvas, const Rect& draw, const TableScene
   const auto [l, t, r, b] = draw;
   const int width = draw.Width();
   canvas.FillSolidRect(draw, style::kTableBackground);
-  const ReportHeader header =
-      DrawReportHeader(canvas, l, t, r, width, scene.store.g_strReportTitle,
-                       {style::kTableLabelFont, 8, 5}, scene.settings.Strings());
-  DrawPatientValues(canvas, header.patient, width, scene);
+  const Rect title = ReportTitleBox(canvas, l, t, r);
+  const ReportHeader header{title, PatientBox(canvas, title, l, r, style::kTableLabelFont)};
+  DrawReportHeader(canvas, header, width, scene.store.g_strReportTitle,
+                   {style::kTableLabelFont, style::kTableValueFont},
+                   TablePatientValues(header.patient, width, scene), scene.settings.Strings());
   const Rect record = DrawRecordBox(canvas, l, r, header.patient.bottom, width, scene);
 
   TablePageResult result;

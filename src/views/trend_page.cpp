@@ -9,7 +9,7 @@
 #include "store/sample_time_text.h"
 #include "views/column_polyline.h"
 #include "views/paging.h"
-#include "views/report_header.h"
+#include "views/text_row.h"
 #include "views/view_style.h"
 #include "views/view_text.h"
 
@@ -18,31 +18,6 @@ namespace {
 
 constexpr int kSamplesPerMinute = 60;
 constexpr int kUnlabelledTickStep = 30;
-
-struct Label {
-  std::string_view text;
-  int left;
-  int right;
-};
-
-struct Value {
-  std::string text;
-  int left;
-  int right;
-};
-
-void DrawLabels(Canvas& canvas, std::span<const Label> labels, int top, int bottom,
-                TextFormat format) {
-  for (const Label& label : labels) {
-    canvas.DrawText({label.left, top, label.right, bottom}, label.text, format);
-  }
-}
-
-void DrawValues(Canvas& canvas, std::span<const Value> values, int top, int bottom) {
-  for (const Value& value : values) {
-    canvas.DrawText({value.left, top, value.right, bottom}, value.text, TextFormat::kVCenter);
-  }
-}
 
 int Spo2Row(int yBottom, int plotHeight, int spo2) {
   return yBottom - std::min(spo2, 100) * plotHeight / 100;
@@ -83,89 +58,89 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   const int w = layout.draw.Width();
   const auto x = [w](int n) { return w * n / 100; };
   const auto [hL, hT, hR, hB] = layout.header;
-  const auto p = [hB = hB](int n) { return hB * n / 100; };
+  const TrendHeaderRows& rows = layout.headerRows;
   const PatientRecord& patient = scene.store.g_Patient;
 
   canvas.FillSolidRect(layout.header, style::kTrendHeaderFill);
   canvas.DrawRaisedEdge(layout.header);
 
-  const int y1 = hT + p(16);
+  const int y1 = rows.titleBottom;
   canvas.SelectFont(style::kTrendTitleFont);
   canvas.DrawText({hL + 10, hT, hR, y1}, scene.store.g_strReportTitle, TextFormat::kVCenter);
 
   canvas.SelectPen(style::kHeaderRulePen);
   canvas.Line({hL, y1}, {hR, y1});
-  canvas.SelectFont(style::kTrendLabelFont);
-  const int y2 = y1 + p(54);
-  canvas.Line({hL, y2 + 1}, {hR, y2 + 1});
+  canvas.Line({hL, rows.ruleY}, {hR, rows.ruleY});
   canvas.SelectPen(style::kDefaultPen);
 
-  int acw = canvas.Metrics().aveCharWidth;
-  const int rowHeight = p(11);
-  const auto labelTop = [&](int row) { return y1 + 1 + row * rowHeight; };
-  const auto drawLabelRow = [&](int row, std::initializer_list<Label> labels) {
-    DrawLabels(canvas, labels, labelTop(row), labelTop(row) + rowHeight, TextFormat::kTopLeft);
+  const Font& labelFont = style::kTrendLabelFont;
+  const Font& valueFont = style::kTrendValueFont;
+  const auto label = [&](std::string_view text, int at) {
+    return RowText{text, labelFont, at, true};
   };
-  drawLabelRow(0, {{strings.Text(text::kPatientData), hL + 10, hR}});
-  drawLabelRow(1, {{strings.Text(text::kName), hL + 10, hL + 10 + 8 * acw},
-                   {strings.Text(text::kGender), hL + 10 + x(36), hL + 10 + x(36) + 8 * acw},
-                   {strings.Text(text::kAge), hL + x(62), hL + x(62) + 5 * acw}});
-  drawLabelRow(2, {{text::kId, hL + 10, hL + 10 + 5 * acw},
-                   {strings.Text(text::kHeight), hL + 10 + x(36), hL + 10 + x(36) + 100},
-                   {strings.Text(text::kWeight), hL + x(62), hL + x(62) + 100}});
-  drawLabelRow(3, {{strings.Text(text::kPhysician), hL + 10, hL + x(62) + 100}});
-  drawLabelRow(4, {{strings.Text(text::kNote1), hL + 10, hL + 10 + x(39)},
-                   {strings.Text(text::kNote2), hL + x(46), hR}});
+  const auto figure = [&](std::string_view text, int at) {
+    return RowText{text, valueFont, at, true};
+  };
+  const auto cut = [&](std::string_view text, int at) { return RowText{text, valueFont, at}; };
+  const auto row = [&, hR = hR](int k, std::span<const RowText> texts) {
+    const int top = y1 + 1 + k * rows.rowHeight;
+    DrawTextRow(canvas, TopBaseline(canvas, labelFont, top), texts, hR - 10);
+  };
 
-  canvas.SelectFont(style::kTrendValueFont);
-  acw = canvas.Metrics().aveCharWidth;
-  const int row1 = y1 + p(11);
-  const int row2 = row1 + p(11);
-  const int row3 = row2 + p(11) + p(1);
-  const int row4 = row3 + p(11);
-  const std::array<Value, 3> values1 = {
-      Value{FieldText(patient.szName), hL + 70, hR},
-      Value{std::string(GenderText(patient, strings)), hL + x(36) + 85, hL + x(36) + 85 + 8 * acw},
-      Value{IntText(patient.nAge), hL + x(62) + 50, hL + x(62) + 50 + 5 * acw}};
-  DrawValues(canvas, values1, row1, row1 + p(11));
-  const std::array<Value, 3> values2 = {
-      Value{IntText(patient.nId), hL + 70, hL + 70 + 20 * acw},
-      Value{HeightText(patient, scene.settings.unitSetup), hL + x(36) + 75,
-            hL + x(36) + 75 + 8 * acw},
-      Value{WeightText(patient, scene.settings.unitSetup), hL + x(62) + 70, hL + x(62) + 170}};
-  DrawValues(canvas, values2, row2, row2 + p(11));
-  const std::array<Value, 1> values3 = {Value{FieldText(patient.szPhysician), hL + 105, hR - 10}};
-  DrawValues(canvas, values3, row3, row3 + p(11));
-  const std::array<Value, 2> values4 = {
-      Value{FieldText(patient.szNote1), hL + 70, hL + 70 + x(39)},
-      Value{FieldText(patient.szNote2), hL + x(46) + 60, hR - 10}};
-  DrawValues(canvas, values4, row4, row4 + p(10));
+  const std::string name = FieldText(patient.szName);
+  const std::string age = IntText(patient.nAge);
+  const std::string id = IntText(patient.nId);
+  const std::string height = HeightText(patient, scene.settings.unitSetup);
+  const std::string weight = WeightText(patient, scene.settings.unitSetup);
+  const std::string physician = FieldText(patient.szPhysician);
+  const std::string note1 = FieldText(patient.szNote1);
+  const std::string note2 = FieldText(patient.szNote2);
+  const std::string comments = FieldText(patient.szComments);
+  const std::array<RowText, 1> row0 = {label(strings.Text(text::kPatientData), hL + 10)};
+  row(0, row0);
+  const std::array<RowText, 6> row1 = {label(strings.Text(text::kName), hL + 10),
+                                       cut(name, hL + 70),
+                                       label(strings.Text(text::kGender), hL + 10 + x(36)),
+                                       figure(GenderText(patient, strings), hL + x(36) + 85),
+                                       label(strings.Text(text::kAge), hL + x(62)),
+                                       figure(age, hL + x(62) + 50)};
+  row(1, row1);
+  const std::array<RowText, 6> row2 = {label(text::kId, hL + 10),
+                                       figure(id, hL + 70),
+                                       label(strings.Text(text::kHeight), hL + 10 + x(36)),
+                                       figure(height, hL + x(36) + 75),
+                                       label(strings.Text(text::kWeight), hL + x(62)),
+                                       figure(weight, hL + x(62) + 70)};
+  row(2, row2);
+  const std::array<RowText, 2> row3 = {label(strings.Text(text::kPhysician), hL + 10),
+                                       cut(physician, hL + 105)};
+  row(3, row3);
+  const std::array<RowText, 4> row4 = {
+      label(strings.Text(text::kNote1), hL + 10), cut(note1, hL + 70),
+      label(strings.Text(text::kNote2), hL + x(46)), cut(note2, hL + x(46) + 60)};
+  row(4, row4);
 
-  canvas.SelectFont(style::kTrendLabelFont);
-  const int recordTop = row4 + p(10) + p(3);
-  const int recordBottom = recordTop + p(10);
-  const std::array<Label, 4> recordLabels = {
-      Label{strings.Text(text::kStartDate), hL + 10, hR},
-      Label{strings.Text(text::kStartTime), hL + 10 + x(24), hR},
-      Label{strings.Text(text::kEndDate), hL + x(48), hR},
-      Label{strings.Text(text::kEndTime), hL + x(73), hR}};
-  DrawLabels(canvas, recordLabels, recordTop, recordBottom, TextFormat::kVCenter);
-  canvas.DrawText({hL + 10, recordBottom, hR, hB - 2}, strings.Text(text::kComments),
-                  TextFormat::kVCenter);
-
-  canvas.SelectFont(style::kTrendValueFont);
   const int count = scene.store.g_nSampleCount;
+  std::array<std::string, 4> ends;
   if (count > 0) {
     const SampleRecord& first = scene.store.g_Samples[0];
     const SampleRecord& last = scene.store.g_Samples[count - 1];
-    const std::array<Value, 4> dates = {Value{SampleDateText(first), hL + 100, hR},
-                                        Value{SampleTimeText(first), hL + x(24) + 100, hR},
-                                        Value{SampleDateText(last), hL + x(48) + 88, hR},
-                                        Value{SampleTimeText(last), hL + x(73) + 88, hR}};
-    DrawValues(canvas, dates, hT + p(75), p(85));
+    ends = {SampleDateText(first), SampleTimeText(first), SampleDateText(last),
+            SampleTimeText(last)};
   }
-  canvas.DrawText({hL + 120, p(85) + 1, hR, hB - 2}, FieldText(patient.szComments),
-                  TextFormat::kVCenter);
+  const std::array<RowText, 8> record = {
+      label(strings.Text(text::kStartDate), hL + 10),         figure(ends[0], hL + 100),
+      label(strings.Text(text::kStartTime), hL + 10 + x(24)), figure(ends[1], hL + x(24) + 100),
+      label(strings.Text(text::kEndDate), hL + x(48)),        figure(ends[2], hL + x(48) + 88),
+      label(strings.Text(text::kEndTime), hL + x(73)),        figure(ends[3], hL + x(73) + 88)};
+  DrawTextRow(canvas, CentredBaseline(canvas, labelFont, rows.recordTop, rows.recordHeight), record,
+              hR - 10);
+  const int commentsTop = rows.recordTop + rows.recordHeight;
+  const std::array<RowText, 2> commentRow = {label(strings.Text(text::kComments), hL + 10),
+                                             cut(comments, hL + 120)};
+  DrawTextRow(canvas,
+              CentredBaseline(canvas, labelFont, commentsTop, rows.commentsBottom - commentsTop),
+              commentRow, hR - 10);
 }
 
 // The time axis under a plot: a tick every 30 columns, every second one longer and labelled with
@@ -191,29 +166,45 @@ void DrawTimeAxis(Canvas& canvas, const TrendLayout& layout, const TrendScene& s
   }
 }
 
-struct Readout {
-  const Rect& box;
-  const std::string& text;
+// The room a readout keeps whatever it shows: the widest text of its kind.
+int ReadoutRoom(Canvas& canvas, std::string_view widest) {
+  canvas.SelectFont(style::kTrendValueFont);
+  return canvas.TextWidth(widest);
+}
+
+// A panel's title row: the title, then each readout's label followed by the readout, all on the
+// labels' baseline.
+struct TitleRow {
+  RowText title;
+  std::array<RowText, 3> labels;
+  std::array<const Rect*, 3> readoutBoxes;
+  std::array<const std::string*, 3> readouts;
 };
 
 // What both graph panels share: the filled and edged box, the title row, the readouts and the
 // plot's axes, which run on to the panel's right edge.
-void DrawPanelFrame(Canvas& canvas, const Rect& panel, Color fill, std::span<const Label> titles,
-                    int titleTop, int titleBottom, std::initializer_list<Readout> readouts,
-                    const Rect& plot) {
+void DrawPanelFrame(Canvas& canvas, const Rect& panel, Color fill, const TitleRow& titles,
+                    int titleTop, const Rect& plot) {
   canvas.FillSolidRect(panel, fill);
   canvas.DrawRaisedEdge(panel);
-  canvas.SelectFont(style::kTrendLabelFont);
-  DrawLabels(canvas, titles, titleTop, titleBottom, TextFormat::kSingleLine);
-  canvas.SelectFont(style::kTrendValueFont);
-  for (const Readout& readout : readouts) {
-    canvas.DrawText(readout.box, readout.text, TextFormat::kSingleLine);
+  const std::array<std::string_view, 3> widest = {"0000/00/00", "00:00:00", "000"};
+  std::array<RowText, 7> row;
+  row[0] = titles.title;
+  for (std::size_t i = 0; i < 3; ++i) {
+    row[2 * i + 1] = titles.labels[i];
+    row[2 * i + 2] = {*titles.readouts[i], style::kTrendValueFont, titles.readoutBoxes[i]->left,
+                      false, ReadoutRoom(canvas, widest[i])};
   }
+  DrawTextRow(canvas, TopBaseline(canvas, style::kTrendLabelFont, titleTop), row, panel.right - 5);
   canvas.SelectPen(style::kAxisPen);
   const std::array<Point, 3> axes = {Point{plot.left, plot.top}, Point{plot.left, plot.bottom},
                                      Point{panel.right, plot.bottom}};
   canvas.Polyline(axes);
   canvas.SelectPen(style::kDefaultPen);
+}
+
+RowText TitleLabel(std::string_view text, int left) {
+  return {text, style::kTrendLabelFont, left, true};
 }
 
 void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
@@ -228,15 +219,13 @@ void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& 
 
   const Rect& plot = layout.spo2Plot;
   const int ty = pT + ph * 9 / 100;
-  const std::array<Label, 4> titles = {Label{strings.Text(text::kSpo2Title), pL + 10, pR},
-                                       Label{strings.Text(text::kRecordDate), pL + 10 + x(29), pR},
-                                       Label{strings.Text(text::kRecordTime), pL + x(53) + 10, pR},
-                                       Label{"Spo2 : ", pL + x(78) + 10, pR}};
-  DrawPanelFrame(canvas, panel, style::kSpo2PanelFill, titles, ty, ty + ph * 8 / 100,
-                 {{layout.spo2DateText, scene.cursor.date},
-                  {layout.spo2TimeText, scene.cursor.time},
-                  {layout.spo2ValueText, scene.cursor.spo2}},
-                 plot);
+  const TitleRow titles = {TitleLabel(strings.Text(text::kSpo2Title), pL + 10),
+                           {TitleLabel(strings.Text(text::kRecordDate), pL + 10 + x(29)),
+                            TitleLabel(strings.Text(text::kRecordTime), pL + x(53) + 10),
+                            TitleLabel("Spo2 : ", pL + x(78) + 10)},
+                           {&layout.spo2DateText, &layout.spo2TimeText, &layout.spo2ValueText},
+                           {&scene.cursor.date, &scene.cursor.time, &scene.cursor.spo2}};
+  DrawPanelFrame(canvas, panel, style::kSpo2PanelFill, titles, ty, plot);
 
   const int ax = plot.left;
   const int yT = plot.top;
@@ -275,16 +264,13 @@ void DrawPrPanel(Canvas& canvas, const TrendLayout& layout, const TrendScene& sc
 
   const Rect& plot = layout.prPlot;
   const int ty = qT + qh * 6 / 100;
-  const std::array<Label, 4> titles = {
-      Label{strings.Text(text::kPulseRateTitle), qL + qh * 6 / 100, qR},
-      Label{strings.Text(text::kRecordDate), qL + x(32) + 10, qR},
-      Label{strings.Text(text::kRecordTime), qL + x(55) + 10, qR},
-      Label{"PR : ", qL + x(80) + 10, qR}};
-  DrawPanelFrame(canvas, panel, style::kPrPanelFill, titles, ty, ty + qh * 8 / 100,
-                 {{layout.prDateText, scene.cursor.date},
-                  {layout.prTimeText, scene.cursor.time},
-                  {layout.prValueText, scene.cursor.pr}},
-                 plot);
+  const TitleRow titles = {TitleLabel(strings.Text(text::kPulseRateTitle), qL + qh * 6 / 100),
+                           {TitleLabel(strings.Text(text::kRecordDate), qL + x(32) + 10),
+                            TitleLabel(strings.Text(text::kRecordTime), qL + x(55) + 10),
+                            TitleLabel("PR : ", qL + x(80) + 10)},
+                           {&layout.prDateText, &layout.prTimeText, &layout.prValueText},
+                           {&scene.cursor.date, &scene.cursor.time, &scene.cursor.pr}};
+  DrawPanelFrame(canvas, panel, style::kPrPanelFill, titles, ty, plot);
 
   const int ax = plot.left;
   const int yT = plot.top;
@@ -333,6 +319,23 @@ void AimArrow(const Rect& plot, Point mark, int& length, bool& down) {
   length = down ? plot.bottom - mark.y : mark.y - plot.top;
 }
 
+// The header's rows in the shares of its bottom coordinate hB that the page gives them, each at
+// least one line of its font high.
+TrendHeaderRows LayOutTrendHeader(int hT, int hB) {
+  const auto p = [hB](int n) { return hB * n / 100; };
+  const int lineHeight = std::max(style::kTrendLabelFont.height, style::kTrendValueFont.height);
+  TrendHeaderRows rows;
+  rows.titleBottom = hT + std::max(p(16), style::kTrendTitleFont.height);
+  const int y1 = rows.titleBottom;
+  rows.rowHeight = std::max(p(11), lineHeight);
+  const int y2 = y1 + std::max(p(54), 5 * rows.rowHeight);
+  rows.ruleY = y2 + 1;
+  rows.recordTop = std::max(y1 + 4 * p(11) + p(1) + p(10) + p(3), rows.ruleY + 2);
+  rows.recordHeight = std::max(p(10), lineHeight);
+  rows.commentsBottom = std::max(hB - 2, rows.recordTop + rows.recordHeight + lineHeight);
+  return rows;
+}
+
 }  // namespace
 
 int TrendPageSamples(int width) {
@@ -350,7 +353,8 @@ TrendLayout LayOutTrendPage(const Rect& draw) {
   layout.pageSamples = n;
   layout.plotHeight = h * 20 / 100;
 
-  const int hB = h * 27 / 100 + 10;
+  layout.headerRows = LayOutTrendHeader(t + 5, h * 27 / 100 + 10);
+  const int hB = std::max(h * 27 / 100 + 10, layout.headerRows.commentsBottom + 2);
   layout.header = {l + 10, t + 5, r - 10, hB};
   const auto [hL, hT, hR, unused] = layout.header;
 

@@ -12,16 +12,30 @@ namespace nivarel::views {
 // one sample per column. 0 below a width of 68.
 int TrendPageSamples(int width);
 
-// Every rectangle of the trend page that does not depend on fonts.
+// The rows of the patient header. Each keeps its share of the header's height unless its font
+// needs more; then the header grows and the panels below it move down.
+struct TrendHeaderRows {
+  int titleBottom = 0;  // Y1, the first rule; label row k starts at Y1 + 1 + k * rowHeight
+  int rowHeight = 0;
+  int ruleY = 0;  // the second rule
+  int recordTop = 0;
+  int recordHeight = 0;
+  int commentsBottom = 0;
+};
+
+// Every rectangle of the trend page; fonts count only by their cell heights.
 struct TrendLayout {
   Rect draw;
   int pageSamples = 0;  // N
   int plotHeight = 0;   // h, the height of each plot
   Rect header;
+  TrendHeaderRows headerRows;
   Rect spo2Panel;
   Rect prPanel;
   Rect spo2Plot;  // hit rectangle (axis x, plot top, axis x + N + 1, plot bottom)
   Rect prPlot;
+  // The readout boxes where the page puts them; a readout moves right when its label needs
+  // the room.
   Rect spo2DateText;
   Rect spo2TimeText;
   Rect spo2ValueText;

@@ -2,15 +2,23 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "app/page_render.h"
 #include "demo_recording.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "support/pdf_words.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "views/analysis_page.h"
+#include "views/page_minimum.h"
 #include "views/trend_page.h"
 #include "views/view_style.h"
 
@@ -120,6 +128,58 @@ TEST(Render, PdfThroughThePaperPath) {
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-") << view;
     EXPECT_NE(bytes.find("/Count 1"), std::string::npos) << view;
+  }
+}
+
+// A PDF sheet of `size` units of 1/96 inch without a border, or A4 when `size` is empty.
+void WritePdf(const std::filesystem::path& path, QSize size,
+              const std::function<void(views::Canvas&, const views::Rect&)>& paint) {
+  QPdfWriter writer(QString::fromStdString(path.string()));
+  if (size.isEmpty()) {
+    writer.setPageSize(QPageSize(QPageSize::A4));
+  } else {
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(size.width() * 0.75, size.height() * 0.75),
+                                               QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF()));
+  }
+  app::QtFontBook fonts;
+  ASSERT_TRUE(app::PaintPaperPage(writer, fonts, paint));
+}
+
+// A picked sample's date, time and values stand after their labels, on their baseline, on the
+// screen page and on paper.
+TEST(Render, TrendReadoutsStandAfterTheirLabels) {
+  TempDir dir;
+  RecordingStore store;
+  store.ReplaceSamples(MakeDemoRecording(1, 3000));
+  views::TrendViewModel model(store);
+  const views::PageSettings settings;
+  for (const QSize size :
+       {QSize(1024, 620), QSize(views::kTrendMinimum.width, views::kTrendMinimum.height)}) {
+    model.SetScreenRect({0, 0, size.width(), size.height()});
+    const views::TrendLayout& layout = model.layout();
+    const int column = layout.spo2Plot.left + 30;
+    const int spo2 = store.g_Samples[30].bySpo2;
+    ASSERT_TRUE(model.MouseMove({column, layout.spo2Plot.bottom - spo2 * layout.plotHeight / 100}));
+    for (const bool paper : {false, true}) {
+      SCOPED_TRACE(std::to_string(size.width()) + (paper ? " paper" : " screen"));
+      const auto pdf = dir / "trend.pdf";
+      WritePdf(pdf, paper ? QSize() : size, [&](views::Canvas& canvas, const views::Rect& draw) {
+        if (paper) {
+          model.PaintPaper(canvas, draw, settings);
+        } else {
+          model.PaintScreen(canvas, settings);
+        }
+      });
+      const auto words = testing::ReadPdfWords(pdf);
+      for (const std::string& overlap : testing::OverlappingWords(words)) ADD_FAILURE() << overlap;
+      const testing::LabelPairs pairs = testing::LabelsAndTheirValues(words);
+      for (const std::string& off : pairs.offBaseline) ADD_FAILURE() << off;
+      // The picked time (the header shows only the first and last) in both panels.
+      EXPECT_EQ(std::count_if(words.begin(), words.end(),
+                              [&](const auto& w) { return w.text == model.cursor().time; }),
+                2);
+    }
   }
 }
 

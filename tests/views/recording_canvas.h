@@ -8,7 +8,8 @@
 namespace nivarel::views::testing {
 
 // Keeps every drawing call so tests can look at what a page drew. Fonts measure as a cell of
-// their height with an average character width of two fifths of it.
+// their height with an average character width of two fifths of it and an ascent of four fifths;
+// every character advances by the average width.
 class RecordingCanvas : public Canvas {
  public:
   struct Fill {
@@ -31,7 +32,12 @@ class RecordingCanvas : public Canvas {
   void DrawRaisedEdge(const Rect& rect) override { edges.push_back(rect); }
   void SelectPen(const Pen& pen) override { pen_ = pen; }
   void SelectFont(const Font& font) override { font_ = font; }
-  TextMetrics Metrics() override { return {font_.height, font_.height * 2 / 5}; }
+  TextMetrics Metrics() override {
+    return {font_.height, font_.height * 2 / 5, font_.height * 4 / 5};
+  }
+  int TextWidth(std::string_view text) override {
+    return static_cast<int>(text.size()) * (font_.height * 2 / 5);
+  }
   void Line(Point from, Point to) override { strokes.push_back({{from, to}, pen_}); }
   void Polyline(std::span<const Point> points) override {
     strokes.push_back({{points.begin(), points.end()}, pen_});

@@ -41,6 +41,9 @@ struct RenderRequest {
   int height = 800;
   std::string output;
   bool pdf = false;
+  bool sized = false;  // --size given: a PDF shows the screen page at that size, not paper
+  // The paper layout: a PDF without a size.
+  bool paper() const { return pdf && !sized; }
 };
 
 bool ParseInt(std::string_view text, int& value) {
@@ -81,6 +84,7 @@ std::optional<RenderRequest> ParseRequest(Arguments args) {
       if (!ParseInt(args[++i], request.page) || request.page < 1) return std::nullopt;
     } else if (arg == "--size" && hasValue) {
       if (!ParseSize(args[++i], request.width, request.height)) return std::nullopt;
+      request.sized = true;
     } else if (arg == "--out" && hasValue) {
       request.output = args[++i];
     } else if (request.input.empty() && !arg.starts_with("--")) {
@@ -110,7 +114,8 @@ class PageDrawer {
       case View::kTrend: {
         const views::TrendLayout layout = views::LayOutTrendPage(draw);
         const views::TrendCursor noCursor;
-        views::DrawTrendPage(canvas, layout, {store_, page, settings_, noCursor, !request_.pdf});
+        views::DrawTrendPage(canvas, layout,
+                             {store_, page, settings_, noCursor, !request_.paper()});
         pageCount_ = views::PageCount(store_.g_nSampleCount, layout.pageSamples);
         break;
       }
@@ -120,7 +125,7 @@ class PageDrawer {
         break;
       }
       case View::kAnalysis:
-        views::DrawAnalysisPage(canvas, draw, request_.pdf, {store_, results_, settings_});
+        views::DrawAnalysisPage(canvas, draw, request_.paper(), {store_, results_, settings_});
         pageCount_ = 1;
         break;
     }
@@ -137,15 +142,25 @@ class PageDrawer {
   int pageCount_ = 0;
 };
 
-std::optional<QByteArray> RenderPdf(PageDrawer& drawer) {
+// A4 with a printer's border; with a size, one sheet of that many 1/96 inch units and no
+// border, so that the words of a screen page can be read back from the file.
+QPageLayout PdfPageLayout(const RenderRequest& request) {
+  if (request.sized) {
+    const QSizeF points(request.width * 72.0 / 96, request.height * 72.0 / 96);
+    return QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF());
+  }
+  return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                     QMarginsF(kPaperMarginMm, kPaperMarginMm, kPaperMarginMm, kPaperMarginMm),
+                     QPageLayout::Millimeter);
+}
+
+std::optional<QByteArray> RenderPdf(PageDrawer& drawer, const RenderRequest& request) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter writer(&buffer);
-  writer.setPageLayout(
-      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                  QMarginsF(kPaperMarginMm, kPaperMarginMm, kPaperMarginMm, kPaperMarginMm),
-                  QPageLayout::Millimeter));
+  writer.setPageLayout(PdfPageLayout(request));
   app::QtFontBook fonts;
   const bool painted = app::PaintPaperPage(
       writer, fonts,
@@ -182,7 +197,7 @@ int RunRender(Arguments args, std::ostream&, std::ostream& err) {
   QImage image;
   std::optional<QByteArray> pdf;
   if (request->pdf) {
-    pdf = RenderPdf(drawer);
+    pdf = RenderPdf(drawer, *request);
     if (!pdf) {
       ReportMessage(err, MessageId::kCouldNotStartPrintJob);
       return kFailed;
