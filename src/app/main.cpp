@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("nivarel");
   QApplication::setApplicationDisplayName("Nivarel");
-  QApplication::setDesktopFileName("nivarel");
+  QApplication::setDesktopFileName("org.nivarel.Nivarel");
   QApplication::setWindowIcon(nivarel::app::ProgramIcon());
   const auto commandLine = nivarel::app::ParseCommandLine(QApplication::arguments().mid(1));
   if (!commandLine) {
