@@ -19,8 +19,12 @@ BluetoothLibrary::~BluetoothLibrary() {
   if (m_hLibrary) ::dlclose(m_hLibrary);
 }
 
+// Beside the program in a build, in the package's private library folder when installed, then
+// wherever the library search path finds it.
 bool BluetoothLibrary::Load() {
-  return IsLoaded() || LoadFrom((ProgramFolder() / kBluetoothLibraryName).string()) ||
+  const auto folder = ProgramFolder();
+  return IsLoaded() || LoadFrom((folder / kBluetoothLibraryName).string()) ||
+         LoadFrom((folder / ".." / "lib" / "nivarel" / kBluetoothLibraryName).string()) ||
          LoadFrom(kBluetoothLibraryName);
 }
 
