@@ -48,7 +48,7 @@ bool WriteDatFile(const Recording& recording, const std::filesystem::path& path)
 }
 
 std::optional<SavedRecording> ReadDatFile(const std::filesystem::path& path) {
-  const auto bytes = ReadWholeFile(path);
+  const auto bytes = ReadRegularFile(path, kMaxDatFileSize);
   if (!bytes) return std::nullopt;
   return DecodeDatFile(*bytes);
 }

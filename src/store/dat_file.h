@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/recording.h"
+#include "store/recording_store.h"
 #include "store/records.h"
 
 namespace nivarel {
@@ -18,6 +19,12 @@ struct SavedRecording {
   std::vector<SampleRecord> samples;
   std::string title;
 };
+
+// The largest .dat file read: the ID byte, the count, a full store of samples and room for a
+// title far beyond any the program writes (the dialog keeps titles to 60 characters).
+inline constexpr std::size_t kMaxDatTitleBytes = 1 << 20;
+inline constexpr std::size_t kMaxDatFileSize =
+    5 + kSampleFileSize * static_cast<std::size_t>(kMaxSamples) + kMaxDatTitleBytes;
 
 std::vector<std::uint8_t> EncodeDatFile(std::uint8_t id, std::span<const SampleRecord> samples,
                                         std::string_view title);

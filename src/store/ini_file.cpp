@@ -85,7 +85,7 @@ KeyPosition FindKey(const std::vector<std::string_view>& lines, std::string_view
 
 std::optional<std::string> ReadValue(const std::filesystem::path& path, std::string_view section,
                                      std::string_view key) {
-  auto text = ReadWholeFile(path);
+  auto text = ReadRegularFile(path, kMaxIniFileSize);
   if (!text) return std::nullopt;
   const std::string_view all(reinterpret_cast<const char*>(text->data()), text->size());
   const auto lines = SplitLines(all);
@@ -140,7 +140,9 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 
 bool IniFile::WriteString(std::string_view section, std::string_view key,
                           std::string_view value) const {
-  const auto old = ReadWholeFile(path_);
+  const auto old = ReadRegularFile(path_, kMaxIniFileSize);
+  // What cannot be read (a FIFO, a device, a huge file) is not replaced by one line either.
+  if (std::error_code error; !old && std::filesystem::exists(path_, error)) return false;
   const std::string text = old ? std::string(old->begin(), old->end()) : std::string();
   const std::string_view newline = LineEnding(text);
   const auto lines = SplitLines(text);

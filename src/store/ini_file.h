@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@ namespace nivarel {
 // A small INI file with the semantics of the classic profile functions: sections and keys match
 // without regard to letter case, values are trimmed, and writing one key keeps every other line.
 // Lines end in CR LF, LF or a lone CR; a write keeps the ending of the file's first line.
+// A settings file holds a few short lines; anything larger than this is not one and is not read.
+inline constexpr std::size_t kMaxIniFileSize = 1 << 20;
+
 class IniFile {
  public:
   explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}

@@ -38,17 +38,14 @@ off_t SlotOffset(int id) {
 }
 
 // An existing file grows only up to the slot written; a new file gets all 128 slots at once.
-int OpenForSlotWrite(const std::filesystem::path& path) {
-  const int existing = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (existing >= 0) return existing;
-  const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (created < 0) return -1;
+ScopedFd OpenForSlotWrite(const std::filesystem::path& path) {
+  if (ScopedFd existing = OpenRegularFile(path, O_RDWR); existing.ok()) return existing;
+  ScopedFd created = OpenRegularFile(path, O_WRONLY | O_CREAT);
   struct stat info {};
-  if (::fstat(created, &info) != 0 ||
+  if (!created.ok() || ::fstat(created.get(), &info) != 0 ||
       (info.st_size < static_cast<off_t>(kPatientFileFullSize) &&
-       ::ftruncate(created, static_cast<off_t>(kPatientFileFullSize)) != 0)) {
-    ::close(created);
-    return -1;
+       ::ftruncate(created.get(), static_cast<off_t>(kPatientFileFullSize)) != 0)) {
+    return ScopedFd(-1);
   }
   return created;
 }
@@ -60,18 +57,16 @@ PatientFile PatientFile::BesideProgram() {
 }
 
 PatientFile::EnsureResult PatientFile::Ensure() const {
-  if (ScopedFd probe(::open(path_.c_str(), O_RDONLY | O_CLOEXEC)); probe.get() >= 0) {
-    return EnsureResult::kExisted;
-  }
+  if (OpenRegularFile(path_).ok()) return EnsureResult::kExisted;
   std::error_code error;
   std::filesystem::create_directories(path_.parent_path(), error);
-  ScopedFd created(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  return created.get() >= 0 ? EnsureResult::kCreated : EnsureResult::kFailed;
+  return OpenRegularFile(path_, O_RDWR | O_CREAT).ok() ? EnsureResult::kCreated
+                                                       : EnsureResult::kFailed;
 }
 
 void PatientFile::LoadPatientSlot(RecordingStore& store, int index) const {
   if (index < 0 || index >= kIdCount) return;
-  if (ScopedFd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC)); file.get() >= 0) {
+  if (const ScopedFd file = OpenRegularFile(path_); file.ok()) {
     PatientBytes bytes = EncodePatient(store.g_Patient);
     ReadAt(file.get(), bytes.data(), bytes.size(), SlotOffset(index + 1));
     store.g_Patient = DecodePatient(bytes);
@@ -81,8 +76,8 @@ void PatientFile::LoadPatientSlot(RecordingStore& store, int index) const {
 
 bool PatientFile::WriteSlot(const PatientRecord& record, int id) const {
   if (!IsTableId(id)) return false;
-  ScopedFd file(OpenForSlotWrite(path_));
-  if (file.get() < 0) return false;
+  const ScopedFd file = OpenForSlotWrite(path_);
+  if (!file.ok()) return false;
   const PatientBytes bytes = EncodePatient(record);
   return WriteAt(file.get(), bytes.data(), bytes.size(), SlotOffset(id));
 }

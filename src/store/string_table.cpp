@@ -40,7 +40,7 @@ StringTable StringTable::Parse(std::string_view content) {
 }
 
 StringTable StringTable::FromFile(const std::filesystem::path& path) {
-  const auto bytes = ReadWholeFile(path);
+  const auto bytes = ReadRegularFile(path, kMaxStringsFileSize);
   if (!bytes) return {};
   return Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }

@@ -15,6 +15,9 @@ struct NumberedText {
   std::string_view builtIn;
 };
 
+// A strings file holds a few hundred short lines; a larger file is not read.
+inline constexpr std::size_t kMaxStringsFileSize = 1 << 20;
+
 // The texts the program shows, by their string number: the built-in text unless the strings
 // file overrides that number. One table is read at start-up and handed to whatever builds text.
 class StringTable {

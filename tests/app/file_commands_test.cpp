@@ -20,7 +20,7 @@ namespace nivarel::app {
 namespace {
 
 std::string Head(const std::filesystem::path& path, std::size_t size) {
-  const auto bytes = ReadWholeFile(path);
+  const auto bytes = ReadRegularFile(path, kMaxDatFileSize);
   if (!bytes) return {};
   return std::string(bytes->begin(), bytes->begin() + std::min(size, bytes->size()));
 }
@@ -38,7 +38,7 @@ class FileCommands : public ::testing::Test {
 
   // The patient record held in the slot of ID 3, when the file has it.
   std::optional<PatientRecord> Slot3() const {
-    const auto bytes = ReadWholeFile(patients.path());
+    const auto bytes = ReadRegularFile(patients.path(), kPatientFileFullSize);
     if (!bytes || bytes->size() < 3 * kPatientRecordSize) return std::nullopt;
     PatientBytes slot;
     std::copy_n(bytes->begin() + 2 * kPatientRecordSize, kPatientRecordSize, slot.begin());

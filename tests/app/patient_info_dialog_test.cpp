@@ -37,7 +37,7 @@ class PatientInfoDialog : public ::testing::Test {
     return dialog;
   }
   PatientRecord Slot(int id) const {
-    const auto bytes = ReadWholeFile(patients.path()).value();
+    const auto bytes = ReadRegularFile(patients.path(), kPatientFileFullSize).value();
     PatientBytes slot{};
     std::copy_n(bytes.begin() + (id - 1) * 288, 288, slot.begin());
     return DecodePatient(slot);

@@ -97,7 +97,7 @@ TEST_F(SaveDataTest, AFileThatCannotBeCreatedIsReportedAndWritesNoSlot) {
 TEST_F(SaveDataTest, AFailedSaveLeavesTheExistingFileWhole) {
   LoadRecording(2, 10);
   ASSERT_TRUE(SaveData(store, dir / "keep.dat", patients).empty());
-  const auto before = ReadWholeFile(dir / "keep.dat");
+  const auto before = ReadRegularFile(dir / "keep.dat", kMaxDatFileSize);
   LoadRecording(2, 1000);
 
   std::signal(SIGXFSZ, SIG_IGN);
@@ -110,7 +110,7 @@ TEST_F(SaveDataTest, AFailedSaveLeavesTheExistingFileWhole) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
 
   EXPECT_EQ(messages, std::vector{MessageId::kCantCreateFile});
-  EXPECT_EQ(ReadWholeFile(dir / "keep.dat"), before);
+  EXPECT_EQ(ReadRegularFile(dir / "keep.dat", kMaxDatFileSize), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
       << "no temporary file is left behind";
 }

@@ -34,7 +34,7 @@ TEST(PatientFile, StoringIntoAnExistingEmptyFileGrowsItOnlyToTheSlot) {
   RecordingStore store;
   store.g_Patient = Named(6, "Six");
   ASSERT_TRUE(file.StorePatientSlot(store, 6));
-  const auto bytes = ReadWholeFile(file.path()).value();
+  const auto bytes = ReadRegularFile(file.path(), kPatientFileFullSize).value();
   ASSERT_EQ(bytes.size(), 1728u);
   EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + 1440, [](auto b) { return b == 0; }));
   EXPECT_EQ(bytes[1440], 6);

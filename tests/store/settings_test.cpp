@@ -11,7 +11,7 @@ namespace {
 using testing::TempDir;
 
 std::string Text(const std::filesystem::path& path) {
-  const auto bytes = ReadWholeFile(path).value_or(std::vector<std::uint8_t>{});
+  const auto bytes = ReadRegularFile(path, kMaxIniFileSize).value_or(std::vector<std::uint8_t>{});
   return std::string(bytes.begin(), bytes.end());
 }
 
