@@ -246,7 +246,8 @@ Bluez::Bluez() = default;
 Bluez::~Bluez() = default;
 
 std::string Bluez::OpenBus() {
-  if (m_bus) return {};
+  if (m_bus && sd_bus_is_open(m_bus->bus) > 0) return {};
+  m_bus.reset();  // a bus that closed (bluetoothd or D-Bus restarted) is opened afresh
   auto bus = std::make_unique<Bus>();
   if (sd_bus_open_system(&bus->bus) < 0) return kNoSystemBus;
   m_bus = std::move(bus);

@@ -207,5 +207,44 @@ class BluetoothRefusals(BluetoothLinkTest):
         self.assertEqual(sim.commands(), [])
 
 
+class RefusedByThePolicy(BluetoothLinkTest):
+    '''A system bus whose policy refuses everybody BlueZ's profile manager.'''
+
+    POLICY = '''<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+    <deny send_destination="org.bluez" send_interface="org.bluez.ProfileManager1"/>
+  </policy>
+</busconfig>
+'''
+
+    @classmethod
+    def setUpClass(cls):
+        cls.configuration = Path(tempfile.mkdtemp(prefix='nivarel-bus-'))
+        (cls.configuration / 'system.conf').write_text(cls.POLICY)
+        cls.system_bus_pid, address = cls.start_dbus(cls.configuration / 'system.conf')
+        os.environ['DBUS_SYSTEM_BUS_ADDRESS'] = address
+        cls.bus = cls.get_dbus(system_bus=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.configuration)
+
+    def test_a_refused_call_is_named_as_such(self):
+        self.start_bluez()
+        self.bluez.AddAdapter('hci0', 'host')
+        sim = self.simulator(*TWO_IDS)
+        self.oximeter('00:11:22:33:44:55', 'Oximeter', sim)
+        self.expect_refusal(REFUSED)
+        self.assertEqual(sim.commands(), [])
+
+
 if __name__ == '__main__':
     unittest.main(testRunner=unittest.TextTestRunner(stream=sys.stdout, verbosity=2))
