@@ -116,49 +116,39 @@ int ReadProperty(sd_bus_message* m, const std::string& key, Properties& p) {
   return sd_bus_message_skip(m, "v");
 }
 
-int ReadProperties(sd_bus_message* m, Properties& p) {
-  int r = sd_bus_message_enter_container(m, 'a', "{sv}");
-  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'e', "sv")) > 0) {
+// Reads a dictionary a{K V} entry by entry; `readValue` gets each key and reads its value.
+template <typename ReadValue>
+int ReadDictionary(sd_bus_message* m, char keyType, const std::string& valueType,
+                   ReadValue readValue) {
+  const std::string entry = keyType + valueType;
+  int r = sd_bus_message_enter_container(m, 'a', ("{" + entry + "}").c_str());
+  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'e', entry.c_str())) > 0) {
     const char* key = nullptr;
-    r = sd_bus_message_read(m, "s", &key);
-    if (r >= 0) r = ReadProperty(m, key, p);
+    r = sd_bus_message_read_basic(m, keyType, &key);
+    if (r >= 0) r = readValue(std::string(key));
     if (r >= 0) r = sd_bus_message_exit_container(m);
   }
   return r < 0 ? r : sd_bus_message_exit_container(m);
+}
+
+int ReadProperties(sd_bus_message* m, Properties& p) {
+  return ReadDictionary(m, 's', "v",
+                        [&](const std::string& key) { return ReadProperty(m, key, p); });
 }
 
 struct ManagedObjects {
   std::map<std::string, Properties> adapters, devices;
 };
 
-// The interfaces of one object: Adapter1 and Device1 are read, the others skipped.
-int ReadInterfaces(sd_bus_message* m, const std::string& path, ManagedObjects& objects) {
-  int r = sd_bus_message_enter_container(m, 'a', "{sa{sv}}");
-  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'e', "sa{sv}")) > 0) {
-    const char* interface = nullptr;
-    r = sd_bus_message_read(m, "s", &interface);
-    if (r < 0) break;
-    if (std::strcmp(interface, kAdapterInterface) == 0) {
-      r = ReadProperties(m, objects.adapters[path]);
-    } else if (std::strcmp(interface, kDeviceInterface) == 0) {
-      r = ReadProperties(m, objects.devices[path]);
-    } else {
-      r = sd_bus_message_skip(m, "a{sv}");
-    }
-    if (r >= 0) r = sd_bus_message_exit_container(m);
-  }
-  return r < 0 ? r : sd_bus_message_exit_container(m);
-}
-
+// Each object with its interfaces: Adapter1 and Device1 are read, the others skipped.
 int ReadManagedObjects(sd_bus_message* m, ManagedObjects& objects) {
-  int r = sd_bus_message_enter_container(m, 'a', "{oa{sa{sv}}}");
-  while (r >= 0 && (r = sd_bus_message_enter_container(m, 'e', "oa{sa{sv}}")) > 0) {
-    const char* path = nullptr;
-    r = sd_bus_message_read(m, "o", &path);
-    if (r >= 0) r = ReadInterfaces(m, path, objects);
-    if (r >= 0) r = sd_bus_message_exit_container(m);
-  }
-  return r < 0 ? r : sd_bus_message_exit_container(m);
+  return ReadDictionary(m, 'o', "a{sa{sv}}", [&](const std::string& path) {
+    return ReadDictionary(m, 's', "a{sv}", [&](const std::string& interface) {
+      if (interface == kAdapterInterface) return ReadProperties(m, objects.adapters[path]);
+      if (interface == kDeviceInterface) return ReadProperties(m, objects.devices[path]);
+      return sd_bus_message_skip(m, "a{sv}");
+    });
+  });
 }
 
 std::vector<SppDevice> SerialDevices(const ManagedObjects& objects) {
