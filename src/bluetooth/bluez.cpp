@@ -33,7 +33,7 @@ constexpr const char* kAdapterOff =
     "The Bluetooth adapter is switched off: switch Bluetooth on (bluetoothctl power on).";
 
 struct BusError {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // the null error: no name, no message
   ~BusError() { sd_bus_error_free(&error); }
   bool Is(const char* name) const { return sd_bus_error_has_name(&error, name); }
   std::string Text() const { return error.message ? error.message : ""; }
@@ -173,7 +173,7 @@ struct Bluez::Bus {
   std::string awaitedDevice;
   int receivedFd = -1;
   bool replied = false;
-  sd_bus_error replyError = SD_BUS_ERROR_NULL;
+  sd_bus_error replyError{};
 
   void Forget() {
     if (receivedFd >= 0) ::close(receivedFd);
