@@ -125,10 +125,12 @@ void FillPulseFigures(const Histogram& h, ClinicalFigures& f) {
              static_cast<double>(valid);
 }
 
-// The desaturation figures, from the one list of desaturations.
+// The nadir and the desaturation figures, from the one list of desaturations.
 void FillDesaturationFigures(std::span<const SampleRecord> samples, ClinicalFigures& f) {
+  const Spo2Findings findings = FindDesaturationsAndNadir(samples);
+  f.spo2Nadir = findings.nadir;
   double area = 0.0;
-  for (const Desaturation& d : FindDesaturations(samples)) {
+  for (const Desaturation& d : findings.desaturations) {
     ++f.odi3Events;
     f.odi4Events += d.depth >= 4;
     area += d.areaPercentSeconds;
@@ -149,7 +151,6 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples) {
   f.invalidSeconds = static_cast<int>(samples.size()) - f.validSeconds;
   FillSpo2Figures(spo2, f);
   FillPulseFigures(counter.PulseRate(), f);
-  f.spo2Nadir = HeldSpo2Nadir(samples);
   FillDesaturationFigures(samples, f);
   return f;
 }

@@ -1,12 +1,12 @@
 #include "analysis/desaturations.h"
 
 #include <algorithm>
-#include <deque>
+#include <cstdlib>
 #include <limits>
 #include <optional>
-#include <utility>
 
 #include "analysis/clinical_figures.h"
+#include "analysis/usable_spo2.h"
 
 namespace nivarel {
 namespace {
@@ -38,13 +38,15 @@ class OpenEvent {
     if (peak_ - spo2 >= kDesaturationDrop && peak_ - lowest_ >= kDesaturationDrop) {
       return Outcome::kSplits;
     }
-    if (spo2 < lowest_) lowest_ = spo2;
-    if (spo2 == lowest_ || spo2 > peak_) {
-      peak_ = spo2;
-      peakSecond_ = second;
-      beforePeak_ = {area_, heldNadir_};
-    }
-    if (lastValid_ == second - 1) heldNadir_ = std::min(heldNadir_, std::max(previous_, spo2));
+    // Written as selections rather than branches: the readings rise and fall at random.
+    lowest_ = std::min(lowest_, spo2);
+    const bool peak = spo2 == lowest_ || spo2 > peak_;
+    peak_ = peak ? spo2 : peak_;
+    peakSecond_ = peak ? second : peakSecond_;
+    beforePeak_.area = peak ? area_ : beforePeak_.area;
+    beforePeak_.heldNadir = peak ? heldNadir_ : beforePeak_.heldNadir;
+    const int held = lastValid_ == second - 1 ? std::max(previous_, spo2) : kNoNadir;
+    heldNadir_ = std::min(heldNadir_, held);
     area_ += baseline_ - spo2;
     previous_ = spo2;
     lastValid_ = second;
@@ -85,93 +87,129 @@ class OpenEvent {
   Totals beforePeak_;         // the totals of the seconds before the recovery peak
 };
 
-// The baseline: the highest level held over two consecutive valid seconds within the window
-// before the current second, the window starting no earlier than the end of the last event.
-class BaselineWindow {
- public:
-  // Drops what lies before `from`.
-  void StartAt(int from) {
-    from_ = std::max(from_, from);
-    while (!pairs_.empty() && pairs_.front().first < from_) pairs_.pop_front();
-  }
-
-  // Adds second `second`, whose valid value `spo2` follows `previous` (kMissing when the second
-  // before is missing or out of the window).
-  void Add(int second, int previous, int spo2) {
-    if (previous == kMissing || second - 1 < from_) return;
-    const int held = std::min(previous, spo2);
-    while (!pairs_.empty() && pairs_.back().second <= held) pairs_.pop_back();
-    pairs_.emplace_back(second - 1, held);
-  }
-
-  bool Known() const { return !pairs_.empty(); }
-  int Level() const { return pairs_.front().second; }
-
- private:
-  int from_ = 0;
-  std::deque<std::pair<int, int>> pairs_;  // (first second of the pair, level), levels falling
-};
-
+// Follows the usable seconds in order: outside a desaturation each second is asked whether it
+// begins one, inside one it is a step of it.
 class Detector {
  public:
-  explicit Detector(std::span<const SampleRecord> samples) : samples_(samples) {}
+  explicit Detector(const UsableSpo2& spo2) : spo2_(spo2) {}
 
   std::vector<Desaturation> Run() {
-    const int count = static_cast<int>(samples_.size());
-    for (int second = 0; second < count; ++second) Visit(second, Usable(second));
+    for (int second = 0; second < spo2_.Count();) {
+      if (open_) {
+        Follow(second, spo2_.At(second));
+        ++second;
+      } else if (second % UsableSpo2::kChunkLength == 0 && NothingBegins(second)) {
+        second += UsableSpo2::kChunkLength;
+      } else {
+        // Only a reading below the highest baseline the chunk can have may begin one.
+        if (spo2_.Reading(second) + kDesaturationDrop <= HighestBaseline(second)) {
+          TryToBegin(second, spo2_.At(second));
+        }
+        ++second;
+      }
+    }
     if (open_) Finish(open_->LastValid() + 1, false);
     return events_;
   }
 
  private:
-  // The SpO2 of a second, or kMissing when it is missing or a lone artefact.
-  int Usable(int second) const {
-    const int spo2 = Spo2At(samples_, second);
-    return IsSpo2Artefact(samples_, second) ? kMissing : spo2;
+  // Whether no second of the chunk starting at `second` can begin a desaturation.
+  bool NothingBegins(int second) {
+    return spo2_.ChunkLow(second / UsableSpo2::kChunkLength) + kDesaturationDrop >
+           HighestBaseline(second);
   }
 
-  void Visit(int second, int spo2) {
-    if (spo2 == kMissing) {
-      if (open_ && second - open_->LastValid() > kDesaturationGapSeconds) {
+  // The highest level any baseline within the chunk of `second` could have: the highest held
+  // level of the chunks the baseline can reach back to, up to the chunk's end.
+  int HighestBaseline(int second) {
+    const int chunk = second / UsableSpo2::kChunkLength;
+    if (chunk != highestChunk_) {
+      const int reach = kDesaturationBaselineSeconds / UsableSpo2::kChunkLength + 1;
+      highest_ = 0;
+      for (int c = std::max(0, chunk - reach); c <= chunk; ++c) {
+        highest_ = std::max(highest_, spo2_.ChunkHeld(c));
+      }
+      highestChunk_ = chunk;
+    }
+    return highest_;
+  }
+
+  // The highest level held over two consecutive usable seconds before `second`, within the
+  // baseline's reach, after the end of the last desaturation and after the last longer gap.
+  int Baseline(int second) const {
+    const int from = std::max(second - kDesaturationBaselineSeconds, lastEnd_);
+    const int last = second - 2;  // the last pair's first second
+    if (last < from) return 0;
+    constexpr int kLength = UsableSpo2::kChunkLength;
+    bool complete = true;
+    for (int c = from / kLength; c <= last / kLength; ++c) complete &= spo2_.ChunkComplete(c);
+    return complete ? WholeBaseline(from, last) : GappedBaseline(from, second);
+  }
+
+  // Without a missing second the chunks within reach are taken whole, and the pairs of the
+  // chunks only partly within reach are looked at only when they could raise the level.
+  int WholeBaseline(int from, int last) const {
+    constexpr int kLength = UsableSpo2::kChunkLength;
+    int level = 0;
+    for (int c = from / kLength; c <= last / kLength; ++c) {
+      if (c * kLength >= from && c * kLength + kLength - 1 <= last) {
+        level = std::max(level, spo2_.ChunkHeld(c));
+      }
+    }
+    for (const int c : {from / kLength, last / kLength}) {
+      if (spo2_.ChunkHeld(c) <= level) continue;
+      const int end = std::min(c * kLength + kLength - 1, last);
+      for (int s = std::max(c * kLength, from); s <= end; ++s) {
+        level = std::max(level, spo2_.Held(s));
+      }
+    }
+    return level;
+  }
+
+  // Second by second back from `second`, stopping at a longer gap.
+  int GappedBaseline(int from, int second) const {
+    int level = 0;
+    int missing = 0;
+    int after = 0;  // the second after `s`, when it lies before `second`
+    for (int s = second - 1; s >= from; --s) {
+      const int spo2 = spo2_.At(s);
+      if (spo2 == 0) {
+        if (++missing > kDesaturationGapSeconds) break;
+      } else {
+        missing = 0;
+        level = std::max(level, std::min(spo2, after));
+      }
+      after = spo2;
+    }
+    return level;
+  }
+
+  void TryToBegin(int second, int spo2) {
+    if (spo2 == 0 || spo2 > HighestBaseline(second) - kDesaturationDrop) return;
+    const int baseline = Baseline(second);
+    if (baseline == 0 || spo2 > baseline - kDesaturationDrop) return;
+    open_.emplace(second, baseline);
+    open_->Step(second, spo2);
+  }
+
+  void Follow(int second, int spo2) {
+    if (spo2 == 0) {
+      if (second - open_->LastValid() > kDesaturationGapSeconds) {
         Finish(open_->LastValid() + 1, false);
       }
       return;
     }
-    // The level before a longer gap says nothing of a fall seen only after it.
-    const bool afterGap = second - lastValid_ - 1 > kDesaturationGapSeconds;
-    window_.StartAt(afterGap ? second : second - kDesaturationBaselineSeconds);
-    if (open_) Follow(second, spo2);
-    if (!open_ && window_.Known() && spo2 <= window_.Level() - kDesaturationDrop) {
-      open_.emplace(second, window_.Level());
-      open_->Step(second, spo2);
-    }
-    window_.Add(second, lastValid_ == second - 1 ? lastSpo2_ : kMissing, spo2);
-    lastValid_ = second;
-    lastSpo2_ = spo2;
-  }
-
-  void Follow(int second, int spo2) {
     switch (open_->Step(second, spo2)) {
       case Outcome::kContinues:
         return;
       case Outcome::kEnds:
         Finish(second, false);
-        return;
+        break;
       case Outcome::kSplits:
         Finish(open_->SplitSecond(), true);
-        Refill(second);
-        return;
+        break;
     }
-  }
-
-  // After a split the window holds the seconds from the recovery peak on.
-  void Refill(int second) {
-    window_ = BaselineWindow{};
-    window_.StartAt(lastEnd_);
-    for (int s = lastEnd_; s < second; ++s) {
-      const int spo2 = Usable(s);
-      if (spo2 != kMissing) window_.Add(s, s > lastEnd_ ? Usable(s - 1) : kMissing, spo2);
-    }
+    TryToBegin(second, spo2);
   }
 
   // A fall too short or too shallow to count leaves the baseline as it was, unless a recovery
@@ -182,51 +220,67 @@ class Detector {
     const bool counts =
         d.durationSeconds >= kMinDesaturationSeconds && d.depth >= kDesaturationDrop;
     if (counts) events_.push_back(d);
-    if (counts || split) {
-      lastEnd_ = end;
-      window_.StartAt(end);
-    }
+    if (counts || split) lastEnd_ = end;
   }
 
-  std::span<const SampleRecord> samples_;
-  BaselineWindow window_;
+  const UsableSpo2& spo2_;
   std::optional<OpenEvent> open_;
-  int lastValid_ = -2;
-  int lastSpo2_ = kMissing;
   int lastEnd_ = 0;
+  int highestChunk_ = -1;
+  int highest_ = 0;
   std::vector<Desaturation> events_;
 };
+
+// The reading a run is judged against on one side: the valid second next to it. When the other
+// side is missing, that second must itself be borne out by the valid second beyond it.
+int Neighbour(std::span<const SampleRecord> samples, int next, int step, bool alone) {
+  const int spo2 = Spo2At(samples, next);
+  if (!alone || spo2 == kMissing) return spo2;
+  const int beyond = Spo2At(samples, next + step);
+  return beyond != kMissing && std::abs(beyond - spo2) <= kPlausibleSpo2PointsPerSecond ? spo2
+                                                                                        : kMissing;
+}
+
+// Whether the valid seconds from `first` to `last` all lie further than a plausible change in a
+// second beyond their neighbours, on the same side of them.
+bool IsArtefactRun(std::span<const SampleRecord> samples, int first, int last) {
+  int low = kValidSpo2High, high = kValidSpo2Low;
+  for (int k = first; k <= last; ++k) {
+    const int spo2 = Spo2At(samples, k);
+    if (spo2 == kMissing) return false;
+    low = std::min(low, spo2);
+    high = std::max(high, spo2);
+  }
+  const bool beforeMissing = Spo2At(samples, first - 1) == kMissing;
+  const bool afterMissing = Spo2At(samples, last + 1) == kMissing;
+  const int before = Neighbour(samples, first - 1, -1, afterMissing);
+  const int after = Neighbour(samples, last + 1, 1, beforeMissing);
+  if (before == kMissing && after == kMissing) return false;
+  const int rate = kPlausibleSpo2PointsPerSecond;
+  const auto below = [&](int n) { return n == kMissing || n - high > rate; };
+  const auto above = [&](int n) { return n != kMissing && low - n > rate; };
+  return (below(before) && below(after)) || (above(before) && above(after));
+}
 
 }  // namespace
 
 bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second) {
-  const int spo2 = Spo2At(samples, second);
-  const int before = Spo2At(samples, second - 1);
-  const int after = Spo2At(samples, second + 1);
-  if (spo2 == kMissing || before == kMissing || after == kMissing) return false;
-  const int rate = kPlausibleSpo2PointsPerSecond;
-  return (before - spo2 > rate && after - spo2 > rate) ||
-         (spo2 - before > rate && spo2 - after > rate);
+  for (int first = second - kMaxArtefactSeconds + 1; first <= second; ++first) {
+    for (int last = second; last < first + kMaxArtefactSeconds; ++last) {
+      if (IsArtefactRun(samples, first, last)) return true;
+    }
+  }
+  return false;
+}
+
+Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples) {
+  const UsableSpo2 spo2(samples);
+  return {Detector(spo2).Run(), spo2.HeldNadir()};
 }
 
 std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples) {
-  return Detector(samples).Run();
-}
-
-int HeldSpo2Nadir(std::span<const SampleRecord> samples) {
-  int held = std::numeric_limits<int>::max();
-  int single = held;
-  int previous = kMissing;
-  for (int second = 0; second < static_cast<int>(samples.size()); ++second) {
-    const int spo2 = IsSpo2Artefact(samples, second) ? kMissing : Spo2At(samples, second);
-    if (spo2 != kMissing) {
-      single = std::min(single, spo2);
-      if (previous != kMissing) held = std::min(held, std::max(previous, spo2));
-    }
-    previous = spo2;
-  }
-  if (held != std::numeric_limits<int>::max()) return held;
-  return single != std::numeric_limits<int>::max() ? single : 0;
+  const UsableSpo2 spo2(samples);
+  return Detector(spo2).Run();
 }
 
 }  // namespace nivarel

@@ -24,9 +24,13 @@ inline constexpr int kDesaturationGapSeconds = 3;
 // It counts when it lasts kMinDesaturationSeconds and its nadir lies kDesaturationDrop below
 // the baseline.
 inline constexpr int kMinDesaturationSeconds = 10;
-// A single second further than this from both of its valid neighbours, on the same side, is no
-// reading of the blood: the detector and the nadir treat it as missing.
+// A run of up to kMaxArtefactSeconds valid seconds further than kPlausibleSpo2PointsPerSecond
+// from the valid seconds on both sides of it, on the same side of both, is no reading of the
+// blood: the detector and the nadir treat it as missing. Beside a missing second (or the ends
+// of the recording) a run below the other side is judged by that side alone, when its two valid
+// seconds agree within the same rate: an oximeter settling after the finger is back.
 inline constexpr int kPlausibleSpo2PointsPerSecond = 4;
+inline constexpr int kMaxArtefactSeconds = 2;
 
 // One desaturation: a fall of SpO2 from the level before it, held long enough to count. Seconds
 // are counted from the first sample of the recording (one sample a second).
@@ -46,11 +50,16 @@ struct Desaturation {
 // the EDF+ annotations and the night report all take their events from here. In time order.
 std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples);
 
-// The lowest SpO2 held over two consecutive valid seconds, lone artefacts left out; the lowest
-// single valid second when no two are consecutive, 0 without any.
-int HeldSpo2Nadir(std::span<const SampleRecord> samples);
+// The desaturations and the nadir of a recording, from one reading of its SpO2. The nadir is the
+// lowest SpO2 held over two consecutive valid seconds (the higher of the two), artefacts left
+// out; the lowest single valid second when no two are consecutive; 0 without any.
+struct Spo2Findings {
+  std::vector<Desaturation> desaturations;
+  int nadir = 0;
+};
+Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples);
 
-// Whether the valid SpO2 of sample `second` is a lone artefact by the rule above.
+// Whether the valid SpO2 of sample `second` is an artefact by the rule above.
 bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second);
 
 }  // namespace nivarel

@@ -165,9 +165,9 @@ TEST(Desaturations, ShortGapsLeaveItWholeLongerOnesEndIt) {
   EXPECT_EQ(Find(night).size(), 12u);
 }
 
-// A lone second far from both neighbours is no reading: it neither makes a dip nor ends one, and
-// the nadir passes over it.
-TEST(Desaturations, LoneArtefactsAreLeftOut) {
+// One or two seconds far from the seconds on both sides are no reading: they neither make a dip
+// nor end one, and the nadir passes over them.
+TEST(Desaturations, ArtefactsAreLeftOut) {
   EXPECT_TRUE(Find(Concat({Repeat(96, 60), {60}, Repeat(96, 60)})).empty());
   const std::vector<Desaturation> events =
       Find(Concat({Repeat(96, 60), Repeat(90, 6), {97}, {55}, Repeat(90, 6), Repeat(96, 9)}));
@@ -175,11 +175,33 @@ TEST(Desaturations, LoneArtefactsAreLeftOut) {
   EXPECT_EQ(events[0].durationSeconds, 14);
   EXPECT_EQ(events[0].nadir, 90);
 
-  const std::vector<SampleRecord> samples = Samples({96, 60, 96, 96, 92, 96, 96, 0, 60, 96});
-  EXPECT_TRUE(IsSpo2Artefact(samples, 1));
-  EXPECT_FALSE(IsSpo2Artefact(samples, 4));  // 4 points a second: fast but possible
-  EXPECT_FALSE(IsSpo2Artefact(samples, 8));  // beside a missing second nothing can be told
-  EXPECT_FALSE(IsSpo2Artefact(samples, 0));
+  struct ArtefactCase {
+    std::string name;
+    std::vector<int> spo2;
+    std::vector<bool> artefact;
+  };
+  const std::vector<ArtefactCase> cases{
+      {"a lone second 36 points down", {96, 60, 96}, {false, true, false}},
+      {"a lone second 5 points up", {91, 96, 91}, {false, true, false}},
+      {"4 points a second: fast but possible", {96, 92, 96}, {false, false, false}},
+      {"two seconds together", {97, 63, 69, 95}, {false, true, true, false}},
+      {"three seconds are a reading",
+       {97, 97, 63, 63, 64, 95, 95},
+       {false, false, false, false, false, false, false}},
+      {"a fall on one side only is no notch", {97, 90, 89, 89}, {false, false, false, false}},
+      {"after a missing second, judged by the two after it",
+       {0, 64, 65, 99, 99},
+       {false, true, true, false, false}},
+      {"not when those two disagree", {0, 96, 60, 96}, {false, false, true, false}},
+      {"nor with nothing on either side", {0, 60, 0}, {false, false, false}},
+  };
+  for (const ArtefactCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<SampleRecord> samples = Samples(c.spo2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_EQ(IsSpo2Artefact(samples, static_cast<int>(i)), c.artefact[i]) << i;
+    }
+  }
 }
 
 // The baseline follows a slow decline: steps of 2 points each held two minutes are no
