@@ -5,6 +5,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,8 @@ constexpr const char* kDeviceInterface = "org.bluez.Device1";
 constexpr const char* kProfilePath = "/org/nivarel/bluetooth/serial_port";
 // bluetoothd gives up paging a device after a few seconds; this only bounds a stuck daemon.
 constexpr std::chrono::seconds kConnectLimit{40};
+// The longest the caller goes unserved while a connection is made.
+constexpr std::chrono::milliseconds kResponsiveSlice{50};
 
 constexpr const char* kNoSystemBus =
     "The system message bus cannot be reached, so Bluetooth cannot be used: is D-Bus running?";
@@ -262,7 +265,7 @@ Outcome<std::vector<SppDevice>> Bluez::PairedSerialDevices() {
   return {devices, {}};
 }
 
-Outcome<int> Bluez::Connect(const SppDevice& device) {
+Outcome<int> Bluez::Connect(const SppDevice& device, const std::function<void()>& keepResponsive) {
   if (std::string error = OpenBus(); !error.empty()) return {-1, error};
   if (!device.adapterPowered) return {-1, kAdapterOff};
   Bus& bus = *m_bus;
@@ -277,7 +280,7 @@ Outcome<int> Bluez::Connect(const SppDevice& device) {
   }
   bus.serviceOwner = unique;
   if (std::string error = RegisterProfile(); !error.empty()) return {-1, error};
-  Outcome<int> connection = AwaitConnection(device);
+  Outcome<int> connection = AwaitConnection(device, keepResponsive);
   if (connection.ok() ||
       !sd_bus_error_has_name(&bus.replyError, "org.bluez.Error.AlreadyConnected")) {
     return connection;
@@ -285,7 +288,7 @@ Outcome<int> Bluez::Connect(const SppDevice& device) {
   // bluetoothd still holds an earlier connection of this profile: end it and connect afresh.
   sd_bus_call_method(bus.bus, kService, device.path.c_str(), kDeviceInterface, "DisconnectProfile",
                      nullptr, nullptr, "s", kSerialPortUuid);
-  return AwaitConnection(device);
+  return AwaitConnection(device, keepResponsive);
 }
 
 std::string Bluez::RegisterProfile() {
@@ -310,7 +313,8 @@ std::string Bluez::RegisterProfile() {
 
 // Asks bluetoothd to connect the device's serial port and waits, serving the bus, until it hands
 // over the socket or says why not.
-Outcome<int> Bluez::AwaitConnection(const SppDevice& device) {
+Outcome<int> Bluez::AwaitConnection(const SppDevice& device,
+                                    const std::function<void()>& keepResponsive) {
   Bus& bus = *m_bus;
   bus.Forget();
   bus.awaitedDevice = device.path;
@@ -324,9 +328,11 @@ Outcome<int> Bluez::AwaitConnection(const SppDevice& device) {
     if (left <= decltype(left)::zero()) break;
     r = sd_bus_process(bus.bus, nullptr);
     if (r == 0) {
+      const auto slice = std::min<std::chrono::steady_clock::duration>(left, kResponsiveSlice);
       r = sd_bus_wait(bus.bus,
                       static_cast<std::uint64_t>(
-                          std::chrono::duration_cast<std::chrono::microseconds>(left).count()));
+                          std::chrono::duration_cast<std::chrono::microseconds>(slice).count()));
+      keepResponsive();
     }
   }
   sd_bus_slot_unref(call);

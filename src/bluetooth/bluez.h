@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ class DeviceSource {
  public:
   virtual ~DeviceSource() = default;
   virtual Outcome<std::vector<SppDevice>> PairedSerialDevices() = 0;
-  // A connected stream socket to the device's serial port, owned by the caller.
-  virtual Outcome<int> Connect(const SppDevice& device) = 0;
+  // A connected stream socket to the device's serial port, owned by the caller. While it waits
+  // it calls `keepResponsive` now and then.
+  virtual Outcome<int> Connect(const SppDevice& device,
+                               const std::function<void()>& keepResponsive) = 0;
 };
 
 // BlueZ over the system D-Bus: the devices from its object manager, the connection through a
@@ -28,14 +31,16 @@ class Bluez final : public DeviceSource {
   Bluez& operator=(const Bluez&) = delete;
 
   Outcome<std::vector<SppDevice>> PairedSerialDevices() override;
-  Outcome<int> Connect(const SppDevice& device) override;
+  Outcome<int> Connect(const SppDevice& device,
+                       const std::function<void()>& keepResponsive) override;
 
   struct Bus;
 
  private:
   std::string OpenBus();
   std::string RegisterProfile();
-  Outcome<int> AwaitConnection(const SppDevice& device);
+  Outcome<int> AwaitConnection(const SppDevice& device,
+                               const std::function<void()>& keepResponsive);
 
   std::unique_ptr<Bus> m_bus;
 };

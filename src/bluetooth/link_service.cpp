@@ -20,7 +20,10 @@ int LinkService::Choose() {
     if (!choice.error.empty()) m_ui.Tell(choice.error);
     return 0;
   }
-  const auto fd = m_source.Connect(*choice.device);
+  const SppDevice& device = *choice.device;
+  m_ui.BeginWait("Connecting to " + device.name + " (" + device.address + ")...");
+  const auto fd = m_source.Connect(device, [this] { m_ui.KeepResponsive(); });
+  m_ui.EndWait();
   if (!fd.ok()) {
     m_ui.Tell(fd.error);
     return 0;

@@ -2,7 +2,9 @@
 // application, on its user-interface thread; the error stream otherwise.
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QThread>
+#include <memory>
 
 #include "bluetooth/console_interface.h"
 #include "bluetooth/device_dialog.h"
@@ -25,9 +27,24 @@ class QtInterface final : public UserInterface {
                                     std::size_t preselected) override {
     return RunDeviceDialog(devices, preselected, QApplication::activeWindow());
   }
+  void BeginWait(const std::string& text) override {
+    if (!CanChoose()) return;
+    m_wait = std::make_unique<QProgressDialog>(QString::fromStdString(text), QString(), 0, 0,
+                                               QApplication::activeWindow());
+    m_wait->setWindowTitle(QObject::tr("Bluetooth"));
+    m_wait->setWindowModality(Qt::ApplicationModal);
+    m_wait->setMinimumDuration(0);
+    m_wait->show();
+    QCoreApplication::processEvents();
+  }
+  void KeepResponsive() override {
+    if (m_wait) QCoreApplication::processEvents();
+  }
+  void EndWait() override { m_wait.reset(); }
 
  private:
   ConsoleInterface m_console;
+  std::unique_ptr<QProgressDialog> m_wait;  // shown while a connection is made
 };
 
 }  // namespace

@@ -19,6 +19,11 @@ class UserInterface {
   // The index of the device the user picked, none when the user cancelled.
   virtual std::optional<std::size_t> Choose(const std::vector<SppDevice>& devices,
                                             std::size_t preselected) = 0;
+  // Around a connection that may take seconds: shows `text` and keeps the user interface
+  // responding each time KeepResponsive is called. Nothing to show without a window.
+  virtual void BeginWait(const std::string&) {}
+  virtual void KeepResponsive() {}
+  virtual void EndWait() {}
 };
 
 // The interface of this process: the Qt one when a Qt application runs, else the error stream.

@@ -22,7 +22,9 @@ class PairSource final : public DeviceSource {
     for (int fd : peers) ::close(fd);
   }
   Outcome<std::vector<SppDevice>> PairedSerialDevices() override { return devices; }
-  Outcome<int> Connect(const SppDevice& device) override {
+  Outcome<int> Connect(const SppDevice& device,
+                       const std::function<void()>& keepResponsive) override {
+    keepResponsive();
     connected.push_back(device.address);
     if (!connectError.empty()) return {-1, connectError};
     int fds[2];
@@ -49,10 +51,14 @@ class RecordingInterface final : public UserInterface {
     offeredPreselected = preselected;
     return pick;
   }
+  void BeginWait(const std::string& text) override { waits.push_back("begin " + text); }
+  void KeepResponsive() override { waits.push_back("responsive"); }
+  void EndWait() override { waits.push_back("end"); }
 
   bool canChoose = false;
   std::optional<std::size_t> pick;
   std::vector<std::string> told;
+  std::vector<std::string> waits;  // the wait shown around a connection, step by step
   std::size_t offered = 0;
   std::size_t offeredPreselected = 0;
 };

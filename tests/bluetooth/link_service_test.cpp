@@ -30,6 +30,9 @@ TEST(LinkService, ConnectsTheChosenDeviceAndCarriesBytesBothWays) {
   rig.address = "00:11:22:33:44:66";
   ASSERT_EQ(rig.service.Choose(), 1);
   EXPECT_EQ(rig.source.connected, std::vector<std::string>{"00:11:22:33:44:66"});
+  EXPECT_EQ(rig.ui.waits,
+            (std::vector<std::string>{"begin Connecting to Oximeter (00:11:22:33:44:66)...",
+                                      "responsive", "end"}));
   EXPECT_EQ(rig.service.IsConnected(), 1);
 
   const Bytes version{0x55, 0xAA, 0xFD, 0x00, 0x00, 0xFD};
@@ -55,6 +58,7 @@ TEST(LinkService, EachRefusalIsToldAndLeavesNoLink) {
   failedConnect.source.connectError = "did not answer";
   EXPECT_EQ(failedConnect.service.Choose(), 0);
   EXPECT_EQ(failedConnect.ui.told, std::vector<std::string>{"did not answer"});
+  EXPECT_EQ(failedConnect.ui.waits.back(), "end");  // the wait is gone before the message
   EXPECT_EQ(failedConnect.service.IsConnected(), 0);
 
   ServiceRig cancelled;
