@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "below_folder.h"
 #include "launcher_config.h"
 #include "launcher_setup.h"
 #include "text_rules.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr std::string_view kFolder = "/cd";
 
 bool isBelowFolder(const std::string& path) {
-  return path.starts_with(std::string(kFolder) + "/");
+  return isBelowFolder(path, kFolder);
 }
 
 }  // namespace

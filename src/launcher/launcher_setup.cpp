@@ -28,7 +28,7 @@ std::string windowTitle(const LauncherConfig& config) {
 std::optional<std::string> iconPath(const LauncherConfig& config, std::string_view launcherFolder) {
   std::string icon = config.trimmedValue("icon");
   if (icon.find("autorun.ico") == std::string::npos) return std::nullopt;
-  return std::string(launcherFolder) + "/" + toLocalSeparators(icon);
+  return belowLauncherFolder(launcherFolder, icon);
 }
 
 BorderMode borderMode(int border) {
@@ -60,10 +60,7 @@ std::optional<std::string> bridgeTarget(const LauncherConfig& config,
   if (bridge.empty()) return std::nullopt;
   std::string_view file = bridge;
   if (file.starts_with(kCdromPrefix)) file.remove_prefix(kCdromPrefix.size());
-  std::string path(launcherFolder);
-  if (file.empty() || !isPathSeparator(file.front())) path += '/';
-  path += toLocalSeparators(file);
-  return path;
+  return belowLauncherFolder(launcherFolder, file);
 }
 
 WindowSetup windowSetup(const LauncherConfig& config, std::string_view launcherFolder) {

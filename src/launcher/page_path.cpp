@@ -1,6 +1,7 @@
 #include "page_path.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "text_rules.h"
 
@@ -16,6 +17,26 @@ std::optional<size_t> lastSeparator(std::string_view text) {
 
 }  // namespace
 
+std::string belowLauncherFolder(std::string_view launcherFolder, std::string_view relative) {
+  std::vector<std::string_view> parts;
+  const std::string local = toLocalSeparators(relative);
+  std::string_view rest = local;
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('/'), rest.size());
+    const std::string_view part = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string path(launcherFolder);
+  for (std::string_view part : parts) (path += '/') += part;
+  if (parts.empty() || local.ends_with('/')) path += '/';
+  return path;
+}
+
 std::optional<std::string> resolvePagePath(std::string_view configured,
                                            std::string_view launcherFolder) {
   std::optional<size_t> nameStart = lastSeparator(configured);
@@ -26,7 +47,7 @@ std::optional<std::string> resolvePagePath(std::string_view configured,
   std::optional<size_t> folderNameStart = lastSeparator(folder);
   if (!folderNameStart) return std::nullopt;
   std::string_view folderName = folder.substr(*folderNameStart + 1);
-  return std::string(launcherFolder) + "/" + std::string(folderName) + "/" + std::string(name);
+  return belowLauncherFolder(launcherFolder, std::string(folderName) + "/" + std::string(name));
 }
 
 }  // namespace launcher

@@ -24,6 +24,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"C:\\Work/menu\\start page.htm", "/media/cdrom/menu/start page.htm"},
                     PageCase{"a\\b\\\\index.htm", "/media/cdrom/b/index.htm"},
                     PageCase{"x\\html\\", "/media/cdrom/html/"},
+                    PageCase{"x\\..\\menu.htm", "/media/cdrom/menu.htm"},
+                    PageCase{"x\\.\\menu.htm", "/media/cdrom/menu.htm"},
                     PageCase{"html\\index.htm", std::nullopt},
                     PageCase{"\\index.htm", std::nullopt}, PageCase{"index.htm", std::nullopt},
                     PageCase{"", std::nullopt}));

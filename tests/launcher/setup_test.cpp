@@ -54,6 +54,7 @@ TEST(WindowSetup, IconOnlyWhenItNamesAutorunIco) {
   EXPECT_EQ(setupOf("icon=autorun.ico").iconPath, "/media/cdrom/autorun.ico");
   EXPECT_EQ(setupOf("icon= img\\autorun.ico ").iconPath, "/media/cdrom/img/autorun.ico");
   EXPECT_FALSE(setupOf("icon=disc.ico").iconPath);
+  EXPECT_EQ(setupOf("icon=..\\..\\autorun.ico").iconPath, "/media/cdrom/autorun.ico");
   EXPECT_FALSE(setupOf("icon=AUTORUN.ICO").iconPath);
 }
 
@@ -161,14 +162,16 @@ TEST_P(Bridge, NamesAFileInTheLauncherFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Bridge,
-    testing::Values(BridgeCase{"bridge=macro:cdrompath\\setup.exe", "/media/cdrom/setup.exe"},
-                    BridgeCase{"bridge=setup.exe", "/media/cdrom/setup.exe"},
-                    BridgeCase{"bridge=\\setup.exe", "/media/cdrom/setup.exe"},
-                    BridgeCase{"bridge= tools/run.sh \r\n", "/media/cdrom/tools/run.sh"},
-                    BridgeCase{"bridge=macro:cdrompathsetup.exe", "/media/cdrom/setup.exe"},
-                    BridgeCase{"bridge=Macro:cdrompath\\setup.exe",
-                               "/media/cdrom/Macro:cdrompath/setup.exe"},
-                    BridgeCase{"bridge=macro:cdrompath", "/media/cdrom/"},
-                    BridgeCase{"bridge=  ", std::nullopt}, BridgeCase{"title=x", std::nullopt}));
+    testing::Values(
+        BridgeCase{"bridge=macro:cdrompath\\setup.exe", "/media/cdrom/setup.exe"},
+        BridgeCase{"bridge=setup.exe", "/media/cdrom/setup.exe"},
+        BridgeCase{"bridge=\\setup.exe", "/media/cdrom/setup.exe"},
+        BridgeCase{"bridge= tools/run.sh \r\n", "/media/cdrom/tools/run.sh"},
+        BridgeCase{"bridge=macro:cdrompathsetup.exe", "/media/cdrom/setup.exe"},
+        BridgeCase{"bridge=Macro:cdrompath\\setup.exe", "/media/cdrom/Macro:cdrompath/setup.exe"},
+        BridgeCase{"bridge=macro:cdrompath", "/media/cdrom/"},
+        BridgeCase{"bridge=..\\..\\bin\\sh", "/media/cdrom/bin/sh"},
+        BridgeCase{"bridge=macro:cdrompath\\tools\\..\\..\\setup.exe", "/media/cdrom/setup.exe"},
+        BridgeCase{"bridge=  ", std::nullopt}, BridgeCase{"title=x", std::nullopt}));
 
 }  // namespace
