@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "analysis/desaturations.h"
 #include "store/output_file.h"
 
 namespace nivarel {
@@ -103,6 +104,18 @@ bool WriteAnnotations(int handle, const std::vector<EventNode>& events, const ch
   return true;
 }
 
+// Each desaturation with its depth: "Desaturation 5%".
+bool WriteDesaturations(int handle, const std::vector<Desaturation>& desaturations) {
+  for (const Desaturation& d : desaturations) {
+    const std::string text = "Desaturation " + std::to_string(d.depth) + "%";
+    if (edfwrite_annotation_utf8(handle, d.startSecond * kTicksPerSecond,
+                                 d.durationSeconds * kTicksPerSecond, text.c_str()) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ExportEdf(const Recording& recording, const AnalysisResults& results,
@@ -114,12 +127,15 @@ bool ExportEdf(const Recording& recording, const AnalysisResults& results,
   const int handle =
       edfopen_file_writeonly(file->temporaryPath().c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
   if (handle < 0) return false;
+  const std::vector<Desaturation> desaturations = FindDesaturations(recording.samples);
   const int annotationSignals = AnnotationSignalsFor(
-      results.spo2Events.size() + results.prEvents.size(), RecordCount(recording));
+      results.spo2Events.size() + results.prEvents.size() + desaturations.size(),
+      RecordCount(recording));
   const bool written = WriteHeader(handle, recording, annotationSignals) &&
                        WriteSamples(handle, recording) &&
                        WriteAnnotations(handle, results.spo2Events, "SpO2 desaturation") &&
-                       WriteAnnotations(handle, results.prEvents, "Pulse rate event");
+                       WriteAnnotations(handle, results.prEvents, "Pulse rate event") &&
+                       WriteDesaturations(handle, desaturations);
   const bool closed = edfclose_file(handle) == 0;
   return written && closed && file->Commit();
 }

@@ -30,7 +30,7 @@ std::string ShareText(double percent) {
   return Fixed(percent, 1) + " %";
 }
 
-std::array<FigureRow, 17> FigureRows(const ClinicalFigures& f) {
+std::array<FigureRow, 18> FigureRows(const ClinicalFigures& f) {
   return {{
       {"Valid time (s)", IntText(f.validSeconds), ""},
       {"Invalid time (s)", IntText(f.invalidSeconds), ""},
@@ -50,10 +50,11 @@ std::array<FigureRow, 17> FigureRows(const ClinicalFigures& f) {
       {"ODI 3 %: events per hour", Fixed(f.odi3, 1), ""},
       {"ODI 4 %: events", IntText(f.odi4Events), ""},
       {"ODI 4 %: events per hour", Fixed(f.odi4, 1), ""},
+      {"Desaturation burden (%·min/h)", Fixed(f.desaturationBurden, 1), ""},
   }};
 }
 
-constexpr std::array<std::string_view, 7> kDefinitions = {
+constexpr std::array<std::string_view, 10> kDefinitions = {
     "Valid: SpO2 from 50 to 100 %, pulse rate from 20 to 250 bpm; other values (0, 127, 255) are "
     "missing readings.",
     "Valid time: seconds with a valid SpO2. SpO2 figures use only valid SpO2, pulse figures only "
@@ -65,8 +66,14 @@ constexpr std::array<std::string_view, 7> kDefinitions = {
     "all.",
     "Area below 90 %: the sum of (90 - SpO2) over valid seconds below 90, divided by valid "
     "seconds.",
-    "ODI 3 % / 4 %: falls of 3 / 4 points from the running top lasting 10 s, per hour of valid "
-    "time; a gap ends a fall.",
+    "Nadir: the lowest SpO2 held for 2 valid seconds; artefacts (1-2 s over 4 points/s off both "
+    "sides) left out.",
+    "Desaturation: SpO2 3 points below the highest 2-s level of the 2 min before, for 10 s, until "
+    "back within 2.",
+    "ODI 3 % / 4 %: desaturations of at least 3 / 4 points, per hour of valid time; up to 3 "
+    "missing seconds bridged.",
+    "Desaturation burden: the area between baseline and SpO2 over all desaturations (%·min) per "
+    "hour of valid time.",
 };
 
 // Returns the bottom of the table.

@@ -145,6 +145,29 @@ TEST_F(CliAnalysisTest, ExportThroughALinkWritesTheLinkedFile) {
   }
 }
 
+// One row a desaturation, seconds counted from the first sample: a dip by 4 points, and one by 7
+// with a missing second inside it.
+TEST_F(CliAnalysisTest, EventsPrintsTheDesaturationsAsCsv) {
+  std::vector<int> spo2(60, 96);
+  spo2.insert(spo2.end(), 12, 92);
+  spo2.insert(spo2.end(), 40, 96);
+  spo2.insert(spo2.end(), 6, 89);
+  spo2.push_back(127);
+  spo2.insert(spo2.end(), 6, 89);
+  spo2.insert(spo2.end(), 10, 96);
+  std::vector<SampleRecord> samples(spo2.size(), Recording()[0]);
+  for (std::size_t i = 0; i < spo2.size(); ++i) {
+    samples[i].bySpo2 = static_cast<std::uint8_t>(spo2[i]);
+  }
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "dips.dat", EncodeDatFile(3, samples, "Night")));
+  const auto result = Run({"events", "dips.dat"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "startSecond,durationSeconds,baseline,nadir,depth\n"
+            "60,12,96,92,4\n"
+            "112,13,96,89,7\n");
+}
+
 TEST_F(CliAnalysisTest, FailuresAndWrongArguments) {
   const auto missing = Run({"export", "none.dat", "out.txt"});
   EXPECT_EQ(missing.exitCode, 1);
@@ -155,6 +178,8 @@ TEST_F(CliAnalysisTest, FailuresAndWrongArguments) {
   EXPECT_EQ(Run({"report", "r.dat", "out.TXT"}).exitCode, 2);
   EXPECT_EQ(Run({"export", "r.dat", "out.csv"}).exitCode, 2);
   EXPECT_EQ(Run({"analyse"}).exitCode, 2);
+  EXPECT_EQ(Run({"events", "r.dat", "more"}).exitCode, 2);
+  EXPECT_EQ(Run({"events", "none.dat"}).exitCode, 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.TXT"));
 }
 

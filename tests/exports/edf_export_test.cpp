@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/desaturations.h"
 #include "analysis/statistics.h"
 #include "demo_recording.h"
 #include "support/temp_dir.h"
@@ -93,6 +94,10 @@ void ExpectReadBackWhole(const RecordingStore& store, const AnalysisResults& res
       expected.push_back(std::to_string(e.nStart) + "+" + std::to_string(e.nLength) + " " + text);
     }
   }
+  for (const Desaturation& d : FindDesaturations(DisplayedRecording(store).samples)) {
+    expected.push_back(std::to_string(d.startSecond) + "+" + std::to_string(d.durationSeconds) +
+                       " Desaturation " + std::to_string(d.depth) + "%");
+  }
   std::vector<std::string> found;
   for (int n = 0; n < h.annotations_in_file; ++n) {
     edf_annotation_struct annotation{};
@@ -116,6 +121,7 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
     ComputeStatistics(DisplayedRecording(*store).samples, AnalysisThresholds{}, results);
     ASSERT_FALSE(results.spo2Events.empty());
     ASSERT_FALSE(results.prEvents.empty());
+    ASSERT_FALSE(FindDesaturations(DisplayedRecording(*store).samples).empty());
     ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "r.edf"));
     ExpectReadBackWhole(*store, results, dir / "r.edf");
     if (count == 518400) {
@@ -135,6 +141,23 @@ TEST(EdfExport, EveryEventIsKeptWhenThereAreMoreEventsThanRecords) {
   }
   ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "many.edf"));
   ExpectReadBackWhole(*store, results, dir / "many.edf");
+}
+
+// A fall by 4 points held 12 seconds from second 60 is written as "Desaturation 4%".
+TEST(EdfExport, DesaturationsAreAnnotatedWithTheirDepth) {
+  const testing::TempDir dir;
+  const auto store = Recording(150);
+  for (int k = 0; k < 150; ++k) store->g_Samples[k].bySpo2 = k >= 60 && k < 72 ? 92 : 96;
+  AnalysisResults results;
+  ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "dip.edf"));
+  EdfReader edf(dir / "dip.edf");
+  ASSERT_TRUE(edf.opened());
+  ASSERT_EQ(edf.header.annotations_in_file, 1);
+  edf_annotation_struct annotation{};
+  ASSERT_EQ(edf_get_annotation(edf.header.handle, 0, &annotation), 0);
+  EXPECT_EQ(annotation.onset, 60 * EDFLIB_TIME_DIMENSION);
+  EXPECT_EQ(annotation.duration_l, 12 * EDFLIB_TIME_DIMENSION);
+  EXPECT_EQ(std::string(annotation.annotation), "Desaturation 4%");
 }
 
 TEST(EdfExport, RecordingsTheFormatCannotHoldAreRefused) {

@@ -34,7 +34,8 @@ ClinicalFigures SomeFigures() {
           .odi3Events = 40,
           .odi3 = 5.017,
           .odi4Events = 21,
-          .odi4 = 2.634};
+          .odi4 = 2.634,
+          .desaturationBurden = 12.34};
 }
 
 TEST(ClinicalPage, HeaderFiguresAndOneLinePerDefinition) {
@@ -65,7 +66,9 @@ TEST(ClinicalPage, HeaderFiguresAndOneLinePerDefinition) {
                            "40",
                            "5.0",
                            "21",
-                           "2.6"}) {
+                           "2.6",
+                           "Desaturation burden (%·min/h)",
+                           "12.3"}) {
     EXPECT_EQ(canvas.TextsEqualTo(text).size(), 1u) << text;
   }
 
@@ -73,7 +76,7 @@ TEST(ClinicalPage, HeaderFiguresAndOneLinePerDefinition) {
   ASSERT_EQ(definitions.size(), 1u);
   const auto first = std::find_if(canvas.texts.begin(), canvas.texts.end(),
                                   [](const auto& t) { return t.text == "Definitions"; });
-  ASSERT_EQ(canvas.texts.end() - first, 8);
+  ASSERT_EQ(canvas.texts.end() - first, 11);
   int top = first->box.top;
   for (auto line = first + 1; line != canvas.texts.end(); ++line) {
     EXPECT_EQ(line->format, TextFormat::kSingleLine) << line->text;

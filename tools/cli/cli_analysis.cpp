@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "analysis/desaturations.h"
 #include "analysis/statistics.h"
 #include "cli_command.h"
 #include "clinical_json.h"
@@ -89,6 +90,21 @@ int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err) {
   ComputeStatistics(*store, settings, results);
   WriteAnalysisJson(out, store->g_nSampleCount, ReadAnalysisThresholds(settings), results,
                     ComputeClinicalFigures(*store));
+  return kSuccess;
+}
+
+int RunEvents(Arguments args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) {
+    err << "usage: nivarel-cli events FILE.dat\n";
+    return kUsage;
+  }
+  const auto store = OpenRecording(args[0], err);
+  if (!store) return kFailed;
+  out << "startSecond,durationSeconds,baseline,nadir,depth\n";
+  for (const Desaturation& d : FindDesaturations(DisplayedRecording(*store).samples)) {
+    out << d.startSecond << ',' << d.durationSeconds << ',' << d.baseline << ',' << d.nadir << ','
+        << d.depth << '\n';
+  }
   return kSuccess;
 }
 

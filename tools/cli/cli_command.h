@@ -26,6 +26,7 @@ void ReportMessage(std::ostream& err, MessageId id);
 // Each command group registers itself here.
 int RunInfo(Arguments args, std::ostream& out, std::ostream& err);
 int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err);
+int RunEvents(Arguments args, std::ostream& out, std::ostream& err);
 int RunReport(Arguments args, std::ostream& out, std::ostream& err);
 int RunExport(Arguments args, std::ostream& out, std::ostream& err);
 int RunRender(Arguments args, std::ostream& out, std::ostream& err);

@@ -11,6 +11,7 @@ namespace {
 constexpr std::array kCommands = {
     Command{"info", "FILE.dat", RunInfo},
     Command{"analyse", "FILE.dat", RunAnalyse},
+    Command{"events", "FILE.dat", RunEvents},
     Command{"report", "FILE.dat OUT.txt", RunReport},
     Command{"export", "FILE.dat OUT.txt|OUT.xls|OUT.xlsx|OUT.edf", RunExport},
 #ifdef NIVAREL_CLI_RENDER
