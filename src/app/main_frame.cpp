@@ -85,6 +85,9 @@ CMainFrame::CMainFrame(RecordingStore& store, const Settings& settings, const Pa
   setWindowIcon(ProgramIcon());
   client_->SetBitmap(BackgroundTile());
   setCentralWidget(client_);
+  // Menus, toolbar and part of the page stay usable, and the window still fits an 800 x 500
+  // screen (1600 x 1000 at twice the density); a page larger than its area scrolls.
+  setMinimumSize(640, 400);
   CreateActions();
   CreateMenus();
   CreateToolBar();

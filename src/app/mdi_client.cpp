@@ -27,14 +27,19 @@ void CMdiClient::SetBitmap(const QImage& tile) {
 }
 
 void CMdiClient::SetView(QWidget* view) {
-  if (view_) {
-    layout()->removeWidget(view_);
-    delete view_.data();
+  if (scroller_) {
+    layout()->removeWidget(scroller_);
+    delete scroller_.data();
   }
   view_ = view;
   if (view_) {
-    layout()->addWidget(view_);
-    view_->show();
+    // The view grows with the area and keeps its page's smallest size, scrolling below it.
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(true);
+    scroller_->setWidget(view_);
+    layout()->addWidget(scroller_);
+    scroller_->show();
     view_->setFocus();
   }
   update();

@@ -2,12 +2,14 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace nivarel::app {
 
-// The main window's client area: the one view fills it; without a view it shows the background
-// tile, with a grey "Nivarel" on each tile, repeated over the whole area.
+// The main window's client area: the one view fills it, or scrolls in it where the area is smaller
+// than the view's page; without a view it shows the background tile, with a grey "Nivarel" on
+// each tile, repeated over the whole area.
 class CMdiClient : public QWidget {
   Q_OBJECT
 
@@ -25,6 +27,7 @@ class CMdiClient : public QWidget {
  private:
   QImage tile_;
   QPointer<QWidget> view_;
+  QPointer<QScrollArea> scroller_;
 };
 
 }  // namespace nivarel::app

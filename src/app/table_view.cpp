@@ -8,6 +8,7 @@
 #include "app/roll_step_dialog.h"
 #include "app/user_messages.h"
 #include "views/analysis_page.h"
+#include "views/page_minimum.h"
 #include "views/paging.h"
 #include "views/table_page.h"
 
@@ -23,6 +24,12 @@ COximTableView::COximTableView(RecordingStore& store, const Settings& settings,
       results_(results) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize COximTableView::minimumSizeHint() const {
+  const views::PageMinimum minimum =
+      frameMode_ == kAnalysisMode ? views::kAnalysisMinimum : views::kTableMinimum;
+  return {minimum.width, minimum.height};
 }
 
 void COximTableView::showEvent(QShowEvent* event) {
@@ -64,17 +71,24 @@ void COximTableView::paintEvent(QPaintEvent*) {
   if (outcome.complete) emit pageInfo(outcome.page, outcome.pageCount);
 }
 
+// The page keys turn the table's pages. The analysis page has none: there they, like the wheel, go
+// on to the scroll area, which moves a report sheet larger than the window.
 void COximTableView::keyPressEvent(QKeyEvent* event) {
+  const bool pageKey = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+  if (!pageKey || frameMode_ != kTableMode) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
   if (event->key() == Qt::Key_PageUp) OnPageUp();
   if (event->key() == Qt::Key_PageDown) OnPageDown();
-  QWidget::keyPressEvent(event);
+  event->accept();
 }
 
 // Only vertical movement turns pages: a sideways swipe, a tilt wheel or a touchpad's
 // end-of-scroll event carries none and goes on to the parent.
 void COximTableView::wheelEvent(QWheelEvent* event) {
   const int vertical = event->angleDelta().y();
-  if (vertical == 0) {
+  if (vertical == 0 || frameMode_ != kTableMode) {
     event->ignore();
     return;
   }

@@ -35,6 +35,9 @@ class COximTableView : public QWidget {
   // Prints the current page on a printer that is already set up.
   bool PrintTo(QPrinter& printer);
 
+  // The smallest size the page of the current mode is laid out for; a smaller window scrolls it.
+  QSize minimumSizeHint() const override;
+
   int pageCount() const { return pageCount_; }
   int rollStep() const { return rollStep_; }
 

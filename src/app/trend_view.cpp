@@ -9,6 +9,7 @@
 #include "app/page_render.h"
 #include "app/roll_step_dialog.h"
 #include "app/user_messages.h"
+#include "views/page_minimum.h"
 
 namespace nivarel::app {
 namespace {
@@ -25,6 +26,10 @@ COximTrendView::COximTrendView(RecordingStore& store, const Settings& settings, 
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   model_.SetScreenRect({0, 0, width(), height()});
+}
+
+QSize COximTrendView::minimumSizeHint() const {
+  return {views::kTrendMinimum.width, views::kTrendMinimum.height};
 }
 
 void COximTrendView::showEvent(QShowEvent* event) {
@@ -79,9 +84,11 @@ void COximTrendView::keyPressEvent(QKeyEvent* event) {
       break;
     }
     default:
-      break;
+      QWidget::keyPressEvent(event);
+      return;
   }
-  QWidget::keyPressEvent(event);
+  // The page's own keys: the scroll area around a page too large for the window stays put.
+  event->accept();
 }
 
 // Only vertical movement turns pages: a sideways swipe, a tilt wheel or a touchpad's

@@ -28,6 +28,9 @@ class COximTrendView : public QWidget {
   // Prints the current page on a printer that is already set up.
   bool PrintTo(QPrinter& printer);
 
+  // The smallest size the page is laid out for; a smaller window scrolls it.
+  QSize minimumSizeHint() const override;
+
   int pageCount() const { return model_.pageCount(); }
   int rollStep() const { return model_.rollStep(); }
   const views::TrendCursor& cursor() const { return model_.cursor(); }
