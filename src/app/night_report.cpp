@@ -6,13 +6,17 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QString>
+#include <vector>
 
 #include "analysis/clinical_figures.h"
+#include "analysis/desaturations.h"
 #include "analysis/statistics.h"
 #include "app/page_render.h"
 #include "store/output_file.h"
+#include "store/recording.h"
 #include "views/analysis_page.h"
 #include "views/clinical_page.h"
+#include "views/desaturation_list_page.h"
 #include "views/paging.h"
 #include "views/trend_page.h"
 
@@ -21,7 +25,8 @@ namespace {
 
 // A printer's usual unprintable border, a quarter inch.
 constexpr double kPaperMarginMm = 6.35;
-// The analysis page and the clinical page come before the trend pages.
+// The analysis page and the clinical page come first, then the list of desaturations, then the
+// trend pages.
 constexpr int kSummaryPages = 2;
 
 // Everything the pages show, computed once for the whole document.
@@ -30,14 +35,16 @@ class NightReport {
   NightReport(const RecordingStore& store, const Settings& settings, const StringTable& strings)
       : store_(store),
         settings_(views::ReadPageSettings(settings, strings)),
-        clinical_(ComputeClinicalFigures(store)) {
+        clinical_(ComputeClinicalFigures(store)),
+        desaturations_(FindDesaturations(DisplayedRecording(store).samples)),
+        listPages_(views::DesaturationListPageCount(static_cast<int>(desaturations_.size()))) {
     ComputeStatistics(store, settings, results_);
   }
 
   int PageCount(const views::Rect& paper) const {
     const int trendPages =
         views::PageCount(store_.g_nSampleCount, views::LayOutTrendPage(paper).pageSamples);
-    return kSummaryPages + trendPages;
+    return kSummaryPages + listPages_ + trendPages;
   }
 
   void Draw(views::Canvas& canvas, const views::Rect& paper, int index) const {
@@ -45,10 +52,14 @@ class NightReport {
       views::DrawAnalysisPage(canvas, paper, true, {store_, results_, settings_});
     } else if (index == 1) {
       views::DrawClinicalPage(canvas, paper, true, {store_, clinical_, settings_});
+    } else if (index < kSummaryPages + listPages_) {
+      views::DrawDesaturationListPage(canvas, paper, true,
+                                      {store_, desaturations_, settings_, index - kSummaryPages});
     } else {
       const views::TrendCursor noCursor;
-      views::DrawTrendPage(canvas, views::LayOutTrendPage(paper),
-                           {store_, index - kSummaryPages, settings_, noCursor, false});
+      views::DrawTrendPage(
+          canvas, views::LayOutTrendPage(paper),
+          {store_, index - kSummaryPages - listPages_, settings_, noCursor, false});
     }
   }
 
@@ -57,6 +68,8 @@ class NightReport {
   views::PageSettings settings_;
   AnalysisResults results_;
   ClinicalFigures clinical_;
+  std::vector<Desaturation> desaturations_;
+  int listPages_;
 };
 
 }  // namespace

@@ -10,9 +10,10 @@
 
 namespace nivarel::app {
 
-// The whole night as one PDF on A4 paper: the analysis page, the clinical summary page, then
-// every trend page of the recording in order, drawn as the print path draws them. The file
-// replaces `path` only once it is complete. nullopt on success, else the message to show.
+// The whole night as one PDF on A4 paper: the analysis page, the clinical summary page, the list
+// of desaturations (time, duration, depth), then every trend page of the recording in order, drawn
+// as the print path draws them. The file replaces `path` only once it is complete. nullopt on
+// success, else the message to show.
 std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
                                           const StringTable& strings,
                                           const std::filesystem::path& path);

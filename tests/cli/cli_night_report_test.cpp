@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/desaturations.h"
 #include "demo_recording.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "store/sample_time_text.h"
 #include "support/file_text.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -44,13 +46,13 @@ class CliNightReportTest : public ::testing::Test {
   std::filesystem::path cli_ = dir_ / "nivarel-cli";
 };
 
-TEST_F(CliNightReportTest, AnalysisPageClinicalPageThenEveryTrendPageInOrder) {
+TEST_F(CliNightReportTest, AnalysisClinicalAndDesaturationPagesThenEveryTrendPageInOrder) {
   const auto result = Run({"night-report", "night.dat", "out.pdf"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
   const auto info = RunProcess({"/usr/bin/pdfinfo", "out.pdf"}, dir_.path());
   ASSERT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_NE(info.out.find("Pages:           5\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Pages:           6\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
 
   const std::string analysis = PageText(1);
@@ -63,9 +65,24 @@ TEST_F(CliNightReportTest, AnalysisPageClinicalPageThenEveryTrendPageInOrder) {
   EXPECT_NE(clinical.find("Definitions"), std::string::npos) << clinical;
   EXPECT_EQ(clinical.find("Event Data"), std::string::npos) << clinical;
 
+  // The desaturations follow the clinical page, one row each: time, duration, depth.
+  const std::vector<SampleRecord> samples = MakeDemoRecording(3, 1500);
+  const std::vector<Desaturation> desaturations = FindDesaturations(samples);
+  ASSERT_FALSE(desaturations.empty());
+  const std::string list = PageText(3);
+  EXPECT_NE(list.find("Desaturations (" + std::to_string(desaturations.size()) + "), page 1 of 1"),
+            std::string::npos)
+      << list;
+  for (const Desaturation& d : desaturations) {
+    EXPECT_NE(list.find(SampleTimeText(samples[static_cast<std::size_t>(d.startSecond)])),
+              std::string::npos)
+        << list;
+  }
+  EXPECT_NE(list.find("Depth (%)"), std::string::npos) << list;
+
   // Trend page k shows the minutes of samples 660·k on, its first tick one minute in.
   for (const auto& [page, firstTick] :
-       {std::pair{3, "22:01:00"}, std::pair{4, "22:12:00"}, std::pair{5, "22:23:00"}}) {
+       {std::pair{4, "22:01:00"}, std::pair{5, "22:12:00"}, std::pair{6, "22:23:00"}}) {
     const std::string trend = PageText(page);
     EXPECT_NE(trend.find("Pulse Rate (50 BPM per division)"), std::string::npos) << page;
     EXPECT_NE(trend.find(firstTick), std::string::npos) << page << trend;
