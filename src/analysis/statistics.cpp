@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/clinical_figures.h"
+
 namespace nivarel {
 namespace {
 
@@ -86,10 +88,20 @@ class SampleBlock {
   std::array<Packed, kBlockLength + 1> packed_{};  // the sample before the block first
 };
 
+// The readings a channel counts: any other value marks a missing reading.
+struct ValidRange {
+  Value low;
+  Value high;
+};
+constexpr ValidRange kSpo2Valid{kValidSpo2Low, kValidSpo2High};
+constexpr ValidRange kPulseRateValid{kValidPulseRateLow, kValidPulseRateHigh};
+
 // The per-channel state of the event scan. The fall that opens an event is measured from the
 // top of an unbroken non-rising stretch (a rise restarts the stretch); the event lasts while the
 // value stays at or below the level fixed when it opened. Events shorter than the channel's
-// minimum length are dropped without trace.
+// minimum length are dropped without trace. Each unbroken stretch of valid readings is scanned on
+// its own: a missing reading ends an open event (kept when long enough), and the next valid
+// reading starts afresh, as the first sample of a recording does.
 class EventScanner {
  public:
   EventScanner(int shift, int threshold, int minLength, std::vector<EventNode>& events)
@@ -103,6 +115,14 @@ class EventScanner {
   // block's lowest value, nothing opens, and the stretch at the end of the block starts at its
   // last rise. Inside an event, a block that never exceeds the level continues it throughout.
   void Scan(const SampleBlock& block, const SampleBlock::Figures& figures) {
+    if (fresh_) {
+      // The block's first sample starts a stretch; no step ends at it.
+      fresh_ = false;
+      for (int k = block.Begin() + 1; k < block.End(); ++k) {
+        Step(k, block.At(k - 1, shift_), block.At(k, shift_));
+      }
+      return;
+    }
     if (inEvent_ && figures.max <= level_) {
       n_ += block.Length();
       high_ = std::max<int>(high_, figures.max);
@@ -121,6 +141,23 @@ class EventScanner {
       Step(k, block.At(k - 1, shift_), block.At(k, shift_));
     }
   }
+
+  // A block with missing readings, sample by sample.
+  void ScanWithGaps(const SampleBlock& block, const ValidRange& valid) {
+    for (int k = block.Begin(); k < block.End(); ++k) {
+      const int cur = block.At(k, shift_);
+      if (cur < valid.low || cur > valid.high) {
+        EndStretch();
+      } else if (fresh_) {
+        fresh_ = false;
+      } else {
+        Step(k, block.At(k - 1, shift_), cur);
+      }
+    }
+  }
+
+  // The first sample of the recording, missing or valid.
+  void Start(bool valid) { fresh_ = !valid; }
 
   // An event still open at the end of the recording ends with the last sample.
   void Finish() {
@@ -172,6 +209,13 @@ class EventScanner {
     inRun_ = true;
   }
 
+  void EndStretch() {
+    if (inEvent_) Keep();
+    inEvent_ = false;
+    inRun_ = false;
+    fresh_ = true;
+  }
+
   void Keep() {
     if (n_ >= minLength_) {
       events_.push_back(EventNode{
@@ -185,6 +229,7 @@ class EventScanner {
   std::vector<EventNode>& events_;
   bool inEvent_ = false;
   bool inRun_ = false;
+  bool fresh_ = false;  // the next valid sample starts a stretch
   int top_ = 0;
   int level_ = 0;
   int n_ = 0;
@@ -194,54 +239,79 @@ class EventScanner {
   int low_ = 0;
 };
 
-// One channel's whole-recording figures and event scan, fed block by block.
+// One channel's whole-recording figures over its valid readings and its event scan, fed block by
+// block. A block whose readings are all valid is taken whole.
 class ChannelPass {
  public:
   // The whole-recording figures start from sample 0, which no step ends at.
-  ChannelPass(int shift, const SampleRecord& first, int high, int low, int eventThreshold,
-              int minLength, std::vector<EventNode>& events)
+  ChannelPass(int shift, const ValidRange& valid, const SampleRecord& first, int high, int low,
+              int eventThreshold, int minLength, std::vector<EventNode>& events)
       : shift_(shift),
+        valid_(valid),
         high_(Clamped(high)),
         low_(Clamped(low)),
         scanner_(shift, eventThreshold, minLength, events) {
     const Value value = ValueOf(Pack(first), shift);
-    max_ = min_ = value;
-    sum_ = static_cast<std::uint64_t>(value);
-    above_ = value > high_;
-    below_ = value < low_;
+    scanner_.Start(IsValid(value));
+    if (IsValid(value)) Count(value);
   }
 
   void Add(const SampleBlock& block) {
     const SampleBlock::Figures figures = block.FiguresOf(shift_, high_, low_);
-    max_ = std::max<int>(max_, figures.max);
-    min_ = std::min<int>(min_, figures.min);
-    sum_ += static_cast<std::uint64_t>(figures.sum);
-    above_ += figures.above;
-    below_ += figures.below;
-    scanner_.Scan(block, figures);
+    if (IsValid(figures.min) && IsValid(figures.max)) {
+      max_ = std::max<int>(max_, figures.max);
+      min_ = std::min<int>(min_, figures.min);
+      sum_ += static_cast<std::uint64_t>(figures.sum);
+      above_ += figures.above;
+      below_ += figures.below;
+      validCount_ += block.Length();
+      scanner_.Scan(block, figures);
+      return;
+    }
+    for (int k = block.Begin(); k < block.End(); ++k) {
+      const auto value = static_cast<Value>(block.At(k, shift_));
+      if (IsValid(value)) Count(value);
+    }
+    scanner_.ScanWithGaps(block, valid_);
   }
 
   void Finish() { scanner_.Finish(); }
 
-  int Max() const { return max_; }
-  int Min() const { return min_; }
+  // With no valid reading every figure is 0.
+  int Max() const { return validCount_ != 0 ? max_ : 0; }
+  int Min() const { return validCount_ != 0 ? min_ : 0; }
   int Above() const { return above_; }
   int Below() const { return below_; }
+  int ValidCount() const { return validCount_; }
   // Truncated toward zero, divided in floating point; the sum is exact.
-  int Average(std::size_t count) const {
-    return static_cast<int>(static_cast<double>(sum_) / static_cast<double>(count));
+  int Average() const {
+    if (validCount_ == 0) return 0;
+    return static_cast<int>(static_cast<double>(sum_) / static_cast<double>(validCount_));
   }
 
  private:
+  bool IsValid(Value value) const { return value >= valid_.low && value <= valid_.high; }
+
+  void Count(Value value) {
+    max_ = std::max<int>(max_, value);
+    min_ = std::min<int>(min_, value);
+    sum_ += static_cast<std::uint64_t>(value);
+    above_ += value > high_;
+    below_ += value < low_;
+    ++validCount_;
+  }
+
   const int shift_;
+  const ValidRange valid_;
   const Value high_;
   const Value low_;
   EventScanner scanner_;
   int max_ = 0;
-  int min_ = 0;
+  int min_ = 255;
   std::uint64_t sum_ = 0;
   int above_ = 0;
   int below_ = 0;
+  int validCount_ = 0;
 };
 
 // Counts the channel's events and condenses them into its summary figures: averages truncate,
@@ -267,15 +337,22 @@ void Summarise(AnalysisResults& results, const ChannelMembers& m, float hours) {
   }
 }
 
+// The whole-recording figures and the valid readings of each channel.
+struct ScanFigures {
+  RecordingStats stats;
+  int spo2Valid = 0;
+  int prValid = 0;
+};
+
 // One pass over the samples that fills both event lists and returns the whole-recording figures;
 // the lists still lack their summaries.
-RecordingStats ScanSamples(std::span<const SampleRecord> samples, const AnalysisThresholds& limits,
-                           AnalysisResults& results) {
-  if (samples.empty()) return RecordingStats{};
-  ChannelPass spo2(kSpo2Shift, samples[0], limits.satHigh, limits.satLow, limits.desatEvent,
-                   kSpo2MinEventLength, results.spo2Events);
-  ChannelPass pr(kPulseRateShift, samples[0], limits.prHigh, limits.prLow, limits.pulseEvent,
-                 kPrMinEventLength, results.prEvents);
+ScanFigures ScanSamples(std::span<const SampleRecord> samples, const AnalysisThresholds& limits,
+                        AnalysisResults& results) {
+  if (samples.empty()) return ScanFigures{};
+  ChannelPass spo2(kSpo2Shift, kSpo2Valid, samples[0], limits.satHigh, limits.satLow,
+                   limits.desatEvent, kSpo2MinEventLength, results.spo2Events);
+  ChannelPass pr(kPulseRateShift, kPulseRateValid, samples[0], limits.prHigh, limits.prLow,
+                 limits.pulseEvent, kPrMinEventLength, results.prEvents);
   SampleBlock block(samples[0]);
   for (int begin = 1; begin < static_cast<int>(samples.size()); begin += kBlockLength) {
     block.Take(samples, begin);
@@ -284,25 +361,29 @@ RecordingStats ScanSamples(std::span<const SampleRecord> samples, const Analysis
   }
   spo2.Finish();
   pr.Finish();
-  return RecordingStats{
-      .nSpo2Max = spo2.Max(),
-      .nSpo2Min = spo2.Min(),
-      .nSpo2Avg = spo2.Average(samples.size()),
-      .nSpo2AboveCount = spo2.Above(),
-      .nSpo2BelowCount = spo2.Below(),
-      .nPrMax = pr.Max(),
-      .nPrMin = pr.Min(),
-      .nPrAvg = pr.Average(samples.size()),
-      .nPrAboveCount = pr.Above(),
-      .nPrBelowCount = pr.Below(),
-  };
+  return ScanFigures{.stats = RecordingStats{.nSpo2Max = spo2.Max(),
+                                             .nSpo2Min = spo2.Min(),
+                                             .nSpo2Avg = spo2.Average(),
+                                             .nSpo2AboveCount = spo2.Above(),
+                                             .nSpo2BelowCount = spo2.Below(),
+                                             .nPrMax = pr.Max(),
+                                             .nPrMin = pr.Min(),
+                                             .nPrAvg = pr.Average(),
+                                             .nPrAboveCount = pr.Above(),
+                                             .nPrBelowCount = pr.Below()},
+                     .spo2Valid = spo2.ValidCount(),
+                     .prValid = pr.ValidCount()};
+}
+
+// Hours of a channel's valid readings: the index is events per hour of them.
+float ValidHours(int validSeconds) {
+  return static_cast<float>(static_cast<double>(validSeconds) / 3600.0);
 }
 
 // Condenses the event lists found by ScanSamples.
-void CompleteEvents(std::span<const SampleRecord> samples, AnalysisResults& results) {
-  const float hours = static_cast<float>(static_cast<double>(samples.size()) / 3600.0);
-  Summarise(results, kSpo2Members, hours);
-  Summarise(results, kPrMembers, hours);
+void CompleteEvents(const ScanFigures& figures, AnalysisResults& results) {
+  Summarise(results, kSpo2Members, ValidHours(figures.spo2Valid));
+  Summarise(results, kPrMembers, ValidHours(figures.prValid));
 }
 
 }  // namespace
@@ -333,16 +414,17 @@ void ComputeStatistics(std::span<const SampleRecord> samples, const AnalysisThre
   results.m_nPrHigh = thresholds.prHigh;
   results.m_nPrLow = thresholds.prLow;
   // The event scan shares its pass over the samples with the figures.
-  results.g_Stats = ScanSamples(samples, thresholds, results);
-  CompleteEvents(samples, results);
+  const ScanFigures figures = ScanSamples(samples, thresholds, results);
+  results.g_Stats = figures.stats;
+  CompleteEvents(figures, results);
 }
 
 void DetectEvents(std::span<const SampleRecord> samples, int desatThreshold, int pulseThreshold,
                   AnalysisResults& results) {
-  ScanSamples(samples,
-              AnalysisThresholds{.desatEvent = desatThreshold, .pulseEvent = pulseThreshold},
-              results);
-  CompleteEvents(samples, results);
+  const ScanFigures figures = ScanSamples(
+      samples, AnalysisThresholds{.desatEvent = desatThreshold, .pulseEvent = pulseThreshold},
+      results);
+  CompleteEvents(figures, results);
 }
 
 }  // namespace nivarel

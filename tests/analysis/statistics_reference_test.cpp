@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/clinical_figures.h"
+
 namespace nivarel {
 namespace {
 
@@ -32,6 +34,13 @@ struct ReferenceChannel {
   void Keep() {
     if (n >= minLength) events.push_back({.nStart = start, .nLength = n, .nTriggerDrop = trig});
     n = 0;
+  }
+
+  // A missing reading: an open event ends with the sample before it.
+  void Break() {
+    if (inEvent) Keep();
+    inEvent = false;
+    inRun = false;
   }
 
   void Step(int k, int prev, int cur, bool last) {
@@ -98,54 +107,98 @@ void ReferenceSummary(const std::vector<SampleRecord>& samples, std::uint8_t Sam
   results.*m.events = std::move(events);
 }
 
+// One channel's whole-recording figures over its valid readings; all 0 without any.
+struct ReferenceFigures {
+  int max = 0;
+  int min = 0;
+  int avg = 0;
+  int above = 0;
+  int below = 0;
+  int valid = 0;
+};
+
+ReferenceFigures ChannelFigures(const std::vector<SampleRecord>& samples,
+                                std::uint8_t SampleRecord::*field, bool (*isValid)(int), int high,
+                                int low) {
+  ReferenceFigures f;
+  double sum = 0.0;
+  for (const SampleRecord& sample : samples) {
+    const int value = sample.*field;
+    if (!isValid(value)) continue;
+    f.max = f.valid == 0 ? value : std::max(f.max, value);
+    f.min = f.valid == 0 ? value : std::min(f.min, value);
+    f.above += value > high;
+    f.below += value < low;
+    sum += value;
+    ++f.valid;
+  }
+  if (f.valid != 0) f.avg = static_cast<int>(sum / f.valid);
+  return f;
+}
+
+// Each unbroken stretch of valid readings on its own: a missing reading ends an open event, the
+// next valid one is the first of a new stretch.
+std::vector<EventNode> ChannelEvents(const std::vector<SampleRecord>& samples,
+                                     std::uint8_t SampleRecord::*field, bool (*isValid)(int),
+                                     int threshold, int minLength) {
+  ReferenceChannel channel(threshold, minLength);
+  const int count = static_cast<int>(samples.size());
+  for (int k = 0; k < count; ++k) {
+    const int cur = samples[k].*field;
+    if (!isValid(cur)) {
+      channel.Break();
+    } else if (k > 0 && isValid(samples[k - 1].*field)) {
+      channel.Step(k, samples[k - 1].*field, cur, k == count - 1);
+    }
+  }
+  return channel.events;
+}
+
+bool ValidSpo2(int value) {
+  return IsValidSpo2(value);
+}
+bool ValidPulseRate(int value) {
+  return IsValidPulseRate(value);
+}
+
 AnalysisResults Reference(const std::vector<SampleRecord>& samples, const AnalysisThresholds& t) {
   AnalysisResults r;
   r.m_nSatHigh = t.satHigh;
   r.m_nSatLow = t.satLow;
   r.m_nPrHigh = t.prHigh;
   r.m_nPrLow = t.prLow;
-  const int count = static_cast<int>(samples.size());
-  RecordingStats& s = r.g_Stats;
-  if (count > 0) {
-    s.nSpo2Max = s.nSpo2Min = samples[0].bySpo2;
-    s.nPrMax = s.nPrMin = samples[0].byPulseRate;
-    double spo2Sum = 0.0;
-    double prSum = 0.0;
-    for (int i = 0; i < count; ++i) {
-      const int spo2 = samples[i].bySpo2;
-      const int pr = samples[i].byPulseRate;
-      if (spo2 > t.satHigh) s.nSpo2AboveCount += 1;
-      if (spo2 < t.satLow) s.nSpo2BelowCount += 1;
-      if (pr > t.prHigh) s.nPrAboveCount += 1;
-      if (pr < t.prLow) s.nPrBelowCount += 1;
-      spo2Sum += spo2;
-      prSum += pr;
-      if (i >= 1) {
-        if (spo2 > s.nSpo2Max) s.nSpo2Max = spo2;
-        if (spo2 < s.nSpo2Min) s.nSpo2Min = spo2;
-        if (pr > s.nPrMax) s.nPrMax = pr;
-        if (pr < s.nPrMin) s.nPrMin = pr;
-      }
-    }
-    s.nSpo2Avg = static_cast<int>(spo2Sum / count);
-    s.nPrAvg = static_cast<int>(prSum / count);
-  }
-
-  ReferenceChannel spo2(t.desatEvent, kSpo2MinEventLength);
-  ReferenceChannel pr(t.pulseEvent, kPrMinEventLength);
-  for (int k = 1; k < count; ++k) {
-    spo2.Step(k, samples[k - 1].bySpo2, samples[k].bySpo2, k == count - 1);
-    pr.Step(k, samples[k - 1].byPulseRate, samples[k].byPulseRate, k == count - 1);
-  }
-  const float hours = static_cast<float>(static_cast<double>(count) / 3600.0);
-  ReferenceSummary(samples, &SampleRecord::bySpo2, spo2.events, kSpo2Members, hours, r);
-  ReferenceSummary(samples, &SampleRecord::byPulseRate, pr.events, kPrMembers, hours, r);
+  const ReferenceFigures spo2 =
+      ChannelFigures(samples, &SampleRecord::bySpo2, ValidSpo2, t.satHigh, t.satLow);
+  const ReferenceFigures pr =
+      ChannelFigures(samples, &SampleRecord::byPulseRate, ValidPulseRate, t.prHigh, t.prLow);
+  r.g_Stats = RecordingStats{.nSpo2Max = spo2.max,
+                             .nSpo2Min = spo2.min,
+                             .nSpo2Avg = spo2.avg,
+                             .nSpo2AboveCount = spo2.above,
+                             .nSpo2BelowCount = spo2.below,
+                             .nPrMax = pr.max,
+                             .nPrMin = pr.min,
+                             .nPrAvg = pr.avg,
+                             .nPrAboveCount = pr.above,
+                             .nPrBelowCount = pr.below};
+  const auto hours = [](int valid) {
+    return static_cast<float>(static_cast<double>(valid) / 3600.0);
+  };
+  ReferenceSummary(
+      samples, &SampleRecord::bySpo2,
+      ChannelEvents(samples, &SampleRecord::bySpo2, ValidSpo2, t.desatEvent, kSpo2MinEventLength),
+      kSpo2Members, hours(spo2.valid), r);
+  ReferenceSummary(samples, &SampleRecord::byPulseRate,
+                   ChannelEvents(samples, &SampleRecord::byPulseRate, ValidPulseRate, t.pulseEvent,
+                                 kPrMinEventLength),
+                   kPrMembers, hours(pr.valid), r);
   return r;
 }
 
 // Series shapes that stress the scan: noise, small and large walks, flat stretches, the ends of
 // the value range, and dips that open events anywhere, including at the very end.
-enum class Shape { kSmallWalk, kLargeWalk, kFlatStretches, kRangeEnds, kDips };
+// kValidWalk stays within the valid readings of both channels throughout.
+enum class Shape { kSmallWalk, kLargeWalk, kFlatStretches, kRangeEnds, kDips, kValidWalk };
 
 class SeriesMaker {
  public:
@@ -176,6 +229,9 @@ class SeriesMaker {
         case Shape::kDips:
           AppendDip(values, length);
           continue;
+        case Shape::kValidWalk:
+          value = std::clamp(value + Uniform(-3, 3), kValidSpo2Low, kValidSpo2High);
+          break;
       }
       values.push_back(std::clamp(value, 0, 255));
     }
@@ -215,14 +271,14 @@ void ExpectSameResults(const AnalysisResults& actual, const AnalysisResults& exp
 TEST(ComputeStatisticsReference, AgreesOnGeneratedSeries) {
   const std::vector<int> lengths = {0, 1, 2, 63, 64, 65, 127, 128, 129, 3000, 4321};
   const std::vector<Shape> shapes = {Shape::kSmallWalk, Shape::kLargeWalk, Shape::kFlatStretches,
-                                     Shape::kRangeEnds, Shape::kDips};
+                                     Shape::kRangeEnds, Shape::kDips,      Shape::kValidWalk};
   SeriesMaker maker(20261214);
   int spo2Events = 0;
   int prEvents = 0;
   for (int round = 0; round < 16; ++round) {
     for (const int length : lengths) {
       for (const Shape spo2Shape : shapes) {
-        const Shape prShape = shapes[static_cast<std::size_t>(maker.Uniform(0, 4))];
+        const Shape prShape = shapes[static_cast<std::size_t>(maker.Uniform(0, 5))];
         const auto samples = Samples(maker.Make(spo2Shape, length), maker.Make(prShape, length));
         const AnalysisThresholds thresholds{.satHigh = maker.Uniform(-1, 256),
                                             .satLow = maker.Uniform(-1, 256),

@@ -158,6 +158,68 @@ TEST(ComputeStatistics, EmptyAndSingleSampleRecordings) {
   EXPECT_EQ(results.m_nSpo2Events, 0);
 }
 
+// A finger out for the night's middle (SpO2 127, pulse rate 255) and seconds of 0: the figures
+// cover the valid readings of each channel only, and the missing ones make no event.
+TEST(ComputeStatistics, MissingReadingsCountForNothing) {
+  std::vector<SampleRecord> samples(3600);
+  for (int i = 0; i < 3600; ++i) {
+    const bool fingerOut = i >= 1000 && i < 2800;
+    samples[i].bySpo2 = static_cast<std::uint8_t>(fingerOut ? 127 : i % 100 == 0 ? 0 : 96);
+    samples[i].byPulseRate = static_cast<std::uint8_t>(fingerOut ? 255 : 60);
+  }
+  // One real desaturation by 5 points, 12 seconds long, before the finger slips out; 18 seconds
+  // of 0 leave 1782 valid ones.
+  for (int i = 520; i < 532; ++i) samples[i].bySpo2 = 91;
+  AnalysisResults results;
+  ComputeStatistics(samples, AnalysisThresholds{}, results);
+  const RecordingStats& s = results.g_Stats;
+  EXPECT_EQ(s.nSpo2Max, 96);
+  EXPECT_EQ(s.nSpo2Min, 91);
+  EXPECT_EQ(s.nSpo2Avg, 95);  // (1800 - 18 - 12) * 96 + 12 * 91 over 1782 valid seconds
+  EXPECT_EQ(s.nSpo2AboveCount, 1770);
+  EXPECT_EQ(s.nSpo2BelowCount, 0);
+  EXPECT_EQ(s.nPrMax, 60);
+  EXPECT_EQ(s.nPrAboveCount, 0);
+  EXPECT_EQ(results.spo2Events,
+            (std::vector<EventNode>{
+                {.nStart = 520, .nLength = 12, .nMax = 91, .nMin = 91, .nTriggerDrop = 5}}));
+  EXPECT_TRUE(results.prEvents.empty());
+  // Per hour of valid SpO2: 1 × 3600 / 1782.
+  EXPECT_FLOAT_EQ(results.m_fSpo2Index, 1.0f / static_cast<float>(1782.0 / 3600.0));
+
+  for (SampleRecord& sample : samples) sample.bySpo2 = 127;
+  ComputeStatistics(samples, AnalysisThresholds{}, results);
+  EXPECT_EQ(results.g_Stats.nSpo2Max, 0);
+  EXPECT_EQ(results.g_Stats.nSpo2Min, 0);
+  EXPECT_EQ(results.g_Stats.nSpo2Avg, 0);
+  EXPECT_EQ(results.g_Stats.nSpo2AboveCount, 0);
+  EXPECT_EQ(results.m_nSpo2Events, 0);
+  EXPECT_EQ(results.m_fSpo2Index, 0.0f);
+}
+
+// A missing second ends an open event, kept when it is long enough; the next valid second starts
+// afresh as the top.
+TEST(DetectEvents, AMissingReadingEndsAnEventAndStartsAfresh) {
+  const std::vector<EventCase> cases = {
+      {"kept when long enough",
+       Channel::kSpo2,
+       Concat({{97}, Repeat(93, 10), {0}, Repeat(93, 10), {97}}),
+       {{.nStart = 1, .nLength = 10, .nMax = 93, .nMin = 93, .nTriggerDrop = 4}}},
+      {"dropped when short", Channel::kSpo2, Concat({{97}, Repeat(93, 5), {0}, Repeat(93, 5)}), {}},
+      {"no fall across a gap", Channel::kSpo2, Concat({{97}, {127}, Repeat(93, 12)}), {}},
+      {"a pulse gap of 255",
+       Channel::kPulseRate,
+       Concat({{70}, Repeat(64, 8), {255}}),
+       {{.nStart = 1, .nLength = 8, .nMax = 64, .nMin = 64, .nTriggerDrop = 6}}},
+  };
+  for (const EventCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalysisResults results;
+    ComputeStatistics(Series(c.channel, c.values), AnalysisThresholds{}, results);
+    EXPECT_EQ(c.channel == Channel::kSpo2 ? results.spo2Events : results.prEvents, c.expected);
+  }
+}
+
 TEST(ComputeStatistics, ReadsTheSettingsFileAtEveryRun) {
   const testing::TempDir folder;
   const Settings settings(folder / "Nivarel.ini");
