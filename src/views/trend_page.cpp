@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
+#include "analysis/clinical_figures.h"
 #include "formats/patient_text.h"
 #include "store/sample_time_text.h"
 #include "views/column_polyline.h"
@@ -20,7 +22,7 @@ constexpr int kSamplesPerMinute = 60;
 constexpr int kUnlabelledTickStep = 30;
 
 int Spo2Row(int yBottom, int plotHeight, int spo2) {
-  return yBottom - std::min(spo2, 100) * plotHeight / 100;
+  return yBottom - spo2 * plotHeight / 100;
 }
 
 int PrRow(int yBottom, int plotHeight, int pr) {
@@ -36,21 +38,30 @@ int SampleAt(int page, int pageSamples, std::int64_t offset, int count) {
 }
 
 // One sample per column from the axis on: column x0 + k shows sample i0 + k, starting with a
-// vertical stroke in column x0 + 1 from sample i0 to i0 + 1.
+// vertical stroke in column x0 + 1 from sample i0 to i0 + 1. A missing reading (one `valid`
+// refuses) breaks the curve: each unbroken run of valid samples is a polyline of its own.
 template <typename RowOf>
 void DrawPageCurve(Canvas& canvas, const RecordingStore& store, int i0, int x0, int x1,
-                   RowOf rowOf) {
+                   bool (*valid)(int), RowOf rowOf) {
   const int count = store.g_nSampleCount;
   if (i0 < 0 || i0 >= count) return;
   ColumnPolyline curve;
-  int i = i0;
-  curve.MoveTo({x0 + 1, rowOf(store.g_Samples[i])});
-  for (int x = x0 + 1; x <= x1; ++x) {
-    ++i;
-    if (i > count - 1) break;
-    curve.LineTo({x, rowOf(store.g_Samples[i])});
-  }
-  canvas.Polyline(curve.Points());
+  bool open = false;
+  const auto visit = [&](int x, int i) {
+    const auto [value, row] = rowOf(store.g_Samples[i]);
+    if (!valid(value)) {
+      if (open) canvas.Polyline(curve.Points());
+      open = false;
+    } else if (!open) {
+      curve.MoveTo({x, row});
+      open = true;
+    } else {
+      curve.LineTo({x, row});
+    }
+  };
+  visit(x0 + 1, i0);
+  for (int x = x0 + 1, i = i0 + 1; x <= x1 && i < count; ++x, ++i) visit(x, i);
+  if (open) canvas.Polyline(curve.Points());
 }
 
 void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
@@ -248,7 +259,9 @@ void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& 
 
   canvas.SelectPen(style::kSpo2CurvePen);
   DrawPageCurve(canvas, scene.store, SampleAt(scene.page, n, 0, scene.store.g_nSampleCount), ax,
-                ax + n, [&](const SampleRecord& s) { return Spo2Row(yB, h, s.bySpo2); });
+                ax + n, IsValidSpo2, [&](const SampleRecord& s) {
+                  return std::pair{s.bySpo2, Spo2Row(yB, h, s.bySpo2)};
+                });
   canvas.SelectPen(style::kDefaultPen);
 }
 
@@ -300,7 +313,9 @@ void DrawPrPanel(Canvas& canvas, const TrendLayout& layout, const TrendScene& sc
 
   canvas.SelectPen(style::kPrCurvePen);
   DrawPageCurve(canvas, scene.store, SampleAt(scene.page, n, 0, scene.store.g_nSampleCount), ax,
-                ax + n, [&](const SampleRecord& s) { return PrRow(yB, h, s.byPulseRate); });
+                ax + n, IsValidPulseRate, [&](const SampleRecord& s) {
+                  return std::pair{s.byPulseRate, PrRow(yB, h, s.byPulseRate)};
+                });
   canvas.SelectPen(style::kDefaultPen);
 }
 

@@ -154,13 +154,6 @@ std::vector<EventNode> ChannelEvents(const std::vector<SampleRecord>& samples,
   return channel.events;
 }
 
-bool ValidSpo2(int value) {
-  return IsValidSpo2(value);
-}
-bool ValidPulseRate(int value) {
-  return IsValidPulseRate(value);
-}
-
 AnalysisResults Reference(const std::vector<SampleRecord>& samples, const AnalysisThresholds& t) {
   AnalysisResults r;
   r.m_nSatHigh = t.satHigh;
@@ -168,9 +161,9 @@ AnalysisResults Reference(const std::vector<SampleRecord>& samples, const Analys
   r.m_nPrHigh = t.prHigh;
   r.m_nPrLow = t.prLow;
   const ReferenceFigures spo2 =
-      ChannelFigures(samples, &SampleRecord::bySpo2, ValidSpo2, t.satHigh, t.satLow);
+      ChannelFigures(samples, &SampleRecord::bySpo2, IsValidSpo2, t.satHigh, t.satLow);
   const ReferenceFigures pr =
-      ChannelFigures(samples, &SampleRecord::byPulseRate, ValidPulseRate, t.prHigh, t.prLow);
+      ChannelFigures(samples, &SampleRecord::byPulseRate, IsValidPulseRate, t.prHigh, t.prLow);
   r.g_Stats = RecordingStats{.nSpo2Max = spo2.max,
                              .nSpo2Min = spo2.min,
                              .nSpo2Avg = spo2.avg,
@@ -186,11 +179,11 @@ AnalysisResults Reference(const std::vector<SampleRecord>& samples, const Analys
   };
   ReferenceSummary(
       samples, &SampleRecord::bySpo2,
-      ChannelEvents(samples, &SampleRecord::bySpo2, ValidSpo2, t.desatEvent, kSpo2MinEventLength),
+      ChannelEvents(samples, &SampleRecord::bySpo2, IsValidSpo2, t.desatEvent, kSpo2MinEventLength),
       kSpo2Members, hours(spo2.valid), r);
   ReferenceSummary(samples, &SampleRecord::byPulseRate,
-                   ChannelEvents(samples, &SampleRecord::byPulseRate, ValidPulseRate, t.pulseEvent,
-                                 kPrMinEventLength),
+                   ChannelEvents(samples, &SampleRecord::byPulseRate, IsValidPulseRate,
+                                 t.pulseEvent, kPrMinEventLength),
                    kPrMembers, hours(pr.valid), r);
   return r;
 }

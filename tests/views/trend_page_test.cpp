@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include "recording_canvas.h"
 #include "view_fixtures.h"
@@ -53,6 +55,29 @@ TEST(TrendPage, SecondPageOf1000SamplesEndsAtColumn339) {
     ASSERT_NE(curve, strokes.end());
     EXPECT_EQ((*curve)->points.front().x, ax + 1);
     EXPECT_EQ((*curve)->points.back().x, ax + 339);
+  }
+}
+
+// Missing readings break each curve: SpO2 127 at samples 100..109 and a pulse rate of 0 at 200
+// split the curves in two, and no point is drawn for them.
+TEST(TrendPage, MissingReadingsBreakTheCurve) {
+  const auto store = StoreWithSamples(600);
+  for (int i = 100; i < 110; ++i) store->g_Samples[i].bySpo2 = 127;
+  store->g_Samples[200].byPulseRate = 0;
+  const PaintedTrend painted = Paint(*store, 0);
+  const int ax = painted.layout.spo2Plot.left;
+  for (const auto& [color, lastBefore, firstAfter] :
+       {std::tuple{style::kSpo2CurvePen.color, 99, 110},
+        std::tuple{style::kPrCurvePen.color, 199, 201}}) {
+    std::vector<const RecordingCanvas::Stroke*> curves;
+    for (const auto* stroke : painted.canvas.StrokesIn(color)) {
+      if (stroke->points.size() > 2) curves.push_back(stroke);
+    }
+    ASSERT_EQ(curves.size(), 2u);
+    EXPECT_EQ(curves[0]->points.front().x, ax + 1);
+    EXPECT_EQ(curves[0]->points.back().x, ax + lastBefore);
+    EXPECT_EQ(curves[1]->points.front().x, ax + firstAfter);
+    EXPECT_EQ(curves[1]->points.back().x, ax + 599);
   }
 }
 
