@@ -265,7 +265,9 @@ GeneratedNight MakeNight(unsigned seed, int hours, bool withDips) {
 // How many of the night's dips overlap at least one event of at least `depth`.
 int DipsFound(const GeneratedNight& night, const std::vector<Desaturation>& events, int depth) {
   int found = 0;
-  for (const auto& [first, last] : night.dips) {
+  for (const auto& dip : night.dips) {
+    const int first = dip.first;
+    const int last = dip.second;
     found += std::ranges::any_of(events, [&](const Desaturation& d) {
       return d.depth >= depth && d.startSecond <= last && d.startSecond + d.durationSeconds > first;
     });
