@@ -28,6 +28,8 @@ FULL_LIST = ['ID   2     total        300 Groups', 'ID   5     total        200 
 CONNECTED = ['CONNECT SUCCEED', 'Connect succeed! Total 8 Frames!']
 TIME_LIMIT = 120
 
+NO_SYSTEM_BUS = ('The system message bus cannot be reached, so Bluetooth cannot be used: '
+                 'is D-Bus running?')
 NO_BLUETOOTHD = ('The Bluetooth service (bluetoothd) is not running: '
                  'start it (systemctl start bluetooth).')
 REFUSED = ('The system refused the Bluetooth request (access denied): '
@@ -98,16 +100,17 @@ class BluetoothLinkTest(dbusmock.DBusTestCase):
     def oximeter(self, address, name, sim):
         return self.bluez.AddOximeter('hci0', address, name, sim.line)
 
-    def cli(self, *args):
+    def cli(self, *args, env=None):
         run = subprocess.run([CLI, *args], cwd=self.folder, capture_output=True, text=True,
-                             timeout=TIME_LIMIT, check=False)
+                             timeout=TIME_LIMIT, check=False, env=env)
         return run.returncode, run.stdout.splitlines(), run.stderr.splitlines()
 
     def download(self, out, *link):
         return self.cli('download', *link, '--out', str(self.folder / out))
 
-    def expect_refusal(self, message):
-        status, out, err = self.download('out', '--bluetooth')
+    def expect_refusal(self, message, env=None):
+        status, out, err = self.cli('download', '--bluetooth', '--out', str(self.folder / 'out'),
+                                    env=env)
         self.assertEqual(status, 1)
         self.assertEqual(err, [message])
         self.assertEqual(out, [])
@@ -176,6 +179,10 @@ class BluetoothRefusals(BluetoothLinkTest):
 
     def test_without_bluetoothd(self):
         self.expect_refusal(NO_BLUETOOTHD)
+
+    def test_without_a_system_bus(self):
+        self.expect_refusal(NO_SYSTEM_BUS, env={
+            **os.environ, 'DBUS_SYSTEM_BUS_ADDRESS': f'unix:path={self.folder}/no-bus'})
 
     def test_without_an_adapter(self):
         self.start_bluez()
