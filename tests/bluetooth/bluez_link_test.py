@@ -65,13 +65,23 @@ class BluetoothLinkTest(dbusmock.DBusTestCase):
     '''Each test has its own folder, simulators and stand-in; the system bus is shared.'''
 
     @classmethod
-    def setUpClass(cls):
+    def start_bus(cls):
         cls.start_system_bus()
-        cls.bus = cls.get_dbus(system_bus=True)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.bus = None
+        try:
+            cls.start_bus()
+            cls.bus = cls.get_dbus(system_bus=True)
+        except BaseException:
+            cls.tearDownClass()  # a bus started before the failure is stopped all the same
+            raise
 
     @classmethod
     def tearDownClass(cls):
-        cls.bus.close()
+        if cls.bus:
+            cls.bus.close()
         super().tearDownClass()
 
     def setUp(self):
@@ -232,12 +242,11 @@ class RefusedByThePolicy(BluetoothLinkTest):
 '''
 
     @classmethod
-    def setUpClass(cls):
+    def start_bus(cls):
         cls.configuration = Path(tempfile.mkdtemp(prefix='nivarel-bus-'))
         (cls.configuration / 'system.conf').write_text(cls.POLICY)
         cls.system_bus_pid, address = cls.start_dbus(cls.configuration / 'system.conf')
         os.environ['DBUS_SYSTEM_BUS_ADDRESS'] = address
-        cls.bus = cls.get_dbus(system_bus=True)
 
     @classmethod
     def tearDownClass(cls):
