@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kFolder = "/cd";
 
-bool isBelowFolder(const std::string& path) {
+bool isBelowCd(const std::string& path) {
   return isBelowFolder(path, kFolder);
 }
 
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.number(key);
     config.isTrue(key);
   }
-  if (auto bridge = launcher::bridgeTarget(config, kFolder); bridge && !isBelowFolder(*bridge)) {
+  if (auto bridge = launcher::bridgeTarget(config, kFolder); bridge && !isBelowCd(*bridge)) {
     __builtin_trap();
   }
   const launcher::WindowSetup setup = launcher::windowSetup(config, kFolder);
-  if (setup.pagePath && !isBelowFolder(*setup.pagePath)) __builtin_trap();
-  if (setup.iconPath && !isBelowFolder(*setup.iconPath)) __builtin_trap();
+  if (setup.pagePath && !isBelowCd(*setup.pagePath)) __builtin_trap();
+  if (setup.iconPath && !isBelowCd(*setup.iconPath)) __builtin_trap();
   if (setup.clientHeight && !setup.clientWidth) __builtin_trap();
   return 0;
 }
