@@ -57,12 +57,7 @@ Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
   const int a = canvas.Metrics().aveCharWidth;
   canvas.SelectFont(labelFont);
   const int h = canvas.Metrics().lineHeight;
-  const auto label = [&](std::string_view text, int at) {
-    return RowText{text, labelFont, at, true};
-  };
-  const auto figure = [&](std::string_view text, int at) {
-    return RowText{text, valueFont, at, true};
-  };
+  const RowFonts fonts{labelFont, valueFont};
   const auto row = [&, rR = rR](int top, std::span<const RowText> texts) {
     DrawTextRow(canvas, TopBaseline(canvas, labelFont, top), texts, rR);
   };
@@ -76,16 +71,18 @@ Rect DrawRecordBox(Canvas& canvas, const Rect& sheet, int patientBottom,
   const std::string comments = FieldText(store.g_Patient.szComments);
   const int rowA = rT + 5;
   const int rowB = rowA + h + 1;
-  const std::array<RowText, 4> start = {
-      label(strings.Text(text::kStartDate), rL + 10), figure(startDate, rL + 15 * a + 10),
-      label(strings.Text(text::kStartTime), rL + x(48)), figure(startTime, rL + x(48) + 16 * a)};
+  const std::array<RowText, 4> start = {fonts.Label(strings.Text(text::kStartDate), rL + 10),
+                                        fonts.Figure(startDate, rL + 15 * a + 10),
+                                        fonts.Label(strings.Text(text::kStartTime), rL + x(48)),
+                                        fonts.Figure(startTime, rL + x(48) + 16 * a)};
   row(rowA, start);
-  const std::array<RowText, 4> end = {
-      label(strings.Text(text::kEndDate), rL + 10), figure(endDate, rL + 14 * a + 10),
-      label(strings.Text(text::kEndTime), rL + x(48)), figure(endTime, rL + x(48) + 15 * a)};
+  const std::array<RowText, 4> end = {fonts.Label(strings.Text(text::kEndDate), rL + 10),
+                                      fonts.Figure(endDate, rL + 14 * a + 10),
+                                      fonts.Label(strings.Text(text::kEndTime), rL + x(48)),
+                                      fonts.Figure(endTime, rL + x(48) + 15 * a)};
   row(rowB, end);
-  const std::array<RowText, 2> commentRow = {label(strings.Text(text::kComments), rL + 10),
-                                             RowText{comments, valueFont, rL + 18 * a + 10}};
+  const std::array<RowText, 2> commentRow = {fonts.Label(strings.Text(text::kComments), rL + 10),
+                                             fonts.Cut(comments, rL + 18 * a + 10)};
   row(rowB + h, commentRow);
   return record;
 }

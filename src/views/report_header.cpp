@@ -20,8 +20,7 @@ Rect PatientBox(Canvas& canvas, const Rect& title, int left, int right, const Fo
 }
 
 void DrawReportHeader(Canvas& canvas, const ReportHeader& header, int width, std::string_view title,
-                      const ReportHeaderStyle& style, const PatientValues& v,
-                      const StringTable& strings) {
+                      const RowFonts& fonts, const PatientValues& v, const StringTable& strings) {
   const auto x = [width](int n) { return width * n / 100; };
   canvas.SelectFont(style::kTitleFont);
   canvas.DrawText(header.title, title, TextFormat::kVCenter);
@@ -31,20 +30,14 @@ void DrawReportHeader(Canvas& canvas, const ReportHeader& header, int width, std
   canvas.Line({ruleLeft, header.title.bottom - 5}, {ruleRight, header.title.bottom - 5});
   canvas.Line({ruleLeft, header.patient.bottom + 5}, {ruleRight, header.patient.bottom + 5});
 
-  canvas.SelectFont(style.labelFont);
+  canvas.SelectFont(fonts.label);
   const int h = canvas.Metrics().lineHeight;
   const auto [pL, pT, pR, pB] = header.patient;
-  const auto label = [&](std::string_view text, int left) {
-    return RowText{text, style.labelFont, left, true};
-  };
-  const auto figure = [&](const PlacedValue& value) {
-    return RowText{value.text, style.valueFont, value.left, true};
-  };
-  const auto cut = [&](const PlacedValue& value) {
-    return RowText{value.text, style.valueFont, value.left};
-  };
+  const auto label = [&](std::string_view text, int left) { return fonts.Label(text, left); };
+  const auto figure = [&](const PlacedValue& v) { return fonts.Figure(v.text, v.left); };
+  const auto cut = [&](const PlacedValue& v) { return fonts.Cut(v.text, v.left); };
   const auto row = [&, pT = pT, pR = pR](int k, std::span<const RowText> texts) {
-    DrawTextRow(canvas, TopBaseline(canvas, style.labelFont, pT + 1 + k * h), texts, pR - 10);
+    DrawTextRow(canvas, TopBaseline(canvas, fonts.label, pT + 1 + k * h), texts, pR - 10);
   };
   const std::array<RowText, 1> row0 = {label(strings.Text(text::kPatientData), pL + 10)};
   row(0, row0);

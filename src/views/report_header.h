@@ -6,16 +6,13 @@
 #include "store/records.h"
 #include "store/string_table.h"
 #include "views/canvas.h"
+#include "views/text_row.h"
 
 namespace nivarel::views {
 
 // The top of the table and analysis pages: the report title over a rule, and the patient box
 // with its labels and values. The record box below it differs between the pages.
-struct ReportHeaderStyle {
-  Font labelFont;
-  Font valueFont;
-};
-
+//
 // A value and the left edge the page gives it.
 struct PlacedValue {
   std::string text;
@@ -48,7 +45,7 @@ Rect PatientBox(Canvas& canvas, const Rect& title, int left, int right, const Fo
 // Draws the title, the patient box's rules, labels and values; each value on its label's
 // baseline. x(n) positions are n % of `width`.
 void DrawReportHeader(Canvas& canvas, const ReportHeader& header, int width, std::string_view title,
-                      const ReportHeaderStyle& style, const PatientValues& values,
+                      const RowFonts& fonts, const PatientValues& values,
                       const StringTable& strings);
 
 }  // namespace nivarel::views

@@ -41,32 +41,23 @@ Rect DrawRecordBox(Canvas& canvas, int left, int right, int patientBottom, int w
   const auto [rL, rT, rR, rB] = record;
   const Font& labelFont = style::kTableLabelFont;
   const Font& valueFont = style::kTableValueFont;
-  const auto label = [&](std::string_view text, int at) {
-    return RowText{text, labelFont, at, true};
-  };
-  const auto figure = [&](std::string_view text, int at) {
-    return RowText{text, valueFont, at, true};
-  };
+  const RowFonts fonts{labelFont, valueFont};
 
-  const int count = scene.store.g_nSampleCount;
-  std::array<std::string, 4> ends;
-  if (count > 0) {
-    const SampleRecord& first = scene.store.g_Samples[0];
-    const SampleRecord& last = scene.store.g_Samples[count - 1];
-    ends = {SampleDateText(first), SampleTimeText(first), SampleDateText(last),
-            SampleTimeText(last)};
-  }
-  const std::array<RowText, 8> startEnd = {
-      label(strings.Text(text::kStartDate), rL + 10),    figure(ends[0], rL + 100),
-      label(strings.Text(text::kStartTime), rL + x(24)), figure(ends[1], rL + x(24) + 88),
-      label(strings.Text(text::kEndDate), rL + x(48)),   figure(ends[2], rL + x(48) + 88),
-      label(strings.Text(text::kEndTime), rL + x(73)),   figure(ends[3], rL + x(73) + 88)};
+  const std::array<std::string, 4> ends = RecordEndTexts(scene.store);
+  const std::array<RowText, 8> startEnd = {fonts.Label(strings.Text(text::kStartDate), rL + 10),
+                                           fonts.Figure(ends[0], rL + 100),
+                                           fonts.Label(strings.Text(text::kStartTime), rL + x(24)),
+                                           fonts.Figure(ends[1], rL + x(24) + 88),
+                                           fonts.Label(strings.Text(text::kEndDate), rL + x(48)),
+                                           fonts.Figure(ends[2], rL + x(48) + 88),
+                                           fonts.Label(strings.Text(text::kEndTime), rL + x(73)),
+                                           fonts.Figure(ends[3], rL + x(73) + 88)};
   DrawTextRow(canvas, TopBaseline(canvas, labelFont, rT + 5), startEnd, rR);
   canvas.SelectFont(labelFont);
   const int h = canvas.Metrics().lineHeight;
   const std::string comments = FieldText(scene.store.g_Patient.szComments);
-  const std::array<RowText, 2> commentRow = {label(strings.Text(text::kComments), rL + 10),
-                                             RowText{comments, valueFont, rL + 120}};
+  const std::array<RowText, 2> commentRow = {fonts.Label(strings.Text(text::kComments), rL + 10),
+                                             fonts.Cut(comments, rL + 120)};
   DrawTextRow(canvas, TopBaseline(canvas, labelFont, rT + 5 + h), commentRow, rR);
   return record;
 }

@@ -21,6 +21,16 @@ struct RowText {
   int keep = 0;
 };
 
+// The texts of a row of labels in one font and values in another.
+struct RowFonts {
+  Font label;
+  Font value;
+
+  RowText Label(std::string_view text, int left) const { return {text, label, left, true}; }
+  RowText Figure(std::string_view text, int left) const { return {text, value, left, true}; }
+  RowText Cut(std::string_view text, int left) const { return {text, value, left}; }
+};
+
 // Draws the texts left to right on one baseline. Each starts at its own left edge unless the
 // text before it needs that room; its box ends just before the next text and never past
 // `right`.

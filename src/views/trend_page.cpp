@@ -86,13 +86,7 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
 
   const Font& labelFont = style::kTrendLabelFont;
   const Font& valueFont = style::kTrendValueFont;
-  const auto label = [&](std::string_view text, int at) {
-    return RowText{text, labelFont, at, true};
-  };
-  const auto figure = [&](std::string_view text, int at) {
-    return RowText{text, valueFont, at, true};
-  };
-  const auto cut = [&](std::string_view text, int at) { return RowText{text, valueFont, at}; };
+  const RowFonts fonts{labelFont, valueFont};
   const auto row = [&, hR = hR](int k, std::span<const RowText> texts) {
     const int top = y1 + 1 + k * rows.rowHeight;
     DrawTextRow(canvas, TopBaseline(canvas, labelFont, top), texts, hR - 10);
@@ -107,48 +101,45 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   const std::string note1 = FieldText(patient.szNote1);
   const std::string note2 = FieldText(patient.szNote2);
   const std::string comments = FieldText(patient.szComments);
-  const std::array<RowText, 1> row0 = {label(strings.Text(text::kPatientData), hL + 10)};
+  const std::array<RowText, 1> row0 = {fonts.Label(strings.Text(text::kPatientData), hL + 10)};
   row(0, row0);
-  const std::array<RowText, 6> row1 = {label(strings.Text(text::kName), hL + 10),
-                                       cut(name, hL + 70),
-                                       label(strings.Text(text::kGender), hL + 10 + x(36)),
-                                       figure(GenderText(patient, strings), hL + x(36) + 85),
-                                       label(strings.Text(text::kAge), hL + x(62)),
-                                       figure(age, hL + x(62) + 50)};
+  const std::array<RowText, 6> row1 = {fonts.Label(strings.Text(text::kName), hL + 10),
+                                       fonts.Cut(name, hL + 70),
+                                       fonts.Label(strings.Text(text::kGender), hL + 10 + x(36)),
+                                       fonts.Figure(GenderText(patient, strings), hL + x(36) + 85),
+                                       fonts.Label(strings.Text(text::kAge), hL + x(62)),
+                                       fonts.Figure(age, hL + x(62) + 50)};
   row(1, row1);
-  const std::array<RowText, 6> row2 = {label(text::kId, hL + 10),
-                                       figure(id, hL + 70),
-                                       label(strings.Text(text::kHeight), hL + 10 + x(36)),
-                                       figure(height, hL + x(36) + 75),
-                                       label(strings.Text(text::kWeight), hL + x(62)),
-                                       figure(weight, hL + x(62) + 70)};
+  const std::array<RowText, 6> row2 = {fonts.Label(text::kId, hL + 10),
+                                       fonts.Figure(id, hL + 70),
+                                       fonts.Label(strings.Text(text::kHeight), hL + 10 + x(36)),
+                                       fonts.Figure(height, hL + x(36) + 75),
+                                       fonts.Label(strings.Text(text::kWeight), hL + x(62)),
+                                       fonts.Figure(weight, hL + x(62) + 70)};
   row(2, row2);
-  const std::array<RowText, 2> row3 = {label(strings.Text(text::kPhysician), hL + 10),
-                                       cut(physician, hL + 105)};
+  const std::array<RowText, 2> row3 = {fonts.Label(strings.Text(text::kPhysician), hL + 10),
+                                       fonts.Cut(physician, hL + 105)};
   row(3, row3);
   const std::array<RowText, 4> row4 = {
-      label(strings.Text(text::kNote1), hL + 10), cut(note1, hL + 70),
-      label(strings.Text(text::kNote2), hL + x(46)), cut(note2, hL + x(46) + 60)};
+      fonts.Label(strings.Text(text::kNote1), hL + 10), fonts.Cut(note1, hL + 70),
+      fonts.Label(strings.Text(text::kNote2), hL + x(46)), fonts.Cut(note2, hL + x(46) + 60)};
   row(4, row4);
 
-  const int count = scene.store.g_nSampleCount;
-  std::array<std::string, 4> ends;
-  if (count > 0) {
-    const SampleRecord& first = scene.store.g_Samples[0];
-    const SampleRecord& last = scene.store.g_Samples[count - 1];
-    ends = {SampleDateText(first), SampleTimeText(first), SampleDateText(last),
-            SampleTimeText(last)};
-  }
+  const std::array<std::string, 4> ends = RecordEndTexts(scene.store);
   const std::array<RowText, 8> record = {
-      label(strings.Text(text::kStartDate), hL + 10),         figure(ends[0], hL + 100),
-      label(strings.Text(text::kStartTime), hL + 10 + x(24)), figure(ends[1], hL + x(24) + 100),
-      label(strings.Text(text::kEndDate), hL + x(48)),        figure(ends[2], hL + x(48) + 88),
-      label(strings.Text(text::kEndTime), hL + x(73)),        figure(ends[3], hL + x(73) + 88)};
+      fonts.Label(strings.Text(text::kStartDate), hL + 10),
+      fonts.Figure(ends[0], hL + 100),
+      fonts.Label(strings.Text(text::kStartTime), hL + 10 + x(24)),
+      fonts.Figure(ends[1], hL + x(24) + 100),
+      fonts.Label(strings.Text(text::kEndDate), hL + x(48)),
+      fonts.Figure(ends[2], hL + x(48) + 88),
+      fonts.Label(strings.Text(text::kEndTime), hL + x(73)),
+      fonts.Figure(ends[3], hL + x(73) + 88)};
   DrawTextRow(canvas, CentredBaseline(canvas, labelFont, rows.recordTop, rows.recordHeight), record,
               hR - 10);
   const int commentsTop = rows.recordTop + rows.recordHeight;
-  const std::array<RowText, 2> commentRow = {label(strings.Text(text::kComments), hL + 10),
-                                             cut(comments, hL + 120)};
+  const std::array<RowText, 2> commentRow = {fonts.Label(strings.Text(text::kComments), hL + 10),
+                                             fonts.Cut(comments, hL + 120)};
   DrawTextRow(canvas,
               CentredBaseline(canvas, labelFont, commentsTop, rows.commentsBottom - commentsTop),
               commentRow, hR - 10);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "store/recording_store.h"
 #include "store/records.h"
 #include "store/string_table.h"
 
@@ -56,5 +58,9 @@ inline constexpr std::string_view kId = "ID : ";
 
 // "%d"
 std::string IntText(int value);
+
+// The date ("20%02d/%02d/%02d") and time of the recording's first sample, then of its last; all
+// empty without samples.
+std::array<std::string, 4> RecordEndTexts(const RecordingStore& store);
 
 }  // namespace nivarel::views
