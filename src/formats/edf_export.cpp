@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "analysis/desaturations.h"
@@ -24,6 +25,8 @@ constexpr int kRecordDurationUnits = kSecondsPerRecord * 100000;  // in units of
 constexpr short kNoReading = 0;
 // EDFlib keeps one annotation per annotation signal in each record, and allows up to 64 of them.
 constexpr int kMaxAnnotationSignals = 64;
+// The header's start date has two digits for the year: 85..99 and 00..84.
+constexpr int kLastEdfYear = 2084;
 
 struct EdfSignal {
   const char* label;
@@ -118,10 +121,22 @@ bool WriteDesaturations(int handle, const std::vector<Desaturation>& desaturatio
 
 }  // namespace
 
+std::optional<MessageId> EdfCannotHold(const Recording& recording) {
+  if (recording.samples.empty()) return MessageId::kEdfNoSamples;
+  const SampleRecord& first = recording.samples.front();
+  const int year = 2000 + first.byYear;
+  const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(first.byMonth),
+                                         std::chrono::day(first.byDay)};
+  if (!date.ok() || year > kLastEdfYear || first.byHour > 23 || first.byMinute > 59 ||
+      first.bySecond > 59) {
+    return MessageId::kEdfStartDateNotHeld;
+  }
+  return std::nullopt;
+}
+
 bool ExportEdf(const Recording& recording, const AnalysisResults& results,
                const std::filesystem::path& path) {
-  // The format has no file without a data record.
-  if (recording.samples.empty()) return false;
+  if (EdfCannotHold(recording)) return false;
   auto file = OutputFile::Create(path);
   if (!file) return false;
   const int handle =

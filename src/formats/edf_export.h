@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "analysis/analysis_results.h"
+#include "store/messages.h"
 #include "store/recording.h"
 
 namespace nivarel {
@@ -15,9 +17,13 @@ namespace nivarel {
 // Data records last 60 seconds, so a 144-hour recording takes about 3 MB; the seconds of the
 // last record after the last sample read 0 in both signals, the device's own value for a second
 // without a reading.
-// False when the file could not be written (also for an empty recording or a first sample
-// dated outside 1985..2084, which the format cannot hold); an existing file is then left as it
-// was.
+// False when the file could not be written, or when EdfCannotHold refuses the recording; an
+// existing file is then left as it was.
+// Why the recording cannot become an EDF+ file: it has no samples (the format has no file
+// without a data record), or its first sample is not a real date and time from 1985 to 2084.
+// nullopt when it can.
+std::optional<MessageId> EdfCannotHold(const Recording& recording);
+
 bool ExportEdf(const Recording& recording, const AnalysisResults& results,
                const std::filesystem::path& path);
 

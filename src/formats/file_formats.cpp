@@ -39,14 +39,27 @@ bool WriteEdf(const Recording& recording, const Settings& settings,
 }
 
 constexpr FileFormat kFileFormats[] = {
-    {"dat", "(*.dat)", WriteDat},    {"txt", "(*.txt)", WriteText}, {"xls", "(*.xls)", WriteXls},
-    {"xlsx", "(*.xlsx)", WriteXlsx}, {"edf", "(*.edf)", WriteEdf},
+    {"dat", "(*.dat)", WriteDat},
+    {"txt", "(*.txt)", WriteText},
+    {"xls", "(*.xls)", WriteXls},
+    {"xlsx", "(*.xlsx)", WriteXlsx},
+    {"edf", "(*.edf)", WriteEdf, EdfCannotHold},
 };
 
 }  // namespace
 
 std::span<const FileFormat> FileFormats() {
   return kFileFormats;
+}
+
+std::optional<MessageId> WriteInFormat(const FileFormat& format, const Recording& recording,
+                                       const Settings& settings,
+                                       const std::filesystem::path& path) {
+  if (format.cannotHold) {
+    if (auto why = format.cannotHold(recording)) return why;
+  }
+  if (!format.write(recording, settings, path)) return MessageId::kCantCreateFile;
+  return std::nullopt;
 }
 
 const FileFormat* FileFormatOf(const std::filesystem::path& path) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "store/messages.h"
 #include "store/recording.h"
 #include "store/settings.h"
 
@@ -18,7 +20,15 @@ struct FileFormat {
   std::string_view caption;    // the file type as the save dialog lists it
   bool (*write)(const Recording& recording, const Settings& settings,
                 const std::filesystem::path& path);
+  // Why the format cannot hold `recording`, asked before writing; null when it holds any.
+  std::optional<MessageId> (*cannotHold)(const Recording& recording) = nullptr;
 };
+
+// Writes `recording` in `format`: nullopt when written, else the message that says why not
+// ("Can't create the file" unless the format cannot hold the recording; nothing is created
+// then).
+std::optional<MessageId> WriteInFormat(const FileFormat& format, const Recording& recording,
+                                       const Settings& settings, const std::filesystem::path& path);
 
 // Every format, in the order the save dialog lists them: "(*.dat)", "(*.txt)", "(*.xls)",
 // "(*.xlsx)", "(*.edf)".

@@ -14,8 +14,8 @@ std::vector<MessageId> SaveData(RecordingStore& store,
                                 const PatientFile& patients, const Settings& settings) {
   const int firstId = store.g_Samples[0].byId;
   if (const FileFormat* format = chosen ? FileFormatOf(*chosen) : nullptr) {
-    if (!format->write(DisplayedRecording(store), settings, *chosen)) {
-      return {MessageId::kCantCreateFile};
+    if (auto failure = WriteInFormat(*format, DisplayedRecording(store), settings, *chosen)) {
+      return {*failure};
     }
     // Only a .dat file keeps the ID, so only there does an ID without a slot deserve a word.
     if (format->extension == "dat" && !IsTableId(firstId)) return {MessageId::kPatientIdInvalid};

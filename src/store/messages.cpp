@@ -88,6 +88,12 @@ std::string_view DefaultMessageText(MessageId id) {
       return "Enter an integer.";
     case MessageId::kEnterPositiveInteger:
       return "Enter a positive integer.";
+    case MessageId::kEdfNoSamples:
+      return "Can't create the file: the recording has no samples, and an EDF+ file needs at "
+             "least one.";
+    case MessageId::kEdfStartDateNotHeld:
+      return "Can't create the file: the recording starts on a date an EDF+ file cannot hold "
+             "(a real date from 1985 to 2084).";
   }
   return {};
 }

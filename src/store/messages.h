@@ -48,6 +48,9 @@ enum class MessageId : int {
   kCouldNotStartPrintJob = 61702,
   kEnterInteger = 61712,
   kEnterPositiveInteger = 61713,
+  // Why an EDF+ file cannot be made of a recording.
+  kEdfNoSamples = 62001,
+  kEdfStartDateNotHeld = 62002,
 };
 
 // The built-in text of a message; the viewer may override texts by number.

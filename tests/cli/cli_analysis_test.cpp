@@ -2,6 +2,7 @@
 
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "store/messages.h"
 #include "store/patient_file.h"
 #include "store/settings.h"
 #include "support/file_text.h"
@@ -166,6 +167,29 @@ TEST_F(CliAnalysisTest, EventsPrintsTheDesaturationsAsCsv) {
             "startSecond,durationSeconds,baseline,nadir,depth\n"
             "60,12,96,92,4\n"
             "112,13,96,89,7\n");
+}
+
+// A recording EDF+ cannot hold is refused with the reason, and no file is left behind.
+TEST_F(CliAnalysisTest, ExportToEdfSaysWhyARecordingCannotBeHeld) {
+  std::vector<SampleRecord> badDate = Recording();
+  badDate.front().byMonth = 13;
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "empty.dat", EncodeDatFile(3, {}, "Night")));
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "date.dat", EncodeDatFile(3, badDate, "Night")));
+  const std::pair<const char*, MessageId> cases[] = {{"empty.dat", MessageId::kEdfNoSamples},
+                                                     {"date.dat", MessageId::kEdfStartDateNotHeld}};
+  const auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir_.path()),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = entries();
+  for (const auto& [file, message] : cases) {
+    const auto result = Run({"export", file, "out.edf"});
+    EXPECT_EQ(result.exitCode, 1) << file;
+    EXPECT_EQ(result.err, std::string(DefaultMessageText(message)) + "\n");
+    EXPECT_TRUE(result.err.starts_with("Can't create the file: ")) << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.edf"));
+  EXPECT_EQ(entries(), before);
 }
 
 TEST_F(CliAnalysisTest, FailuresAndWrongArguments) {

@@ -160,13 +160,59 @@ TEST(EdfExport, DesaturationsAreAnnotatedWithTheirDepth) {
   EXPECT_EQ(std::string(annotation.annotation), "Desaturation 4%");
 }
 
-TEST(EdfExport, RecordingsTheFormatCannotHoldAreRefused) {
+// A first sample whose time stamp is changed by `change`, and what EDF+ makes of it.
+struct StartCase {
+  const char* name;
+  void (*change)(SampleRecord& first);
+  std::optional<MessageId> refusal;
+};
+
+void PrintTo(const StartCase& start, std::ostream* out) {
+  *out << start.name;
+}
+
+class EdfStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(EdfStart, OnlyRealDatesFrom1985To2084AreHeld) {
   const testing::TempDir dir;
-  auto late = Recording(10);
-  late->g_Samples[0].byYear = 90;  // 2090
-  EXPECT_FALSE(ExportEdf(DisplayedRecording(*late), AnalysisResults{}, dir / "late.edf"));
+  auto store = Recording(10);
+  GetParam().change(store->g_Samples[0]);
+  const auto recording = DisplayedRecording(*store);
+  EXPECT_EQ(EdfCannotHold(recording), GetParam().refusal);
+  EXPECT_EQ(ExportEdf(recording, AnalysisResults{}, dir / "r.edf"), !GetParam().refusal);
+  EXPECT_EQ(std::filesystem::exists(dir / "r.edf"), !GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, EdfStart,
+    ::testing::Values(
+        StartCase{"LastDay2084",
+                  [](SampleRecord& s) { s.byYear = 84, s.byMonth = 12, s.byDay = 31; },
+                  std::nullopt},
+        StartCase{"LeapDay", [](SampleRecord& s) { s.byYear = 12, s.byMonth = 2, s.byDay = 29; },
+                  std::nullopt},
+        StartCase{"Year2090", [](SampleRecord& s) { s.byYear = 90; },
+                  MessageId::kEdfStartDateNotHeld},
+        StartCase{"Month13", [](SampleRecord& s) { s.byMonth = 13; },
+                  MessageId::kEdfStartDateNotHeld},
+        StartCase{"Month0", [](SampleRecord& s) { s.byMonth = 0; },
+                  MessageId::kEdfStartDateNotHeld},
+        StartCase{"February30", [](SampleRecord& s) { s.byMonth = 2, s.byDay = 30; },
+                  MessageId::kEdfStartDateNotHeld},
+        StartCase{"Day0", [](SampleRecord& s) { s.byDay = 0; }, MessageId::kEdfStartDateNotHeld},
+        StartCase{"Hour24", [](SampleRecord& s) { s.byHour = 24; },
+                  MessageId::kEdfStartDateNotHeld},
+        StartCase{"Second60", [](SampleRecord& s) { s.bySecond = 60; },
+                  MessageId::kEdfStartDateNotHeld}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EdfExport, ARecordingWithoutSamplesIsRefusedAndCreatesNothing) {
+  const testing::TempDir dir;
   // A file needs at least one data record: EDF readers refuse one without.
-  EXPECT_FALSE(ExportEdf(DisplayedRecording(*Recording(0)), AnalysisResults{}, dir / "empty.edf"));
+  const auto store = Recording(0);
+  const auto empty = DisplayedRecording(*store);
+  EXPECT_EQ(EdfCannotHold(empty), MessageId::kEdfNoSamples);
+  EXPECT_FALSE(ExportEdf(empty, AnalysisResults{}, dir / "empty.edf"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -132,8 +132,8 @@ int RunExport(Arguments args, std::ostream&, std::ostream& err) {
   }
   const auto store = OpenRecording(args[0], err);
   if (!store) return kFailed;
-  if (!format->write(DisplayedRecording(*store), Settings(), args[1])) {
-    ReportMessage(err, MessageId::kCantCreateFile);
+  if (auto failure = WriteInFormat(*format, DisplayedRecording(*store), Settings(), args[1])) {
+    ReportMessage(err, *failure);
     return kFailed;
   }
   return kSuccess;
