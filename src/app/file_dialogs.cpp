@@ -22,10 +22,37 @@ QStringList Filters(const std::vector<FileType>& types) {
   return filters;
 }
 
+// The entry of `folder` that Qt shows as `shown`; empty when there is none.
+std::filesystem::path EntryShownAs(const std::filesystem::path& folder, const QString& shown) {
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (QFile::decodeName(QByteArray::fromStdString(name)) == shown) return name;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::filesystem::path ToPath(const QString& name) {
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
+  std::filesystem::path path(QFile::encodeName(name).toStdString());
+  // A name whose bytes are not UTF-8 reaches Qt with U+FFFD in their place, which does not
+  // encode back: such a part is found again among its folder's entries.
+  std::error_code error;
+  if (!name.contains(QChar::ReplacementCharacter) || std::filesystem::exists(path, error)) {
+    return path;
+  }
+  std::filesystem::path found = name.startsWith('/') ? "/" : "";
+  for (const QString& part : name.split('/', Qt::SkipEmptyParts)) {
+    const std::filesystem::path entry =
+        part.contains(QChar::ReplacementCharacter)
+            ? EntryShownAs(found, part)
+            : std::filesystem::path(QFile::encodeName(part).toStdString());
+    if (entry.empty()) return path;
+    found /= entry;
+  }
+  return found;
 }
 
 QString FromPath(const std::filesystem::path& path) {

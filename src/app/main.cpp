@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/app_pictures.h"
 #include "app/oxim_app.h"
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Nivarel");
   QApplication::setDesktopFileName("org.nivarel.Nivarel");
   QApplication::setWindowIcon(nivarel::app::ProgramIcon());
-  const auto commandLine = nivarel::app::ParseCommandLine(QApplication::arguments().mid(1));
+  // Qt's own copy of the arguments cannot hold a file name that is not UTF-8.
+  const auto commandLine =
+      nivarel::app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!commandLine) {
     std::fprintf(stderr, "usage: nivarel [--no-splash] [--snapshot OUT.png] [FILE.dat]\n");
     return 2;

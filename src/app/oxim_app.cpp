@@ -1,6 +1,7 @@
 #include "app/oxim_app.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
@@ -12,15 +13,15 @@
 #include "store/file_io.h"
 
 namespace nivarel::app {
-std::optional<CommandLine> ParseCommandLine(const QStringList& arguments) {
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  for (qsizetype i = 0; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (argument == "--no-splash") {
       line.splash = false;
     } else if (argument == "--snapshot" && i + 1 < arguments.size()) {
-      line.snapshot = arguments[++i];
-    } else if (argument.startsWith("--") || !line.file.isEmpty()) {
+      line.snapshot = QFile::decodeName(QByteArray::fromStdString(arguments[++i]));
+    } else if (argument.starts_with("--") || !line.file.empty()) {
       return std::nullopt;
     } else {
       line.file = argument;
@@ -83,10 +84,10 @@ bool COximApp::InitInstance(const CommandLine& commandLine, StartPlaces places) 
     ShowMessage(nullptr, MessageText(MessageId::kCantOpenPatientFile), MessageIcon::kInformation);
   }
 
-  if (commandLine.file.isEmpty()) {
+  if (commandLine.file.empty()) {
     OnFileNew();
   } else {
-    frame_->OpenSavedFile(ToPath(commandLine.file));
+    frame_->OpenSavedFile(commandLine.file);
   }
   // Also the size to have where no window manager maximises windows.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

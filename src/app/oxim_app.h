@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/device_arrival.h"
 #include "app/main_frame.h"
@@ -40,11 +42,12 @@ EnsuredPatientFile EnsurePatientFile(const std::filesystem::path& programFolder,
 // nivarel [--no-splash] [--snapshot OUT.png] [FILE.dat]
 struct CommandLine {
   bool splash = true;
-  QString snapshot;  // a run without a user: messages to standard error, picture, end
-  QString file;      // a recording to open at start
+  QString snapshot;            // a run without a user: messages to standard error, picture, end
+  std::filesystem::path file;  // a recording to open at start, its name as the bytes given
 };
-// The command line after the program's name; nullopt when it cannot be understood.
-std::optional<CommandLine> ParseCommandLine(const QStringList& arguments);
+// The command line after the program's name, as the bytes the program was given (a file name
+// need not be UTF-8); nullopt when it cannot be understood.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The viewer application: start-up, the New Data Capture command and exit.
 class COximApp {

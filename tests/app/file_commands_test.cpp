@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 
 #include "app/file_dialogs.h"
@@ -151,6 +152,20 @@ TEST_F(FileCommands, OpenSavedDataThroughItsDialogShowsTheRightView) {
   EXPECT_EQ(frame.m_nMode, 1);
   EXPECT_EQ(frame.m_bNoData, 0);
   EXPECT_NE(qobject_cast<COximTrendView*>(frame.activeView()), nullptr);
+}
+
+// Qt shows a name that is no UTF-8 ("caf\xE9", Latin-1) with U+FFFD in place of the byte; the
+// name handed back is found on disk again.
+TEST_F(FileCommands, ANameQtCannotDecodeIsFoundOnDisk) {
+  const std::filesystem::path latin1 = dir / "caf\xE9" / "caf\xE9.dat";
+  std::filesystem::create_directory(latin1.parent_path());
+  ASSERT_TRUE(WriteDatFile(DisplayedRecording(store), latin1));
+  const QString shown = QFile::decodeName(QByteArray::fromStdString(latin1.string()));
+  ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter));
+  EXPECT_EQ(ToPath(shown), latin1);
+  const QString missing = shown + "x";
+  EXPECT_EQ(ToPath(missing), std::filesystem::path(QFile::encodeName(missing).toStdString()))
+      << "a name found nowhere stays as given";
 }
 
 TEST_F(FileCommands, CancellingOpenSavedDataChangesNothing) {

@@ -33,7 +33,7 @@ class StartUp : public ::testing::Test {
     return {QString::fromStdString(dir.path().string()), program, userData, 0};
   }
 
-  CommandLine OpenSaved() const { return {false, {}, QString::fromStdString(saved.string())}; }
+  CommandLine OpenSaved() const { return {false, {}, saved}; }
 
   testing::TempDir dir;
   std::filesystem::path program = dir / "program";
@@ -128,7 +128,7 @@ TEST(CommandLine, Arguments) {
   const auto plain = ParseCommandLine({});
   ASSERT_TRUE(plain);
   EXPECT_TRUE(plain->splash);
-  EXPECT_TRUE(plain->file.isEmpty());
+  EXPECT_TRUE(plain->file.empty());
   const auto full = ParseCommandLine({"--snapshot", "a.png", "--no-splash", "b.dat"});
   ASSERT_TRUE(full);
   EXPECT_FALSE(full->splash);
@@ -141,14 +141,15 @@ TEST(CommandLine, Arguments) {
 // The real program, offscreen, each run with its own temp folder (and so its own lock).
 class Program : public StartUp {
  protected:
-  std::unique_ptr<QProcess> Start(const QStringList& arguments) {
+  std::unique_ptr<QProcess> Start(const QStringList& arguments,
+                                  const QString& program = NIVAREL_PROGRAM) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TMPDIR", QString::fromStdString(dir.path().string()));
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(QString::fromStdString(dir.path().string()));
-    process->start(NIVAREL_PROGRAM, arguments);
+    process->start(program, arguments);
     EXPECT_TRUE(process->waitForStarted(5000));
     return process;
   }
@@ -171,6 +172,20 @@ class Program : public StartUp {
 TEST_F(Program, ShowsTheRecordingGivenOnTheCommandLine) {
   auto nivarel = Start({"--no-splash", "--snapshot", QString::fromStdString(picture.string()),
                         QString::fromStdString(saved.string())});
+  ASSERT_TRUE(nivarel->waitForFinished(30000));
+  EXPECT_EQ(nivarel->exitCode(), 0) << nivarel->readAllStandardError().toStdString();
+  const QImage image(QString::fromStdString(picture.string()));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(CurvePixels(image), 200) << "the SpO2 curve is drawn";
+}
+
+// A file name is bytes: "caf\xE9" (Latin-1) is no UTF-8, and reaches the program as it is through
+// the shell's pattern, which Qt's arguments could not carry.
+TEST_F(Program, ShowsARecordingWhoseNameIsNotUtf8) {
+  const auto latin1 = dir / "caf\xE9.dat";
+  std::filesystem::rename(saved, latin1);
+  auto nivarel = Start(
+      {"-c", "exec \"$0\" --no-splash --snapshot window.png caf*.dat", NIVAREL_PROGRAM}, "/bin/sh");
   ASSERT_TRUE(nivarel->waitForFinished(30000));
   EXPECT_EQ(nivarel->exitCode(), 0) << nivarel->readAllStandardError().toStdString();
   const QImage image(QString::fromStdString(picture.string()));
