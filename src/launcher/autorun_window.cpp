@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
-#include <QImageReader>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -25,6 +24,8 @@ namespace {
 
 constexpr QSize kDefaultClientSize(355, 376);
 constexpr int kErrorPageDelayMs = 1000;
+// An icon file is small; a larger one is not read.
+constexpr qsizetype kMaxIconBytes = 1 << 20;
 
 // CD files are mostly plain ASCII; text that is not UTF-8 was written on a Windows machine.
 QString textFromCd(const std::string& text) {
@@ -35,7 +36,7 @@ QString textFromCd(const std::string& text) {
 
 }  // namespace
 
-AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(launcherFolder) {
+AutorunWindow::AutorunWindow(const std::string& launcherFolder) : launcherFolder_(launcherFolder) {
   setWindowTitle(QString::fromUtf8(launcher::kDefaultTitle));
   resize(kDefaultClientSize);
 
@@ -51,6 +52,8 @@ AutorunWindow::AutorunWindow(const QString& launcherFolder) : launcherFolder_(la
   prepareLauncherProfile(profile_);
   view_ = new QWebEngineView(panel);
   view_->setContextMenuPolicy(Qt::NoContextMenu);
+  // Nothing dropped from another program is a link of the CD page.
+  view_->setAcceptDrops(false);
   page_ = createPage();
   view_->setPage(page_);
   auto* panelLayout = new QVBoxLayout(panel);
@@ -75,6 +78,7 @@ LauncherPage* AutorunWindow::createPage() {
       view_);
   page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars_);
   page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  page->settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
   // CD menus play their background sound without waiting for a click.
   page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 
@@ -127,9 +131,9 @@ void AutorunWindow::applyTitle(const QString& title) {
 
 void AutorunWindow::applyIcon(const std::optional<std::string>& iconPath) {
   if (!iconPath) return;
-  QString path = launcher::pathOnDisk(*iconPath);
-  if (!QFileInfo(path).isFile() || !QImageReader(path).canRead()) return;
-  QApplication::setWindowIcon(QIcon(path));
+  const auto bytes = launcher::readCdFile(launcher::pathOnDisk(*iconPath), kMaxIconBytes);
+  QPixmap icon;
+  if (bytes && icon.loadFromData(*bytes)) QApplication::setWindowIcon(QIcon(icon));
 }
 
 void AutorunWindow::applyFrame(const launcher::WindowSetup& setup) {
@@ -170,9 +174,9 @@ void AutorunWindow::applyPlacement(const launcher::WindowPlacement& placement) {
 }
 
 void AutorunWindow::showPage(const std::optional<std::string>& pagePath) {
-  QString path = pagePath ? launcher::pathOnDisk(*pagePath) : QString();
-  if (!path.isEmpty() && QFileInfo(path).isFile()) {
-    view_->load(QUrl::fromLocalFile(path));
+  const std::string path = pagePath ? launcher::pathOnDisk(*pagePath) : std::string();
+  if (launcher::isRegularFile(path)) {
+    view_->load(launcher::fileUrl(path));
   } else {
     showErrorPageSoon();
   }
@@ -193,7 +197,7 @@ void AutorunWindow::showErrorPage() {
   failing->deleteLater();
   // The launcher folder as the page's address lets its "Close" link through.
   page_->setHtml(QString::fromUtf8(launcher::errorPageHtml()),
-                 QUrl::fromLocalFile(launcherFolder_ + "/"));
+                 launcher::fileUrl(launcherFolder_ + "/"));
 }
 
 void AutorunWindow::showAsSetUp() {

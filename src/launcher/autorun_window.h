@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <string>
 
 #include "launcher_setup.h"
 
@@ -18,7 +19,8 @@ class AutorunWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit AutorunWindow(const QString& launcherFolder);
+  // The launcher folder as the file system's bytes.
+  explicit AutorunWindow(const std::string& launcherFolder);
 
   void setUp(const launcher::WindowSetup& setup);
   // Shows the error page one second from now, or from the failure that already started the wait.
@@ -41,7 +43,7 @@ class AutorunWindow : public QWidget {
   void showErrorPage();
   void toggleFromTray();
 
-  QString launcherFolder_;
+  std::string launcherFolder_;
   QWebEngineProfile* profile_ = nullptr;
   QWebEngineView* view_ = nullptr;
   LauncherPage* page_ = nullptr;

@@ -1,7 +1,6 @@
 #include "launcher_page.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -9,6 +8,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include "cd_path.h"
 #include "macro_trust.h"
 
 namespace {
@@ -20,15 +20,34 @@ constexpr char kWrittenLinkScheme[] = "macro-link";
 constexpr char kPageTextScheme[] = "data";
 
 // Runs apart from the page's own scripts, so a page cannot change it. A click the page has
-// already handled itself is left alone.
+// already handled itself is left alone. An SVG link writes its address in xlink:href.
 constexpr char kWrittenLinkScript[] = R"(
 window.addEventListener('click', function (event) {
   if (event.defaultPrevented || !(event.target instanceof Element)) return;
-  var link = event.target.closest('a[href], area[href]');
-  if (!link || link.protocol !== 'macro:') return;
+  var link = event.target.closest('a, area');
+  if (!link) return;
+  var written = link.getAttribute('href');
+  if (written === null) written = link.getAttributeNS('http://www.w3.org/1999/xlink', 'href');
+  if (written === null || !/^[\s]*macro:/i.test(written)) return;
   event.preventDefault();
-  location.href = 'macro-link:' + encodeURIComponent(link.getAttribute('href'));
+  location.href = 'macro-link:' + encodeURIComponent(written);
 });
+)";
+
+// A script sets an address without showing how it wrote it, and the browser writes every
+// scheme in small letters. Such a macro is carried out only when the document's own text
+// (its scripts, handlers and addresses, and those of the frames it can see) spells the scheme
+// "macro:" and never in another letter case.
+constexpr char kSpelledInSmallLettersScript[] = R"(
+(function () {
+  var texts = [];
+  (function collect(view) {
+    try { texts.push(view.document.documentElement.outerHTML); } catch (e) {}
+    for (var i = 0; i < view.frames.length; ++i) collect(view.frames[i]);
+  })(window);
+  var spelled = texts.join('\n').match(/macro:/ig) || [];
+  return spelled.length > 0 && spelled.every(function (s) { return s === 'macro:'; });
+})()
 )";
 
 void registerScheme(const char* name) {
@@ -37,14 +56,19 @@ void registerScheme(const char* name) {
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-// The command an address asks for: a link's address as written, or any other "macro:" address
-// as the browser passes it.
-std::optional<launcher::MacroCommand> macroCommand(const QUrl& address) {
+// A macro an address asks for, and whether the page's spelling of it was seen.
+struct AskedMacro {
+  launcher::MacroCommand command;
+  bool writtenFormSeen = false;
+};
+
+std::optional<AskedMacro> askedMacro(const QUrl& address) {
   QByteArray text = address.toEncoded();
-  if (address.scheme() == kWrittenLinkScheme) {
-    text = QByteArray::fromPercentEncoding(text.mid(qstrlen(kWrittenLinkScheme) + 1));
-  }
-  return launcher::parseMacroAddress(text.toStdString());
+  const bool written = address.scheme() == kWrittenLinkScheme;
+  if (written) text = QByteArray::fromPercentEncoding(text.mid(qstrlen(kWrittenLinkScheme) + 1));
+  std::optional<launcher::MacroCommand> command = launcher::parseMacroAddress(text.toStdString());
+  if (!command) return std::nullopt;
+  return AskedMacro{*command, written};
 }
 
 bool isWebAddress(const QUrl& address) {
@@ -71,25 +95,23 @@ void prepareLauncherProfile(QWebEngineProfile* profile) {
   profile->scripts()->insert(script);
 }
 
-LauncherPage::LauncherPage(QWebEngineProfile* profile, const QString& launcherFolder,
+LauncherPage::LauncherPage(QWebEngineProfile* profile, const std::string& launcherFolder,
                            MacroHandler onMacro, QObject* parent)
     : QWebEnginePage(profile, parent),
       launcherFolder_(launcherFolder),
       onMacro_(std::move(onMacro)) {
-  connect(this, &QWebEnginePage::loadFinished, this, [this] { mainFrameNavigating_ = false; });
-  // Asked only when createWindow() gave no window, that is for a page not from the CD.
-  connect(
-      this, &QWebEnginePage::newWindowRequested, this,
-      [this](QWebEngineNewWindowRequest& request) { openFromOutsidePage(request.requestedUrl()); });
+  connect(this, &QWebEnginePage::loadFinished, this, [this] { leavingCd_ = false; });
+  connect(this, &QWebEnginePage::newWindowRequested, this, &LauncherPage::openNewWindow);
 }
 
 bool LauncherPage::showsCdPage() const {
-  return !mainFrameNavigating_ && launcher::macroAllowedFrom(url(), launcherFolder_);
+  return !leavingCd_ && launcher::macroAllowedFrom(url(), launcherFolder_);
 }
 
 bool LauncherPage::isCdFile(const QUrl& address) const {
-  return launcher::macroAllowedFrom(address, launcherFolder_) &&
-         QFileInfo(address.toLocalFile()).isFile();
+  const std::optional<std::string> path = launcher::localPath(address);
+  return path && launcher::macroAllowedFrom(address, launcherFolder_) &&
+         launcher::isRegularFile(*path);
 }
 
 bool LauncherPage::mayHoldFrame(const QUrl& address) const {
@@ -100,39 +122,46 @@ bool LauncherPage::mayHoldFrame(const QUrl& address) const {
          launcher::macroAllowedFrom(address, launcherFolder_);
 }
 
-bool LauncherPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (std::optional<launcher::MacroCommand> command = macroCommand(url)) {
-    if (type != NavigationTypeRedirect && showsCdPage()) onMacro_(*command);
+bool LauncherPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+  if (askedMacro(url)) {
+    ask(url);
     return false;
   }
   if (!isMainFrame) return mayHoldFrame(url);
-  mainFrameNavigating_ = true;
+  leavingCd_ = !launcher::macroAllowedFrom(url, launcherFolder_);
   return true;
 }
 
-QWebEnginePage* LauncherPage::createWindow(WebWindowType) {
-  // A page from elsewhere gets no window that could live on, with scripts of its own, after
-  // the main frame has returned to the CD.
-  return showsCdPage() ? new NewWindowPage(this) : nullptr;
-}
-
-void LauncherPage::openFromOutsidePage(const QUrl& address) const {
-  if (isWebAddress(address)) QDesktopServices::openUrl(address);
-}
-
-NewWindowPage::NewWindowPage(LauncherPage* opener)
-    : QWebEnginePage(opener->profile(), opener), opener_(opener) {}
-
-bool NewWindowPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
-                                            bool isMainFrame) {
-  if (!isMainFrame) return false;
-  if (std::optional<launcher::MacroCommand> command = macroCommand(url)) {
-    if (type != NavigationTypeRedirect) opener_->carryOut(*command);
-  } else if (isWebAddress(url) || opener_->isCdFile(url)) {
-    QDesktopServices::openUrl(url);
+void LauncherPage::ask(const QUrl& address) {
+  const std::optional<AskedMacro> asked = askedMacro(address);
+  if (!asked || !showsCdPage()) return;
+  if (asked->writtenFormSeen) {
+    onMacro_(asked->command);
+  } else {
+    carryOutIfWrittenInSmallLetters(asked->command);
   }
-  deleteLater();
-  return false;
+}
+
+void LauncherPage::carryOutIfWrittenInSmallLetters(const launcher::MacroCommand& command) {
+  const QUrl askedFrom = url();
+  runJavaScript(kSpelledInSmallLettersScript, QWebEngineScript::ApplicationWorld,
+                [this, command, askedFrom](const QVariant& inSmallLetters) {
+                  if (inSmallLetters.toBool() && showsCdPage() && url() == askedFrom) {
+                    onMacro_(command);
+                  }
+                });
+}
+
+void LauncherPage::openNewWindow(QWebEngineNewWindowRequest& request) {
+  // Only the user's own click on a page from the CD reaches the desktop: a page cannot open
+  // windows by itself, and a page from elsewhere cannot at all.
+  if (!request.isUserInitiated() || !showsCdPage()) return;
+  const QUrl address = request.requestedUrl();
+  if (askedMacro(address)) {
+    ask(address);
+  } else if (isWebAddress(address) || isCdFile(address)) {
+    QDesktopServices::openUrl(address);
+  }
 }
 
 void MacroSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {

@@ -6,9 +6,11 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "macro_url.h"
 
+class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 
 // Before the application object exists: the browser passes "macro:" links to the page only
@@ -22,52 +24,38 @@ void prepareLauncherProfile(QWebEngineProfile* profile);
 
 // The page of the launcher's browser: "macro:" addresses are carried out here and never
 // navigate. Each is judged by the document that asked for it: a frame of a page from the CD is
-// from the CD too, because frames from elsewhere are kept out of CD pages; a new window is
-// judged by its opener when it was opened; an address reached by a redirect is refused.
+// from the CD too, because frames from elsewhere are kept out of CD pages. A new window is
+// never opened: a link the user clicked on a CD page goes to the desktop's program instead.
 class LauncherPage : public QWebEnginePage {
   Q_OBJECT
 
  public:
   using MacroHandler = std::function<void(const launcher::MacroCommand&)>;
 
-  LauncherPage(QWebEngineProfile* profile, const QString& launcherFolder, MacroHandler onMacro,
+  // `launcherFolder` as the file system's bytes.
+  LauncherPage(QWebEngineProfile* profile, const std::string& launcherFolder, MacroHandler onMacro,
                QObject* parent);
 
-  // True while the page shows a loaded page from the CD (or the error page) and no other
-  // document is on its way into the main frame: only then may its documents use macros.
+  // True while the main frame's committed document is a page from the CD (or the error page),
+  // loaded or still loading, and no navigation to a page from elsewhere is on its way: only
+  // then may its documents use macros.
   bool showsCdPage() const;
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+ private:
   bool isCdFile(const QUrl& address) const;
-  void carryOut(const launcher::MacroCommand& command) const { onMacro_(command); }
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-  QWebEnginePage* createWindow(WebWindowType type) override;
-
- private:
   bool mayHoldFrame(const QUrl& address) const;
-  void openFromOutsidePage(const QUrl& address) const;
+  void ask(const QUrl& address);
+  void carryOutIfWrittenInSmallLetters(const launcher::MacroCommand& command);
+  void openNewWindow(QWebEngineNewWindowRequest& request);
 
-  QString launcherFolder_;
+  std::string launcherFolder_;
   MacroHandler onMacro_;
-  // From the moment a main-frame navigation is let through until it has finished, the document
-  // in the main frame may be the old one or the new one.
-  bool mainFrameNavigating_ = false;
-};
-
-// Stands in for a new browser window opened by a page from the CD: its first address is a
-// macro carried out for the opener, a file of the CD or a web page opened with the desktop's
-// default program; then the stand-in goes away.
-class NewWindowPage : public QWebEnginePage {
-  Q_OBJECT
-
- public:
-  explicit NewWindowPage(LauncherPage* opener);
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-
- private:
-  LauncherPage* opener_;
+  // From the moment a main-frame navigation to a page not from the CD is let through until it
+  // has finished, the document in the main frame may be the old one or the new one.
+  bool leavingCd_ = false;
 };
 
 // Without a handler the browser blocks "macro:" links before the page sees them. Links are

@@ -1,16 +1,22 @@
 #include "macro_trust.h"
 
-#include <QFileInfo>
+#include <filesystem>
+
+#include "cd_path.h"
 
 namespace launcher {
 
-bool macroAllowedFrom(const QUrl& page, const QString& launcherFolder) {
-  if (!page.isLocalFile() || !page.host().isEmpty()) return false;
+bool macroAllowedFrom(const QUrl& page, const std::string& launcherFolder) {
+  const std::optional<std::string> pagePath = localPath(page);
+  if (!pagePath) return false;
   // Canonical paths, so that neither ".." nor a symbolic link leads out of the folder.
-  QString pagePath = QFileInfo(page.toLocalFile()).canonicalFilePath();
-  QString folder = QFileInfo(launcherFolder).canonicalFilePath();
-  if (pagePath.isEmpty() || folder.isEmpty()) return false;
-  return pagePath == folder || pagePath.startsWith(folder.endsWith('/') ? folder : folder + '/');
+  std::error_code error;
+  const std::string canonicalPage = std::filesystem::canonical(*pagePath, error).string();
+  if (error) return false;
+  const std::string folder = std::filesystem::canonical(launcherFolder, error).string();
+  if (error) return false;
+  return canonicalPage == folder ||
+         canonicalPage.starts_with(folder.ends_with('/') ? folder : folder + '/');
 }
 
 }  // namespace launcher

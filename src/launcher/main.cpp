@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <optional>
@@ -14,16 +13,19 @@
 
 namespace {
 
-std::optional<launcher::LauncherConfig> readLauncherConfig(const QString& launcherFolder) {
-  QFile file(launcher::pathOnDisk(launcherFolder + "/autorun.inf"));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray text = file.readAll();
-  return launcher::LauncherConfig::fromText(std::string_view(text.constData(), text.size()));
+// Far above any real autorun.inf (a few hundred bytes), far below what would hurt.
+constexpr qsizetype kMaxConfigBytes = 4 << 20;
+
+std::optional<launcher::LauncherConfig> readLauncherConfig(const std::string& launcherFolder) {
+  const auto text =
+      launcher::readCdFile(launcher::pathOnDisk(launcherFolder + "/autorun.inf"), kMaxConfigBytes);
+  if (!text) return std::nullopt;
+  return launcher::LauncherConfig::fromText(std::string_view(text->constData(), text->size()));
 }
 
 void startBridge(const std::string& target) {
-  QString path = launcher::pathOnDisk(target);
-  if (QFileInfo(path).isFile()) openWithDefaultAction(path);
+  const std::string path = launcher::pathOnDisk(target);
+  if (launcher::isRegularFile(path)) openWithDefaultAction(path);
 }
 
 }  // namespace
@@ -35,14 +37,13 @@ int main(int argc, char* argv[]) {
   // Tray and hidden mode have no ordinary window; closing the window ends the launcher.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  const QString launcherFolder = QCoreApplication::applicationDirPath();
-  const std::string launcherFolderBytes = QFile::encodeName(launcherFolder).toStdString();
+  const std::string launcherFolder = launcher::programFolder();
   SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
   const bool firstCopy = instance.claim();
 
   std::optional<launcher::LauncherConfig> config = readLauncherConfig(launcherFolder);
   if (config) {
-    if (auto bridge = launcher::bridgeTarget(*config, launcherFolderBytes)) {
+    if (auto bridge = launcher::bridgeTarget(*config, launcherFolder)) {
       startBridge(*bridge);
       return 0;
     }
@@ -53,7 +54,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&instance, &SingleInstance::anotherCopyStarted, &window,
                    &AutorunWindow::comeToFront);
   if (config) {
-    window.setUp(launcher::windowSetup(*config, launcherFolderBytes));
+    window.setUp(launcher::windowSetup(*config, launcherFolder));
   } else {
     QMessageBox::information(nullptr, "Lumadisc", "Unable to load autorun.inf.");
     window.showErrorPageSoon();

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
@@ -35,14 +36,21 @@ bool becomes(const std::function<bool()>& condition, int withinMs) {
   return true;
 }
 
-// Stands for the desktop's default programs: records the files it is asked to open.
+// Stands for the desktop's default programs: records the addresses it is asked to open.
 class DesktopRecorder : public QObject {
   Q_OBJECT
 
  public:
-  DesktopRecorder() { QDesktopServices::setUrlHandler("file", this, "open"); }
-  ~DesktopRecorder() override { QDesktopServices::unsetUrlHandler("file"); }
+  DesktopRecorder() {
+    for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(scheme, this, "open");
+  }
+  ~DesktopRecorder() override {
+    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(scheme);
+  }
 
+  bool openedFile(const QString& path) const { return opened.contains(QUrl::fromLocalFile(path)); }
+
+  static constexpr const char* kSchemes[] = {"file", "http", "https", "mailto"};
   QList<QUrl> opened;
 
  public slots:
@@ -59,6 +67,12 @@ class RedirectingServer : public QWebEngineUrlSchemeHandler {
   QUrl target_;
 };
 
+// Stands for a slow disc: a request that is never answered keeps the page loading.
+class NeverAnswers : public QWebEngineUrlSchemeHandler {
+ public:
+  void requestStarted(QWebEngineUrlRequestJob*) override {}
+};
+
 class AutorunWindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +84,7 @@ class AutorunWindowTest : public testing::Test {
   }
 
   std::unique_ptr<AutorunWindow> shownWith(const char* inf) {
-    auto window = std::make_unique<AutorunWindow>(cd_.path());
+    auto window = std::make_unique<AutorunWindow>(QFile::encodeName(cd_.path()).toStdString());
     window->setUp(launcher::windowSetup(LauncherConfig::fromText(inf),
                                         QFile::encodeName(cd_.path()).toStdString()));
     window->showAsSetUp();
@@ -88,6 +102,29 @@ class AutorunWindowTest : public testing::Test {
   }
 
   static QUrl shownAddress(const AutorunWindow& window) { return shownPage(window)->url(); }
+
+  // Clicks an element of the page as a user does: the mouse pressed and released over it.
+  static void clickElement(const AutorunWindow& window, const QString& id) {
+    auto center = std::make_shared<std::optional<QPoint>>();
+    shownPage(window)->runJavaScript("(function(){var e=document.getElementById('" + id +
+                                         "'); if (!e) return []; var r=e.getBoundingClientRect();"
+                                         "return [r.left + r.width / 2, r.top + r.height / 2];})()",
+                                     [center](const QVariant& point) {
+                                       const QVariantList xy = point.toList();
+                                       if (xy.size() == 2)
+                                         *center = QPoint(xy[0].toInt(), xy[1].toInt());
+                                     });
+    ASSERT_TRUE(becomes([&] { return center->has_value(); }, 10000)) << id.toStdString();
+    QWidget* surface = window.findChild<QWebEngineView*>()->focusProxy();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, **center);
+  }
+
+  static bool loaded(const AutorunWindow& window, const QUrl& address) {
+    return becomes(
+        [&] { return shownAddress(window) == address && !shownPage(window)->isLoading(); }, 10000);
+  }
+
+  QUrl cdFile(const QString& relative) const { return QUrl::fromLocalFile(cd_.filePath(relative)); }
 
   // The text of the document in the main frame, as the browser hands it over.
   static QString shownText(const AutorunWindow& window) {
@@ -267,18 +304,156 @@ TEST_F(AutorunWindowTest, AMacroSchemeWrittenInAnotherLetterCaseIsAnOrdinaryAddr
   EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
-TEST_F(AutorunWindowTest, ACdFileAskedForInANewWindowOpensInTheDesktopsProgram) {
+TEST_F(AutorunWindowTest, ACdFileTheUserAsksForInANewWindowOpensInTheDesktopsProgram) {
   writePage("html/readme.txt", "read me");
   writePage("html/manual.zip", "PK");
   writePage("html/new.htm",
-            "<html><body><a id=\"link\" href=\"readme.txt\" target=\"_blank\">readme</a>"
-            "<script>setTimeout(function(){document.getElementById('link').click();}, 300);"
-            "setTimeout(function(){window.open('manual.zip');}, 600);</script></body></html>");
+            "<html><body><a id=\"readme\" href=\"readme.txt\" target=\"_blank\">readme</a><br>"
+            "<button id=\"manual\" onclick=\"window.open('manual.zip')\">manual</button>"
+            "</body></html>");
   DesktopRecorder desktop;
   auto window = shownWith("html=.\\html\\new.htm\n");
+  ASSERT_TRUE(loaded(*window, cdFile("html/new.htm")));
+  clickElement(*window, "readme");
+  clickElement(*window, "manual");
   EXPECT_TRUE(becomes([&] { return desktop.opened.size() == 2; }, 10000));
-  EXPECT_TRUE(desktop.opened.contains(QUrl::fromLocalFile(cd_.filePath("html/readme.txt"))));
-  EXPECT_TRUE(desktop.opened.contains(QUrl::fromLocalFile(cd_.filePath("html/manual.zip"))));
+  EXPECT_TRUE(desktop.openedFile(cd_.filePath("html/readme.txt")));
+  EXPECT_TRUE(desktop.openedFile(cd_.filePath("html/manual.zip")));
+}
+
+// A page cannot open windows by itself, and a page from elsewhere not even on a click: a flood
+// of web pages and mail windows never reaches the desktop.
+TEST_F(AutorunWindowTest, NewWindowsReachTheDesktopOnlyFromTheUsersClickOnACdPage) {
+  QTemporaryDir web;
+  QFile outside(web.filePath("outside.htm"));
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.write(
+      "<html><body><a id=\"web\" href=\"https://example.com/x\" target=\"_blank\">web</a>"
+      "<script>for (var i = 0; i < 40; ++i) window.open('https://example.com/' + i);"
+      "window.open('mailto:someone@example.com');</script></body></html>");
+  outside.close();
+  writePage("html/readme.txt", "read me");
+  writePage("html/pop.htm",
+            "<html><body><a id=\"away\" href=\"" +
+                QUrl::fromLocalFile(outside.fileName()).toEncoded() +
+                "\">away</a><a id=\"done\" href=\"readme.txt\" target=\"_blank\">done</a>"
+                "<script>window.open('readme.txt'); window.open('https://example.com/cd');"
+                "setTimeout(function(){window.open('mailto:someone@example.com');}, 100);"
+                "</script></body></html>");
+  DesktopRecorder desktop;
+  auto window = shownWith("html=.\\html\\pop.htm\n");
+  ASSERT_TRUE(loaded(*window, cdFile("html/pop.htm")));
+  // The user's click comes after the page's own attempts: only it is carried out.
+  QTest::qWait(300);
+  clickElement(*window, "done");
+  ASSERT_TRUE(becomes([&] { return !desktop.opened.isEmpty(); }, 10000));
+  EXPECT_EQ(desktop.opened, QList<QUrl>{cdFile("html/readme.txt")});
+
+  desktop.opened.clear();
+  clickElement(*window, "away");
+  ASSERT_TRUE(loaded(*window, QUrl::fromLocalFile(outside.fileName())));
+  clickElement(*window, "web");
+  QTest::qWait(1000);
+  EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.size();
+}
+
+// A click on a CD link while a picture is still coming from a slow disc runs at once.
+TEST_F(AutorunWindowTest, ACdPageStillLoadingRunsItsMacros) {
+  writePage("html/one.txt", "x");
+  writePage("html/slow.htm",
+            "<html><body><img src=\"slow:/picture\"><a id=\"link\" "
+            "href=\"macro:cdrompath\\html\\one.txt\">one</a><script>setTimeout(function(){"
+            "document.getElementById('link').click();}, 300);</script></body></html>");
+  DesktopRecorder desktop;
+  NeverAnswers slowDisc;
+  auto window = std::make_unique<AutorunWindow>(QFile::encodeName(cd_.path()).toStdString());
+  shownPage(*window)->profile()->installUrlSchemeHandler("slow", &slowDisc);
+  window->setUp(launcher::windowSetup(LauncherConfig::fromText("html=.\\html\\slow.htm\n"),
+                                      QFile::encodeName(cd_.path()).toStdString()));
+  window->showAsSetUp();
+  EXPECT_TRUE(becomes([&] { return desktop.openedFile(cd_.filePath("html/one.txt")); }, 10000));
+  EXPECT_TRUE(shownPage(*window)->isLoading());
+  EXPECT_EQ(shownAddress(*window), cdFile("html/slow.htm"));
+}
+
+// The browser lowercases a refresh's address, and a navigation cancels a pending refresh: each
+// page asks once.
+TEST_F(AutorunWindowTest, TheMacrosOfACdPagesOnloadHandlerAndRefreshRun) {
+  writePage("html/two.txt", "x");
+  writePage("html/three.txt", "x");
+  writePage("html/onload.htm",
+            "<html><body onload=\"location.href='macro:cdrompath/html/two.txt'\">onload</body>"
+            "</html>");
+  writePage("html/refresh.htm",
+            "<html><head><meta http-equiv=\"refresh\" content=\"1;url=macro:cdrompath/html/"
+            "three.txt\"></head><body>refresh</body></html>");
+  DesktopRecorder desktop;
+  auto onload = shownWith("html=.\\html\\onload.htm\n");
+  EXPECT_TRUE(becomes([&] { return desktop.openedFile(cd_.filePath("html/two.txt")); }, 10000));
+  auto refresh = shownWith("html=.\\html\\refresh.htm\n");
+  EXPECT_TRUE(becomes([&] { return desktop.openedFile(cd_.filePath("html/three.txt")); }, 10000));
+  EXPECT_EQ(desktop.opened.size(), 2);
+}
+
+// How a script asked for an address cannot be seen, and the browser writes every scheme in
+// small letters: a page whose text spells the scheme otherwise gets no macro from its scripts.
+// The click on "done", a link whose spelling is seen, comes after.
+TEST_F(AutorunWindowTest, AMacroAScriptWritesInAnotherLetterCaseIsRefused) {
+  writePage("html/readme.txt", "read me");
+  writePage("html/done.txt", "done");
+  const char* asking[] = {
+      "location.href='MACRO:cdrompath/html/readme.txt';",
+      "location.assign('Macro:cdrompath/html/readme.txt');",
+      "window.location='mAcRo:cdrompath/html/readme.txt';",
+  };
+  DesktopRecorder desktop;
+  for (const char* script : asking) {
+    SCOPED_TRACE(script);
+    desktop.opened.clear();
+    writePage("html/case.htm",
+              QByteArray("<html><body>"
+                         "<a id=\"done\" href=\"macro:cdrompath/html/done.txt\">done</a><script>"
+                         "setTimeout(function(){") +
+                  script +
+                  "}, 300); setTimeout(function(){document.getElementById('done').click();}, "
+                  "1000);</script></body></html>");
+    auto window = shownWith("html=.\\html\\case.htm\n");
+    ASSERT_TRUE(becomes([&] { return desktop.openedFile(cd_.filePath("html/done.txt")); }, 10000));
+    EXPECT_FALSE(desktop.openedFile(cd_.filePath("html/readme.txt")));
+  }
+}
+
+// An SVG link writes its address in xlink:href, and is judged as written too.
+TEST_F(AutorunWindowTest, AnSvgLinkInAnotherLetterCaseRunsNoMacro) {
+  writePage("html/readme.txt", "read me");
+  writePage("html/svg.htm",
+            "<html><body><svg><a id=\"svg\" xlink:href=\"MACRO:cdrompath/html/readme.txt\">"
+            "<text y=\"20\">svg</text></a></svg><script>setTimeout(function(){"
+            "document.getElementById('svg').dispatchEvent(new MouseEvent('click', "
+            "{bubbles: true}));}, 300);</script></body></html>");
+  DesktopRecorder desktop;
+  auto window = shownWith("html=.\\html\\svg.htm\n");
+  // The address fails as an ordinary one; the browser's own follow-up of the link may cut that
+  // short, so the error page is not waited for beyond a few seconds. The macro never runs.
+  becomes([&] { return shownAddress(*window) == QUrl::fromLocalFile(cd_.path() + "/"); }, 5000);
+  EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(AutorunWindowTest, AMacroAScriptWritesInSmallLettersRuns) {
+  writePage("html/readme.txt", "read me");
+  writePage("html/svg.txt", "svg");
+  writePage("html/small.htm",
+            "<html><body><svg><a id=\"svg\" xlink:href=\"macro:cdrompath/html/svg.txt\">"
+            "<text y=\"20\">svg</text></a></svg><script>setTimeout(function(){"
+            "location.href='macro:cdrompath/html/readme.txt';}, 300);"
+            "setTimeout(function(){document.getElementById('svg').dispatchEvent("
+            "new MouseEvent('click', {bubbles: true}));}, 800);</script></body></html>");
+  DesktopRecorder desktop;
+  auto window = shownWith("html=.\\html\\small.htm\n");
+  EXPECT_TRUE(becomes([&] { return desktop.opened.size() == 2; }, 10000))
+      << QUrl::toStringList(desktop.opened).join(" ").toStdString();
+  EXPECT_TRUE(desktop.openedFile(cd_.filePath("html/readme.txt")));
+  EXPECT_TRUE(desktop.openedFile(cd_.filePath("html/svg.txt")));
 }
 
 TEST_F(AutorunWindowTest, AMacroAddressReachedByARedirectIsRefused) {
@@ -308,6 +483,9 @@ int main(int argc, char** argv) {
   QWebEngineUrlScheme redirecting("redirecting");
   redirecting.setSyntax(QWebEngineUrlScheme::Syntax::Path);
   QWebEngineUrlScheme::registerScheme(redirecting);
+  QWebEngineUrlScheme slow("slow");
+  slow.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+  QWebEngineUrlScheme::registerScheme(slow);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   testing::InitGoogleTest(&argc, argv);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +23,9 @@ class PathOnDisk : public testing::Test {
     }
   }
 
-  QString on(const QString& relative) const { return cd_.path() + "/" + relative; }
+  std::string on(const std::string& relative) const {
+    return QFile::encodeName(cd_.path()).toStdString() + "/" + relative;
+  }
 
   QTemporaryDir cd_;
 };
@@ -31,8 +36,6 @@ TEST_F(PathOnDisk, FindsTheSpellingOnDiskInAnyLetterCase) {
   EXPECT_EQ(launcher::pathOnDisk(on("Setup Disk/setup.sh")), on("setup disk/Setup.sh"));
   EXPECT_EQ(launcher::pathOnDisk(on("Html/")), on("HTML/"));
   EXPECT_EQ(launcher::pathOnDisk(on("html/../autorun.inf")), on("HTML/../AUTORUN.INF"));
-  EXPECT_EQ(launcher::pathOnDisk(std::string(QFile::encodeName(on("html/INDEX.HTM")))),
-            on("HTML/Index.htm"));
 }
 
 TEST_F(PathOnDisk, PrefersTheExactSpellingAndLeavesMissingPathsAlone) {
@@ -40,15 +43,40 @@ TEST_F(PathOnDisk, PrefersTheExactSpellingAndLeavesMissingPathsAlone) {
   EXPECT_EQ(launcher::pathOnDisk(on("README.TXT")), on("README.TXT"));
   EXPECT_EQ(launcher::pathOnDisk(on("html/missing.htm")), on("html/missing.htm"));
   EXPECT_EQ(launcher::pathOnDisk(on("nothing/index.htm")), on("nothing/index.htm"));
-  EXPECT_EQ(launcher::pathOnDisk(QString()), QString());
+  EXPECT_EQ(launcher::pathOnDisk(std::string()), std::string());
 }
 
 TEST_F(PathOnDisk, ResolvesRelativePathsAgainstTheCurrentFolder) {
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(cd_.path()));
-  EXPECT_EQ(launcher::pathOnDisk(QString("html/index.htm")), "HTML/Index.htm");
-  EXPECT_EQ(launcher::pathOnDisk(QString("./Autorun.inf")), "./AUTORUN.INF");
+  EXPECT_EQ(launcher::pathOnDisk("html/index.htm"), "HTML/Index.htm");
+  EXPECT_EQ(launcher::pathOnDisk("./Autorun.inf"), "./AUTORUN.INF");
   QDir::setCurrent(before);
+}
+
+// Folder names are bytes: Latin-1 "\xE9" is no UTF-8, and such a folder is found as it is; its
+// ASCII letters still match in any case.
+TEST_F(PathOnDisk, NamesThatAreNotUtf8AreFoundAsTheyAre) {
+  const std::string latin1 = on("caf\xE9");
+  ASSERT_EQ(::mkdir(latin1.c_str(), 0755), 0);
+  std::ofstream(latin1 + "/AUTORUN.INF") << "title=x\n";
+  EXPECT_EQ(launcher::pathOnDisk(latin1 + "/autorun.inf"), latin1 + "/AUTORUN.INF");
+  EXPECT_EQ(launcher::pathOnDisk(on("CAF\xE9/Autorun.inf")), latin1 + "/AUTORUN.INF");
+  EXPECT_EQ(launcher::readCdFile(latin1 + "/AUTORUN.INF", 100), QByteArray("title=x\n"));
+  const QUrl address = launcher::fileUrl(latin1 + "/AUTORUN.INF");
+  EXPECT_EQ(launcher::localPath(address), latin1 + "/AUTORUN.INF");
+}
+
+// Something at a file's place that is no file to read, or too large a file: refused at once.
+TEST_F(PathOnDisk, OnlyARegularFileWithinTheLimitIsRead) {
+  ASSERT_EQ(::mkfifo(on("fifo").c_str(), 0644), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", QFile::decodeName(QByteArray::fromStdString(on("zero")))));
+  std::ofstream(on("big")) << std::string(101, 'x');
+  EXPECT_FALSE(launcher::readCdFile(on("fifo"), 100));
+  EXPECT_FALSE(launcher::readCdFile(on("zero"), 100));
+  EXPECT_FALSE(launcher::readCdFile(on("HTML"), 100));
+  EXPECT_FALSE(launcher::readCdFile(on("big"), 100));
+  EXPECT_EQ(launcher::readCdFile(on("big"), 101)->size(), 101);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+
+#include "file_appears.h"
 namespace {
 
 constexpr int kLauncherEndsWithinMs = 30000;
@@ -56,15 +61,6 @@ QByteArray pageClicking(const QStringList& addresses, int firstClickMs = 300,
   }
   page += "</script></body></html>\n";
   return page;
-}
-
-bool fileAppears(const QString& path, int withinMs) {
-  QDeadlineTimer deadline(withinMs);
-  while (!QFileInfo::exists(path)) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(20);
-  }
-  return true;
 }
 
 class LauncherRun : public testing::Test {
@@ -212,6 +208,54 @@ TEST_F(LauncherRun, SecondCopyStartsItsBridgeAndEndsWhileTheFirstStays) {
   expectEndsByItself(start(second));
   EXPECT_TRUE(fileAppears(marker("installed"), 5000));
   EXPECT_FALSE(running->waitForFinished(200));
+}
+
+// An autorun.inf that is no file to read: the launcher must not hang on it or read without
+// end. The first copy stays in its message box "Unable to load autorun.inf."; a second copy
+// reads the same file and ends by itself.
+class UnreadableConfig : public LauncherRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UnreadableConfig, IsRefusedAtOnce) {
+  CdFolder cd(root_.filePath("cd"));
+  const QByteArray config = QFile::encodeName(cd.path("autorun.inf"));
+  if (QByteArray(GetParam()) == "fifo") {
+    ASSERT_EQ(::mkfifo(config.constData(), 0644), 0);
+  } else {
+    ASSERT_TRUE(QFile::link("/dev/zero", cd.path("autorun.inf")));
+  }
+  start(cd);
+  ASSERT_TRUE(fileAppears(root_.filePath("tmp/autorun"), kLauncherEndsWithinMs));
+  QProcess* second = start(cd);
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableConfig, testing::Values("fifo", "linkToDevZero"));
+
+// A CD folder whose name is not UTF-8 (Latin-1 "\xE9"): its autorun.inf, page and macros work.
+// The shell's pattern hands the launcher's path over as bytes.
+TEST_F(LauncherRun, AFolderWhoseNameIsNotUtf8Works) {
+  const std::string folder = QFile::encodeName(root_.path()).toStdString() + "/caf\xE9";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  CdFolder staging(root_.filePath("staging"));
+  staging.write("autorun.inf", "html=.\\html\\menu.htm\n");
+  staging.addMarkerScript("setup disk/install.sh", marker("installed"));
+  staging.write("html/menu.htm",
+                pageClicking({"macro:cdrompath\\setup disk\\install.sh", "macro:close"}));
+  ASSERT_EQ(std::system(("cp -a '" + QFile::encodeName(staging.path("")).toStdString() + "'* '" +
+                         folder + "/'")
+                            .c_str()),
+            0);
+  auto* process = new QProcess;
+  processes_.push_back(process);
+  process->setProcessEnvironment(environment_);
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->setWorkingDirectory(root_.path());
+  process->start("/bin/sh", {"-c", "exec ./caf*/autorun"});
+  ASSERT_TRUE(process->waitForStarted());
+
+  expectEndsByItself(process);
+  EXPECT_TRUE(fileAppears(marker("installed"), 5000));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 
+#include "cd_path.h"
 #include "macro_trust.h"
 
 namespace {
@@ -28,7 +31,9 @@ class MacroTrust : public testing::Test {
     ASSERT_TRUE(QFile::link(root_.filePath("outside.htm"), cd_ + "/html/link.htm"));
   }
 
-  bool allowed(const QUrl& page) const { return launcher::macroAllowedFrom(page, cd_); }
+  bool allowed(const QUrl& page) const {
+    return launcher::macroAllowedFrom(page, QFile::encodeName(cd_).toStdString());
+  }
 
   QTemporaryDir root_;
   QString cd_;
@@ -51,6 +56,17 @@ TEST_F(MacroTrust, RefusesEveryOtherPage) {
   EXPECT_FALSE(allowed(QUrl::fromLocalFile(cd_ + "/html/link.htm")));
   EXPECT_FALSE(allowed(QUrl::fromLocalFile(cd_ + "/missing.htm")));
   EXPECT_FALSE(allowed(QUrl("file://server" + cd_ + "/index.htm")));
+}
+
+// A CD folder named in Latin-1 ("caf\xE9" is no UTF-8) keeps its pages' rights.
+TEST_F(MacroTrust, AllowsPagesOfAFolderWhoseNameIsNotUtf8) {
+  const std::string folder = QFile::encodeName(root_.path()).toStdString() + "/caf\xE9";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::ofstream(folder + "/menu.htm") << "<html></html>";
+  EXPECT_TRUE(launcher::macroAllowedFrom(launcher::fileUrl(folder + "/menu.htm"), folder));
+  EXPECT_FALSE(launcher::macroAllowedFrom(launcher::fileUrl(folder + "/menu.htm"), folder + "x"));
+  EXPECT_FALSE(
+      launcher::macroAllowedFrom(QUrl::fromLocalFile(root_.filePath("outside.htm")), folder));
 }
 
 }  // namespace
