@@ -39,4 +39,22 @@ inline constexpr Pen kSummaryPrPen{{0, 0, 250}, 1, PenStyle::kSolid};
 inline constexpr Font kSmallBoldFont{14, true, false};
 inline constexpr Font kSmallFont{13, false, false};
 
+// Review page.
+inline constexpr Color kReviewBackground{236, 238, 242};
+inline constexpr Color kMissingBand{214, 214, 214};
+inline constexpr Color kDesaturationShade{204, 222, 255};
+inline constexpr Color kSelectedDesaturationShade{150, 186, 255};
+inline constexpr Color kPulseEventShade{255, 226, 196};
+inline constexpr Color kSelectedPulseEventShade{255, 190, 130};
+inline constexpr Color kReadoutFill{255, 255, 225};
+inline constexpr Pen kReviewGridPen{{200, 200, 200}, 1, PenStyle::kDot};
+inline constexpr Pen kReviewFramePen{{120, 120, 120}, 1, PenStyle::kSolid};
+inline constexpr Pen kReviewSpo2Pen{{200, 0, 0}, 1, PenStyle::kSolid};
+inline constexpr Pen kReviewPrPen{{0, 0, 170}, 1, PenStyle::kSolid};
+inline constexpr Pen kOverviewSpo2Pen{{110, 130, 170}, 1, PenStyle::kSolid};
+inline constexpr Pen kOverviewEventPen{{220, 0, 0}, 1, PenStyle::kSolid};
+inline constexpr Pen kOverviewWindowPen{kBlack, 2, PenStyle::kSolid};
+inline constexpr Pen kPointerPen{{0, 140, 0}, 1, PenStyle::kSolid};
+inline constexpr Font kReviewHeaderFont{18, true, false};
+
 }  // namespace nivarel::views::style

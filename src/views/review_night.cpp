@@ -1,0 +1,24 @@
+#include "analysis/statistics.h"
+#include "views/review_page.h"
+
+namespace nivarel::views {
+
+ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, int pulseThreshold,
+                               std::string title) {
+  ReviewNight night;
+  night.samples = samples;
+  night.clock = ClockOf(samples);
+  night.figures = ComputeClinicalFigures(samples);
+  AnalysisResults pulse;
+  // Only the pulse events are taken: the desaturations come from the clinical detector, so the
+  // classic scan is given a fall no SpO2 can make.
+  constexpr int kNoFall = 256;
+  DetectEvents(samples, kNoFall, pulseThreshold, pulse);
+  const std::vector<Desaturation> desaturations = FindDesaturations(samples);
+  night.events = MergeEvents(desaturations, pulse.prEvents);
+  night.prAxis = PulseAxisFor(night.figures.prMin, night.figures.prMax);
+  night.title = std::move(title);
+  return night;
+}
+
+}  // namespace nivarel::views

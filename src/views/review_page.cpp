@@ -1,0 +1,339 @@
+#include "views/review_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "views/view_style.h"
+
+namespace nivarel::views {
+namespace {
+
+constexpr int kTickSpacing = 90;  // columns between time labels at least
+constexpr int kFigureRowHeight = 16;
+constexpr int kFigureLabelWidth = 100;
+constexpr int kReadoutHeight = 18;
+
+std::string Fixed(double value, int decimals) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+bool IsDesaturation(const ReviewEvent& e) {
+  return e.kind == ReviewEvent::Kind::kDesaturation;
+}
+
+// A run of columns [from, to) filled across the height of `plot`.
+void FillColumns(Canvas& canvas, const Rect& plot, int from, int to, Color color) {
+  const int left = std::max(from, plot.left);
+  const int right = std::min(to, plot.right);
+  if (left < right) canvas.FillSolidRect({left, plot.top, right, plot.bottom}, color);
+}
+
+void DrawMissingBands(Canvas& canvas, const Rect& plot, std::span<const ColumnRange> columns) {
+  int c = 0;
+  const int count = static_cast<int>(columns.size());
+  while (c < count) {
+    if (!columns[static_cast<std::size_t>(c)].missing) {
+      ++c;
+      continue;
+    }
+    const int from = c;
+    while (c < count && columns[static_cast<std::size_t>(c)].missing) ++c;
+    FillColumns(canvas, plot, plot.left + from, plot.left + c, style::kMissingBand);
+  }
+}
+
+void ShadeEvents(Canvas& canvas, const Rect& plot, const ReviewScene& scene, bool desaturations) {
+  const auto& events = scene.night.events;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const ReviewEvent& e = events[i];
+    if (IsDesaturation(e) != desaturations) continue;
+    if (e.start >= scene.window.End() || e.start + e.duration <= scene.window.first) continue;
+    const bool selected = scene.selectedEvent == static_cast<int>(i);
+    const Color color =
+        desaturations ? (selected ? style::kSelectedDesaturationShade : style::kDesaturationShade)
+                      : (selected ? style::kSelectedPulseEventShade : style::kPulseEventShade);
+    const int from = ColumnOfSecond(plot, scene.window, e.start);
+    const int to = std::max(ColumnOfSecond(plot, scene.window, e.start + e.duration), from + 1);
+    FillColumns(canvas, plot, from, to, color);
+  }
+}
+
+void DrawValueGrid(Canvas& canvas, const Rect& plot, const ValueAxis& axis, int labelLeft) {
+  canvas.SelectFont(style::kSmallFont);
+  for (int v = (axis.low + axis.grid - 1) / axis.grid * axis.grid; v <= axis.high; v += axis.grid) {
+    const int y = ValueRow(axis, plot, v);
+    canvas.SelectPen(style::kReviewGridPen);
+    canvas.Line({plot.left, y}, {plot.right, y});
+    canvas.DrawText({labelLeft, y - 7, plot.left - 4, y + 7}, std::to_string(v),
+                    TextFormat::kCenter);
+  }
+}
+
+// The curve through each column's lowest and highest value, broken where a column has no valid
+// reading. Each column starts at the extreme nearer the previous column's end.
+void DrawCurve(Canvas& canvas, const Rect& plot, const ValueAxis& axis,
+               std::span<const ColumnRange> columns, const Pen& pen) {
+  canvas.SelectPen(pen);
+  std::vector<Point> run;
+  const auto flush = [&] {
+    if (run.size() == 1) run.push_back({run[0].x + 1, run[0].y});
+    if (!run.empty()) canvas.Polyline(run);
+    run.clear();
+  };
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const ColumnRange& r = columns[c];
+    if (!r.valid) {
+      flush();
+      continue;
+    }
+    const int x = plot.left + static_cast<int>(c);
+    int top = ValueRow(axis, plot, r.high);
+    int bottom = ValueRow(axis, plot, r.low);
+    if (!run.empty() && std::abs(run.back().y - bottom) < std::abs(run.back().y - top)) {
+      std::swap(top, bottom);
+    }
+    run.push_back({x, top});
+    if (bottom != top) run.push_back({x, bottom});
+  }
+  flush();
+}
+
+struct PlotSpec {
+  const Rect& plot;
+  const ValueAxis& axis;
+  std::span<const ColumnRange> columns;
+  Pen pen;
+  std::string_view title;
+  bool desaturations;
+};
+
+// The plot's ground: white, missing readings, events and the value grid.
+void DrawPlotGround(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene,
+                    const PlotSpec& spec) {
+  canvas.FillSolidRect(spec.plot, style::kWhite);
+  DrawMissingBands(canvas, spec.plot, spec.columns);
+  ShadeEvents(canvas, spec.plot, scene, spec.desaturations);
+  DrawValueGrid(canvas, spec.plot, spec.axis, layout.draw.left);
+}
+
+void DrawPlotCurve(Canvas& canvas, const PlotSpec& spec) {
+  DrawCurve(canvas, spec.plot, spec.axis, spec.columns, spec.pen);
+  canvas.SelectPen(style::kReviewFramePen);
+  canvas.FrameRect(spec.plot);
+  canvas.SelectFont(style::kSmallBoldFont);
+  canvas.DrawText({spec.plot.left + 4, spec.plot.top + 2, spec.plot.right, spec.plot.top + 18},
+                  spec.title, TextFormat::kSingleLine);
+}
+
+void DrawTimeAxis(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
+  const Rect& axis = layout.timeAxis;
+  canvas.SelectFont(style::kSmallFont);
+  for (const TimeTick& tick : TimeTicks(scene.night.clock, scene.window.first, scene.window.span,
+                                        layout.Columns(), kTickSpacing)) {
+    const int x = ColumnOfSecond(layout.spo2Plot, scene.window, tick.second);
+    canvas.SelectPen(style::kReviewGridPen);
+    canvas.Line({x, layout.spo2Plot.top}, {x, layout.spo2Plot.bottom});
+    canvas.Line({x, layout.prPlot.top}, {x, layout.prPlot.bottom});
+    canvas.SelectPen(style::kReviewFramePen);
+    canvas.Line({x, axis.top}, {x, axis.top + 4});
+    canvas.DrawText({x - 45, axis.top + 4, x + 45, axis.top + 18}, tick.time, TextFormat::kCenter);
+    if (!tick.date.empty()) {
+      canvas.DrawText({x - 45, axis.top + 18, x + 45, axis.top + 32}, tick.date,
+                      TextFormat::kCenter);
+    }
+  }
+}
+
+void DrawOverview(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene,
+                  ColumnSummaries& summaries) {
+  const Rect& o = layout.overview;
+  if (o.Height() < 2 || o.Width() < 1) return;
+  const int night = scene.night.Seconds();
+  canvas.FillSolidRect(o, style::kWhite);
+  SummariseColumns(scene.night.samples, {0, night}, o.Width(), summaries);
+  DrawMissingBands(canvas, o, summaries.spo2);
+  canvas.SelectPen(style::kOverviewSpo2Pen);
+  for (std::size_t c = 0; c < summaries.spo2.size(); ++c) {
+    const ColumnRange& r = summaries.spo2[c];
+    const int x = o.left + static_cast<int>(c);
+    if (r.valid) canvas.Line({x, o.bottom}, {x, ValueRow(scene.spo2Axis, o, r.low)});
+  }
+  canvas.SelectPen(style::kOverviewEventPen);
+  for (const ReviewEvent& e : scene.night.events) {
+    if (!IsDesaturation(e)) continue;
+    const int x = ColumnOfSecond(o, {0, night}, e.start);
+    canvas.Line({x, o.top}, {x, o.top + 5});
+  }
+  canvas.SelectPen(style::kReviewFramePen);
+  canvas.FrameRect(o);
+  canvas.SelectPen(style::kOverviewWindowPen);
+  canvas.FrameRect(OverviewWindowRect(layout, night, scene.window));
+}
+
+void DrawPointer(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
+  if (!scene.pointer) return;
+  const int x = ColumnOfSecond(layout.spo2Plot, scene.window, *scene.pointer);
+  canvas.SelectPen(style::kPointerPen);
+  canvas.Line({x, layout.spo2Plot.top}, {x, layout.spo2Plot.bottom});
+  canvas.Line({x, layout.prPlot.top}, {x, layout.prPlot.bottom});
+  const std::string text = ReadoutText(scene.night, *scene.pointer);
+  canvas.SelectFont(style::kSmallFont);
+  const int width = canvas.Metrics().aveCharWidth * static_cast<int>(text.size()) + 12;
+  const int left = x + 6 + width <= layout.spo2Plot.right ? x + 6 : x - 6 - width;
+  const Rect box{left, layout.spo2Plot.top + 20, left + width,
+                 layout.spo2Plot.top + 20 + kReadoutHeight};
+  canvas.FillSolidRect(box, style::kReadoutFill);
+  canvas.SelectPen(style::kReviewFramePen);
+  canvas.FrameRect(box);
+  canvas.DrawText({box.left + 6, box.top, box.right, box.bottom}, text, TextFormat::kVCenter);
+}
+
+void DrawHeader(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
+  const Rect& h = layout.header;
+  canvas.SelectFont(style::kReviewHeaderFont);
+  const std::string span = SpanText(scene.night, scene.window);
+  const int spanWidth = canvas.Metrics().aveCharWidth * static_cast<int>(span.size());
+  const int spanLeft = std::max(h.right - kTickSpacing / 6 - spanWidth, h.left);
+  canvas.DrawText({h.left + 8, h.top, spanLeft - 8, h.bottom}, scene.night.title,
+                  TextFormat::kVCenter);
+  canvas.DrawText({spanLeft, h.top, h.right, h.bottom}, span, TextFormat::kVCenter);
+}
+
+constexpr std::array<std::string_view, 12> kFigureHeads = {
+    "Valid time",     "SpO2 nadir (%)",  "SpO2 mean (%)",    "SpO2 median (%)",
+    "T<90 (% valid)", "T<=88 (% valid)", "T<80 (% valid)",   "ODI 3 % (/h)",
+    "ODI 4 % (/h)",   "Pulse low (bpm)", "Pulse mean (bpm)", "Pulse high (bpm)"};
+
+std::array<std::string, 12> FigureCells(const ClinicalFigures& f) {
+  return {DurationText(f.validSeconds),
+          std::to_string(f.spo2Nadir),
+          Fixed(f.spo2Mean, 1),
+          Fixed(f.spo2Median, 1),
+          Fixed(f.below90Share, 1),
+          Fixed(f.atOrBelow88Share, 1),
+          Fixed(f.below80Share, 1),
+          Fixed(f.odi3, 1),
+          Fixed(f.odi4, 1),
+          std::to_string(f.prMin),
+          Fixed(f.prMean, 1),
+          std::to_string(f.prMax)};
+}
+
+void DrawFigureRow(Canvas& canvas, const Rect& panel, int top, std::string_view label,
+                   std::span<const std::string_view> cells) {
+  const int columnWidth = (panel.Width() - kFigureLabelWidth - 8) / static_cast<int>(cells.size());
+  canvas.DrawText({panel.left + 8, top, panel.left + kFigureLabelWidth, top + kFigureRowHeight},
+                  label, TextFormat::kVCenter);
+  int left = panel.left + kFigureLabelWidth;
+  for (const std::string_view cell : cells) {
+    canvas.DrawText({left, top, left + columnWidth - 2, top + kFigureRowHeight}, cell,
+                    TextFormat::kCenter);
+    left += columnWidth;
+  }
+}
+
+void DrawFigures(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
+  const Rect& p = layout.figures;
+  if (p.Height() < 3 * kFigureRowHeight) return;
+  canvas.FillSolidRect(p, style::kWhite);
+  canvas.SelectFont(style::kSmallBoldFont);
+  DrawFigureRow(canvas, p, p.top + 4, "Clinical figures", kFigureHeads);
+  canvas.SelectFont(style::kSmallFont);
+  const std::pair<std::string_view, const ClinicalFigures*> rows[] = {
+      {"Whole night", &scene.night.figures}, {"Visible span", &scene.visible}};
+  int top = p.top + 4 + kFigureRowHeight;
+  for (const auto& [label, figures] : rows) {
+    const std::array<std::string, 12> cells = FigureCells(*figures);
+    std::array<std::string_view, 12> views;
+    std::copy(cells.begin(), cells.end(), views.begin());
+    DrawFigureRow(canvas, p, top, label, views);
+    top += kFigureRowHeight;
+  }
+  canvas.SelectPen(style::kReviewFramePen);
+  canvas.Line({p.left, p.top + 4 + kFigureRowHeight}, {p.right, p.top + 4 + kFigureRowHeight});
+}
+
+}  // namespace
+
+std::string_view EventKindText(ReviewEvent::Kind kind) {
+  return kind == ReviewEvent::Kind::kDesaturation ? "Desaturation" : "Pulse event";
+}
+
+std::vector<ReviewEvent> MergeEvents(std::span<const Desaturation> desaturations,
+                                     std::span<const EventNode> pulseEvents) {
+  std::vector<ReviewEvent> events;
+  events.reserve(desaturations.size() + pulseEvents.size());
+  for (const Desaturation& d : desaturations) {
+    events.push_back(
+        {ReviewEvent::Kind::kDesaturation, d.startSecond, d.durationSeconds, d.depth, d.nadir});
+  }
+  for (const EventNode& p : pulseEvents) {
+    events.push_back({ReviewEvent::Kind::kPulse, p.nStart, p.nLength, p.nMax - p.nMin, p.nMin});
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ReviewEvent& a, const ReviewEvent& b) { return a.start < b.start; });
+  return events;
+}
+
+std::optional<int> SteppedEvent(std::span<const ReviewEvent> events, std::optional<int> current,
+                                int second, bool forward) {
+  const int count = static_cast<int>(events.size());
+  if (current) {
+    const int next = *current + (forward ? 1 : -1);
+    return next >= 0 && next < count ? std::optional<int>(next) : std::nullopt;
+  }
+  if (forward) {
+    for (int i = 0; i < count; ++i) {
+      if (events[static_cast<std::size_t>(i)].start > second) return i;
+    }
+    return std::nullopt;
+  }
+  for (int i = count - 1; i >= 0; --i) {
+    if (events[static_cast<std::size_t>(i)].start < second) return i;
+  }
+  return std::nullopt;
+}
+
+std::string ReadoutText(const ReviewNight& night, int second) {
+  std::string text = ClockText(night.clock, second) + " (+" + ElapsedText(second) + ")  ";
+  if (second < 0 || second >= night.Seconds()) return text + "no reading";
+  const SampleRecord& s = night.samples[static_cast<std::size_t>(second)];
+  const bool spo2 = IsValidSpo2(s.bySpo2);
+  const bool pr = IsValidPulseRate(s.byPulseRate);
+  if (!spo2 && !pr) return text + "no reading";
+  text += spo2 ? "SpO2 " + std::to_string(s.bySpo2) + " %" : "SpO2 no reading";
+  text += pr ? "  PR " + std::to_string(s.byPulseRate) + " bpm" : "  PR no reading";
+  return text;
+}
+
+std::string SpanText(const ReviewNight& night, TimeWindow window) {
+  const bool seconds = window.span < 600;
+  const auto at = [&](int second) {
+    return seconds ? ClockText(night.clock, second) : HourMinuteText(night.clock, second);
+  };
+  return at(window.first) + "\u2013" + at(window.End()) + " of " + DurationText(night.Seconds());
+}
+
+void DrawReviewPage(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene,
+                    ColumnSummaries& summaries) {
+  canvas.FillSolidRect(layout.draw, style::kReviewBackground);
+  if (scene.night.Seconds() <= 0 || layout.Columns() <= 0) return;
+  DrawHeader(canvas, layout, scene);
+  SummariseColumns(scene.night.samples, scene.window, layout.Columns(), summaries);
+  const PlotSpec plots[] = {
+      {layout.spo2Plot, scene.spo2Axis, summaries.spo2, style::kReviewSpo2Pen, "SpO2 (%)", true},
+      {layout.prPlot, scene.night.prAxis, summaries.pr, style::kReviewPrPen, "Pulse rate (bpm)",
+       false}};
+  if (layout.prPlot.Height() < 2) return;
+  for (const PlotSpec& plot : plots) DrawPlotGround(canvas, layout, scene, plot);
+  DrawTimeAxis(canvas, layout, scene);
+  for (const PlotSpec& plot : plots) DrawPlotCurve(canvas, plot);
+  DrawPointer(canvas, layout, scene);
+  DrawOverview(canvas, layout, scene, summaries);
+  DrawFigures(canvas, layout, scene);
+}
+
+}  // namespace nivarel::views

@@ -1,0 +1,199 @@
+#include "views/review_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "recording_canvas.h"
+#include "view_fixtures.h"
+#include "views/view_style.h"
+
+namespace nivarel::views {
+namespace {
+
+using testing::RecordingCanvas;
+using testing::StoreWithSamples;
+
+// A night of `count` seconds from 2010/05/28 22:00:00 with hand-made events.
+ReviewNight NightOf(const RecordingStore& store, int count, std::vector<ReviewEvent> events = {}) {
+  ReviewNight night;
+  night.samples = {store.g_Samples.data(), static_cast<std::size_t>(count)};
+  night.clock = ClockOf(night.samples);
+  night.events = std::move(events);
+  night.prAxis = PulseAxisFor(70, 70);
+  night.title = "ReportTitle";
+  return night;
+}
+
+struct Drawn {
+  RecordingCanvas canvas;
+  ReviewLayout layout;
+};
+
+void Draw(Drawn& drawn, const ReviewNight& night, TimeWindow window, ValueAxis spo2Axis,
+          std::optional<int> pointer = {}, std::optional<int> selected = {}) {
+  drawn.layout = LayOutReviewPage({0, 0, 1060, 700});
+  const ClinicalFigures visible{.validSeconds = 1800, .spo2Nadir = 83, .odi3 = 12.26};
+  ColumnSummaries summaries;
+  DrawReviewPage(drawn.canvas, drawn.layout, {night, window, spo2Axis, visible, pointer, selected},
+                 summaries);
+}
+
+std::vector<Point> PointsIn(const RecordingCanvas& canvas, const Pen& pen) {
+  std::vector<Point> points;
+  for (const auto* stroke : canvas.StrokesIn(pen.color)) {
+    points.insert(points.end(), stroke->points.begin(), stroke->points.end());
+  }
+  return points;
+}
+
+bool HasFill(const RecordingCanvas& canvas, const Rect& rect, Color color) {
+  return std::any_of(canvas.fills.begin(), canvas.fills.end(),
+                     [&](const auto& f) { return f.rect == rect && f.color == color; });
+}
+
+TEST(ReviewPage, MissingReadingsBreakTheCurveOverAGreyBandAndNeverDropToZero) {
+  auto store = StoreWithSamples(1000);
+  for (int s = 100; s < 200; ++s) store->g_Samples[static_cast<std::size_t>(s)].bySpo2 = 0;
+  for (int s = 600; s < 650; ++s) store->g_Samples[static_cast<std::size_t>(s)].bySpo2 = 127;
+  const ReviewNight night = NightOf(*store, 1000);
+  Drawn drawn;
+  const ValueAxis classic = Spo2AxisFor(Spo2AxisChoice::kClassic, 0);
+  Draw(drawn, night, {0, 1000}, classic);
+  const Rect& plot = drawn.layout.spo2Plot;
+
+  const auto curves = drawn.canvas.StrokesIn(style::kReviewSpo2Pen.color);
+  ASSERT_EQ(curves.size(), 3u);
+  const int row95 = ValueRow(classic, plot, 95);
+  for (const Point& p : PointsIn(drawn.canvas, style::kReviewSpo2Pen)) EXPECT_EQ(p.y, row95);
+  const TimeWindow window{0, 1000};
+  EXPECT_EQ(curves[0]->points.back().x, ColumnOfSecond(plot, window, 100) - 1);
+  EXPECT_EQ(curves[1]->points.front().x, ColumnOfSecond(plot, window, 200));
+  EXPECT_TRUE(HasFill(
+      drawn.canvas,
+      {ColumnOfSecond(plot, window, 100), plot.top, ColumnOfSecond(plot, window, 200), plot.bottom},
+      style::kMissingBand));
+  EXPECT_TRUE(HasFill(
+      drawn.canvas,
+      {ColumnOfSecond(plot, window, 600), plot.top, ColumnOfSecond(plot, window, 650), plot.bottom},
+      style::kMissingBand));
+  // The pulse rate was read throughout: one unbroken curve, no band on its plot.
+  EXPECT_EQ(drawn.canvas.StrokesIn(style::kReviewPrPen.color).size(), 1u);
+  for (const auto& fill : drawn.canvas.fills) {
+    if (fill.color == style::kMissingBand) {
+      EXPECT_NE(fill.rect.top, drawn.layout.prPlot.top);
+    }
+  }
+}
+
+TEST(ReviewPage, ASingleSecondsDipShowsAtTheWholeNightZoom) {
+  auto store = StoreWithSamples(29520);
+  store->g_Samples[17001].bySpo2 = 81;
+  const ReviewNight night = NightOf(*store, 29520);
+  Drawn drawn;
+  const ValueAxis axis = Spo2AxisFor(Spo2AxisChoice::kAutomatic, 81);
+  Draw(drawn, night, {0, 29520}, axis);
+  const std::vector<Point> points = PointsIn(drawn.canvas, style::kReviewSpo2Pen);
+  const auto lowest =
+      std::max_element(points.begin(), points.end(), [](Point a, Point b) { return a.y < b.y; });
+  ASSERT_NE(lowest, points.end());
+  EXPECT_EQ(lowest->y, ValueRow(axis, drawn.layout.spo2Plot, 81));
+  EXPECT_EQ(lowest->x, ColumnOfSecond(drawn.layout.spo2Plot, {0, 29520}, 17001));
+}
+
+TEST(ReviewPage, EventsAreShadedOnTheirPlotAndTheSelectedOneStandsOut) {
+  const auto store = StoreWithSamples(3600);
+  const ReviewNight night = NightOf(*store, 3600,
+                                    {{ReviewEvent::Kind::kDesaturation, 600, 30, 5, 90},
+                                     {ReviewEvent::Kind::kPulse, 900, 12, 15, 55},
+                                     {ReviewEvent::Kind::kDesaturation, 1500, 20, 4, 91}});
+  Drawn drawn;
+  const TimeWindow window{0, 3600};
+  Draw(drawn, night, window, {80, 100, 5}, std::nullopt, 2);
+  const ReviewLayout& l = drawn.layout;
+  const auto span = [&](const Rect& plot, int start, int duration) {
+    return Rect{ColumnOfSecond(plot, window, start), plot.top,
+                ColumnOfSecond(plot, window, start + duration), plot.bottom};
+  };
+  EXPECT_TRUE(HasFill(drawn.canvas, span(l.spo2Plot, 600, 30), style::kDesaturationShade));
+  EXPECT_TRUE(HasFill(drawn.canvas, span(l.spo2Plot, 1500, 20), style::kSelectedDesaturationShade));
+  EXPECT_TRUE(HasFill(drawn.canvas, span(l.prPlot, 900, 12), style::kPulseEventShade));
+  EXPECT_FALSE(HasFill(drawn.canvas, span(l.prPlot, 600, 30), style::kDesaturationShade));
+  // Desaturations are marked on the overview too.
+  int marks = 0;
+  for (const auto* stroke : drawn.canvas.StrokesIn(style::kOverviewEventPen.color)) {
+    marks += stroke->points.front().y == l.overview.top;
+  }
+  EXPECT_EQ(marks, 2);
+}
+
+TEST(ReviewPage, PointerHeaderAndFiguresTellWhatIsShown) {
+  auto store = StoreWithSamples(29520);
+  store->g_Samples[1000].bySpo2 = 93;
+  store->g_Samples[1000].byPulseRate = 64;
+  ReviewNight night = NightOf(*store, 29520);
+  night.figures.spo2Nadir = 79;
+  night.figures.validSeconds = 29520;
+  Drawn drawn;
+  Draw(drawn, night, {840, 1800}, {75, 100, 5}, 1000);
+  const auto& c = drawn.canvas;
+  EXPECT_EQ(c.TextsEqualTo("22:14\u201322:44 of 8 h 12 min").size(), 1u);
+  EXPECT_EQ(c.TextsEqualTo("ReportTitle").size(), 1u);
+  EXPECT_EQ(c.TextsEqualTo("22:16:40 (+0:16:40)  SpO2 93 %  PR 64 bpm").size(), 1u);
+  const int x = ColumnOfSecond(drawn.layout.spo2Plot, {840, 1800}, 1000);
+  EXPECT_EQ(c.StrokesIn(style::kPointerPen.color).size(), 2u);
+  for (const auto* line : c.StrokesIn(style::kPointerPen.color)) EXPECT_EQ(line->points[0].x, x);
+  for (const char* text : {"Whole night", "Visible span", "SpO2 nadir (%)", "ODI 3 % (/h)", "79",
+                           "83", "12.3", "30 min", "8 h 12 min"}) {
+    EXPECT_FALSE(c.TextsEqualTo(text).empty()) << text;
+  }
+  // Ticks every five minutes on the half hour shown, on whole clock minutes.
+  EXPECT_EQ(c.TextsEqualTo("22:15").size(), 1u);
+  EXPECT_EQ(c.TextsEqualTo("22:40").size(), 1u);
+}
+
+TEST(ReviewPage, AnEmptyRecordingDrawsOnlyTheBackground) {
+  const auto store = StoreWithSamples(0);
+  const ReviewNight night = NightOf(*store, 0);
+  Drawn drawn;
+  Draw(drawn, night, {0, 1}, {90, 100, 2});
+  EXPECT_EQ(drawn.canvas.fills.size(), 1u);
+  EXPECT_TRUE(drawn.canvas.strokes.empty());
+}
+
+TEST(ReviewReadout, ValuesOrNoReading) {
+  auto store = StoreWithSamples(10);
+  store->g_Samples[3].bySpo2 = 127;
+  store->g_Samples[4].bySpo2 = 0;
+  store->g_Samples[4].byPulseRate = 0;
+  store->g_Samples[5].byPulseRate = 255;
+  const ReviewNight night = NightOf(*store, 10);
+  EXPECT_EQ(ReadoutText(night, 2), "22:00:02 (+0:00:02)  SpO2 95 %  PR 70 bpm");
+  EXPECT_EQ(ReadoutText(night, 3), "22:00:03 (+0:00:03)  SpO2 no reading  PR 70 bpm");
+  EXPECT_EQ(ReadoutText(night, 4), "22:00:04 (+0:00:04)  no reading");
+  EXPECT_EQ(ReadoutText(night, 5), "22:00:05 (+0:00:05)  SpO2 95 %  PR no reading");
+  EXPECT_EQ(SpanText(night, {0, 10}), "22:00:00\u201322:00:10 of 10 s");
+}
+
+TEST(ReviewEvents, MergedByStartAndSteppedWithNAndP) {
+  const std::vector<Desaturation> desaturations = {{100, 20, 96, 91, 5, 0.0},
+                                                   {500, 15, 95, 91, 4, 0.0}};
+  const std::vector<EventNode> pulse = {{300, 9, 80, 66, 3}, {500, 8, 75, 60, 2}};
+  const std::vector<ReviewEvent> events = MergeEvents(desaturations, pulse);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0], (ReviewEvent{ReviewEvent::Kind::kDesaturation, 100, 20, 5, 91}));
+  EXPECT_EQ(events[1], (ReviewEvent{ReviewEvent::Kind::kPulse, 300, 9, 14, 66}));
+  EXPECT_EQ(events[2].kind, ReviewEvent::Kind::kDesaturation);
+  EXPECT_EQ(events[3].kind, ReviewEvent::Kind::kPulse);
+
+  EXPECT_EQ(SteppedEvent(events, std::nullopt, 200, true), 1);
+  EXPECT_EQ(SteppedEvent(events, std::nullopt, 200, false), 0);
+  EXPECT_EQ(SteppedEvent(events, std::nullopt, 100, false), std::nullopt);
+  EXPECT_EQ(SteppedEvent(events, std::nullopt, 500, true), std::nullopt);
+  EXPECT_EQ(SteppedEvent(events, 1, 0, true), 2);
+  EXPECT_EQ(SteppedEvent(events, 3, 0, true), std::nullopt);
+  EXPECT_EQ(SteppedEvent(events, 0, 0, false), std::nullopt);
+}
+
+}  // namespace
+}  // namespace nivarel::views
