@@ -20,6 +20,8 @@ inline constexpr IntSettingKey kPrLow{"PrLow", 60};
 inline constexpr IntSettingKey kDesaturationsEvent{"DesaturationsEvent", 4};
 inline constexpr IntSettingKey kPulseEvent{"PulseEvent", 6};
 inline constexpr IntSettingKey kUnitSetup{"UnitSetup", 0};
+// The review page's SpO2 axis: 0 automatic (from below the night's nadir), 1 classic 0-100.
+inline constexpr IntSettingKey kReviewSpo2Axis{"ReviewSpo2Axis", 0};
 
 inline constexpr const char* kDefaultComKey = "DefaultCOM";
 inline constexpr const char* kPortKey = "port";

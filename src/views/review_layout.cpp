@@ -11,7 +11,7 @@ namespace {
 constexpr int kHeaderHeight = 24;
 constexpr int kAxisLabelWidth = 48;
 constexpr int kRightMargin = 12;
-constexpr int kPlotGap = 10;
+constexpr int kPlotGap = 16;
 constexpr int kTimeAxisHeight = 32;
 constexpr int kOverviewHeight = 36;
 constexpr int kOverviewGap = 6;

@@ -202,10 +202,10 @@ void DrawHeader(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& s
   canvas.DrawText({spanLeft, h.top, h.right, h.bottom}, span, TextFormat::kVCenter);
 }
 
+// Short enough for a landscape sheet; the README says what each one is.
 constexpr std::array<std::string_view, 12> kFigureHeads = {
-    "Valid time",     "SpO2 nadir (%)",  "SpO2 mean (%)",    "SpO2 median (%)",
-    "T<90 (% valid)", "T<=88 (% valid)", "T<80 (% valid)",   "ODI 3 % (/h)",
-    "ODI 4 % (/h)",   "Pulse low (bpm)", "Pulse mean (bpm)", "Pulse high (bpm)"};
+    "Valid time", "SpO2 nadir %", "SpO2 mean %", "SpO2 med. %", "T<90 %",      "T<=88 %",
+    "T<80 %",     "ODI3 /h",      "ODI4 /h",     "PR low bpm",  "PR mean bpm", "PR high bpm"};
 
 std::array<std::string, 12> FigureCells(const ClinicalFigures& f) {
   return {DurationText(f.validSeconds),
@@ -240,8 +240,10 @@ void DrawFigures(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& 
   if (p.Height() < 3 * kFigureRowHeight) return;
   canvas.FillSolidRect(p, style::kWhite);
   canvas.SelectFont(style::kSmallBoldFont);
-  DrawFigureRow(canvas, p, p.top + 4, "Clinical figures", kFigureHeads);
+  canvas.DrawText({p.left + 8, p.top + 4, p.left + kFigureLabelWidth, p.top + 4 + kFigureRowHeight},
+                  "Clinical figures", TextFormat::kVCenter);
   canvas.SelectFont(style::kSmallFont);
+  DrawFigureRow(canvas, p, p.top + 4, "", kFigureHeads);
   const std::pair<std::string_view, const ClinicalFigures*> rows[] = {
       {"Whole night", &scene.night.figures}, {"Visible span", &scene.visible}};
   int top = p.top + 4 + kFigureRowHeight;

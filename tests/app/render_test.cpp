@@ -19,6 +19,7 @@
 #include "support/temp_dir.h"
 #include "views/analysis_page.h"
 #include "views/page_minimum.h"
+#include "views/review_layout.h"
 #include "views/trend_page.h"
 #include "views/view_style.h"
 
@@ -116,10 +117,37 @@ TEST(Render, AnalysisPngShowsTheSheetAndTheSummaryCurves) {
       HasColor(image, column, g.prTop + (180 - kPulse) * h / 140, style::kSummaryPrPen.color));
 }
 
+// A level night with a stretch of missing SpO2, rendered at a span and start of its own.
+TEST(Render, ReviewPngShowsTheRequestedSpanWithMissingReadingsAsABand) {
+  TempDir dir;
+  auto samples = MakeDemoRecording(1, 3000);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i].bySpo2 = i >= 1500 && i < 1600 ? 0 : kSpo2;
+    samples[i].byPulseRate = kPulse;
+  }
+  const auto input = dir / "gap.dat";
+  ASSERT_TRUE(WriteFileReplacing(input, EncodeDatFile(1, samples, "ReportTitle")));
+  const QImage image =
+      Render(dir, input, "review", {"--span", "600", "--at", "1200", "--size", "1280x800"});
+  ASSERT_EQ(image.size(), QSize(1280, 800));
+  const views::ReviewLayout l = views::LayOutReviewPage({0, 0, 1280, 800});
+  const views::TimeWindow window{1200, 600};
+  const views::ValueAxis axis = views::Spo2AxisFor(views::Spo2AxisChoice::kAutomatic, kSpo2);
+  const int row = views::ValueRow(axis, l.spo2Plot, kSpo2);
+  EXPECT_TRUE(HasColor(image, views::ColumnOfSecond(l.spo2Plot, window, 1300), row,
+                       style::kReviewSpo2Pen.color));
+  EXPECT_TRUE(
+      HasColor(image, views::ColumnOfSecond(l.spo2Plot, window, 1550), row, style::kMissingBand));
+  EXPECT_TRUE(HasColor(image, views::ColumnOfSecond(l.spo2Plot, window, 1700), row,
+                       style::kReviewSpo2Pen.color));
+  const views::Rect outline = views::OverviewWindowRect(l, 3000, window);
+  EXPECT_TRUE(HasColor(image, outline.left, (outline.top + outline.bottom) / 2, style::kBlack));
+}
+
 TEST(Render, PdfThroughThePaperPath) {
   TempDir dir;
   const auto input = WriteLevelRecording(dir, 3000);
-  for (const std::string view : {"trend", "table", "analysis"}) {
+  for (const std::string view : {"trend", "table", "analysis", "review"}) {
     const auto out = dir / (view + ".pdf");
     const auto result = RunProcess(
         {NIVAREL_CLI, "render", input.string(), "--view", view, "--out", out.string()}, dir.path());
@@ -128,6 +156,9 @@ TEST(Render, PdfThroughThePaperPath) {
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-") << view;
     EXPECT_NE(bytes.find("/Count 1"), std::string::npos) << view;
+    // The review page is wide and takes an A4 sheet in landscape.
+    const bool landscape = bytes.find("/MediaBox [0 0 842") != std::string::npos;
+    EXPECT_EQ(landscape, view == "review") << view;
   }
 }
 
@@ -196,6 +227,10 @@ TEST(Render, RefusesBadRequests) {
       {{input, "--view", "trend", "--size", "0x10", "--out", out}, 2},
       {{input, "--view", "trend", "--page", "2", "--out", out}, 2},  // one page at 1280 wide
       {{input, "--view", "analysis", "--page", "2", "--out", out}, 2},
+      {{input, "--view", "review", "--page", "2", "--out", out}, 2},
+      {{input, "--view", "trend", "--span", "600", "--out", out}, 2},
+      {{input, "--view", "review", "--span", "0", "--out", out}, 2},
+      {{input, "--view", "review", "--at", "1000", "--out", out}, 2},  // past the last second
       {{(dir / "missing.dat").string(), "--view", "trend", "--out", out}, 1},
   };
   for (const auto& c : cases) {

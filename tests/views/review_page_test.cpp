@@ -143,8 +143,8 @@ TEST(ReviewPage, PointerHeaderAndFiguresTellWhatIsShown) {
   const int x = ColumnOfSecond(drawn.layout.spo2Plot, {840, 1800}, 1000);
   EXPECT_EQ(c.StrokesIn(style::kPointerPen.color).size(), 2u);
   for (const auto* line : c.StrokesIn(style::kPointerPen.color)) EXPECT_EQ(line->points[0].x, x);
-  for (const char* text : {"Whole night", "Visible span", "SpO2 nadir (%)", "ODI 3 % (/h)", "79",
-                           "83", "12.3", "30 min", "8 h 12 min"}) {
+  for (const char* text : {"Whole night", "Visible span", "SpO2 nadir %", "ODI3 /h", "79", "83",
+                           "12.3", "30 min", "8 h 12 min"}) {
     EXPECT_FALSE(c.TextsEqualTo(text).empty()) << text;
   }
   // Ticks every five minutes on the half hour shown, on whole clock minutes.

@@ -18,6 +18,7 @@
 #include "store/saved_data.h"
 #include "views/analysis_page.h"
 #include "views/paging.h"
+#include "views/review_model.h"
 #include "views/table_page.h"
 #include "views/trend_page.h"
 
@@ -26,17 +27,21 @@ namespace {
 
 constexpr std::string_view kRenderUsage =
     "usage: nivarel-cli render FILE.dat --view trend|table|analysis [--page N] [--size WxH] "
-    "--out OUT.png|OUT.pdf\n";
+    "--out OUT.png|OUT.pdf\n"
+    "       nivarel-cli render FILE.dat --view review [--span SECONDS] [--at SECONDS] "
+    "[--size WxH] --out OUT.png|OUT.pdf\n";
 constexpr int kMaxImageSide = 16384;
 // A printer's usual unprintable border, a quarter inch.
 constexpr double kPaperMarginMm = 6.35;
 
-enum class View { kTrend, kTable, kAnalysis };
+enum class View { kTrend, kTable, kAnalysis, kReview };
 
 struct RenderRequest {
   std::string input;
   View view = View::kTrend;
   int page = 1;
+  int span = 0;  // review: seconds shown, 0 for the whole night
+  int at = 0;    // review: first second shown
   int width = 1280;
   int height = 800;
   std::string output;
@@ -77,11 +82,17 @@ std::optional<RenderRequest> ParseRequest(Arguments args) {
         request.view = View::kTable;
       } else if (name == "analysis") {
         request.view = View::kAnalysis;
+      } else if (name == "review") {
+        request.view = View::kReview;
       } else {
         return std::nullopt;
       }
     } else if (arg == "--page" && hasValue) {
       if (!ParseInt(args[++i], request.page) || request.page < 1) return std::nullopt;
+    } else if (arg == "--span" && hasValue) {
+      if (!ParseInt(args[++i], request.span) || request.span < 1) return std::nullopt;
+    } else if (arg == "--at" && hasValue) {
+      if (!ParseInt(args[++i], request.at) || request.at < 0) return std::nullopt;
     } else if (arg == "--size" && hasValue) {
       if (!ParseSize(args[++i], request.width, request.height)) return std::nullopt;
       request.sized = true;
@@ -97,6 +108,9 @@ std::optional<RenderRequest> ParseRequest(Arguments args) {
   if (request.input.empty() || !haveView || !(request.pdf || EndsWith(request.output, ".png"))) {
     return std::nullopt;
   }
+  // A page number belongs to the paged views, a span and a start to the review page.
+  const bool review = request.view == View::kReview;
+  if (review ? request.page != 1 : request.span != 0 || request.at != 0) return std::nullopt;
   return request;
 }
 
@@ -106,6 +120,14 @@ class PageDrawer {
   PageDrawer(const RenderRequest& request, const RecordingStore& store, const Settings& settings)
       : request_(request), store_(store), settings_(views::ReadPageSettings(settings)) {
     if (request.view == View::kAnalysis) ComputeStatistics(store, settings, results_);
+    if (request.view == View::kReview) {
+      const std::span<const SampleRecord> samples(store.g_Samples.data(),
+                                                  static_cast<std::size_t>(store.g_nSampleCount));
+      review_.emplace(
+          views::PrepareReviewNight(samples, settings.Read(kPulseEvent), views::ReviewTitle(store)),
+          views::ReadSpo2AxisChoice(settings));
+      review_->SetWindow({request.at, request.span > 0 ? request.span : store.g_nSampleCount});
+    }
   }
 
   void Draw(views::Canvas& canvas, const views::Rect& draw) {
@@ -128,6 +150,10 @@ class PageDrawer {
         views::DrawAnalysisPage(canvas, draw, request_.paper(), {store_, results_, settings_});
         pageCount_ = 1;
         break;
+      case View::kReview:
+        review_->Paint(canvas, draw);
+        pageCount_ = 1;
+        break;
     }
   }
 
@@ -139,6 +165,7 @@ class PageDrawer {
   const RecordingStore& store_;
   views::PageSettings settings_;
   AnalysisResults results_;
+  std::optional<views::ReviewModel> review_;
   int pageCount_ = 0;
 };
 
@@ -150,7 +177,10 @@ QPageLayout PdfPageLayout(const RenderRequest& request) {
     return QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                        QPageLayout::Portrait, QMarginsF());
   }
-  return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+  // The review page is wide: it takes its sheet in landscape.
+  const auto orientation =
+      request.view == View::kReview ? QPageLayout::Landscape : QPageLayout::Portrait;
+  return QPageLayout(QPageSize(QPageSize::A4), orientation,
                      QMarginsF(kPaperMarginMm, kPaperMarginMm, kPaperMarginMm, kPaperMarginMm),
                      QPageLayout::Millimeter);
 }
@@ -189,6 +219,11 @@ int RunRender(Arguments args, std::ostream&, std::ostream& err) {
   if (const auto message = OpenSavedData(*store, request->input, PatientFile::BesideProgram())) {
     ReportMessage(err, *message);
     return kFailed;
+  }
+  if (request->at > 0 && request->at >= store->g_nSampleCount) {
+    err << "second " << request->at << " is outside the recording's " << store->g_nSampleCount
+        << " seconds\n";
+    return kUsage;
   }
   store->g_nViewPage = request->page - 1;
   EnsureGuiApplication();

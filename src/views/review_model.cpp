@@ -1,0 +1,72 @@
+#include "views/review_model.h"
+
+#include <algorithm>
+
+namespace nivarel::views {
+
+Spo2AxisChoice ReadSpo2AxisChoice(const Settings& settings) {
+  return settings.Read(kReviewSpo2Axis) == static_cast<int>(Spo2AxisChoice::kClassic)
+             ? Spo2AxisChoice::kClassic
+             : Spo2AxisChoice::kAutomatic;
+}
+
+std::string ReviewTitle(const RecordingStore& store) {
+  const std::string name = FieldText(store.g_Patient.szName);
+  return name.empty() ? store.g_strReportTitle : store.g_strReportTitle + "   " + name;
+}
+
+ReviewModel::ReviewModel(ReviewNight night, Spo2AxisChoice axis)
+    : night_(std::move(night)),
+      spans_(ZoomSpans(night_.Seconds())),
+      window_{0, spans_.back()},
+      axis_(axis) {}
+
+void ReviewModel::SetWindow(TimeWindow window) {
+  window_ = ClampWindow(window, night_.Seconds());
+}
+
+void ReviewModel::ZoomToStep(int step, int anchor) {
+  const int last = static_cast<int>(spans_.size()) - 1;
+  const int span = spans_[static_cast<std::size_t>(std::clamp(step, 0, last))];
+  window_ = ZoomAround(window_, span, anchor, night_.Seconds());
+}
+
+void ReviewModel::SelectEvent(std::optional<int> index) {
+  const int count = static_cast<int>(night_.events.size());
+  selected_ = index && *index >= 0 && *index < count ? index : std::nullopt;
+  if (!selected_) return;
+  const ReviewEvent& e = night_.events[static_cast<std::size_t>(*selected_)];
+  window_ = WindowShowing(e.start, e.duration, spans_, night_.Seconds());
+}
+
+bool ReviewModel::StepEvent(bool forward) {
+  const std::optional<int> next =
+      SteppedEvent(night_.events, selected_, window_.first + window_.span / 2, forward);
+  if (next) SelectEvent(next);
+  return next.has_value();
+}
+
+bool ReviewModel::PointAt(std::optional<Point> at) {
+  const std::optional<int> second = at ? SecondUnder(layout_, window_, *at) : std::nullopt;
+  const bool changed = second != pointer_;
+  pointer_ = second;
+  return changed;
+}
+
+const ClinicalFigures& ReviewModel::VisibleFigures() {
+  if (figuresWindow_ != window_ && window_.End() <= night_.Seconds()) {
+    visible_ = ComputeClinicalFigures(night_.samples.subspan(
+        static_cast<std::size_t>(window_.first), static_cast<std::size_t>(window_.span)));
+    figuresWindow_ = window_;
+  }
+  return visible_;
+}
+
+void ReviewModel::Paint(Canvas& canvas, const Rect& draw) {
+  layout_ = LayOutReviewPage(draw);
+  const ClinicalFigures& visible = VisibleFigures();
+  DrawReviewPage(canvas, layout_, {night_, window_, Spo2Axis(), visible, pointer_, selected_},
+                 summaries_);
+}
+
+}  // namespace nivarel::views

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/recording_store.h"
+#include "store/settings.h"
+#include "views/review_page.h"
+
+namespace nivarel::views {
+
+// The SpO2 axis the settings file asks for; any value but 1 is automatic.
+Spo2AxisChoice ReadSpo2AxisChoice(const Settings& settings);
+
+// "ReportTitle   Name" of the recording on display, for the page's header.
+std::string ReviewTitle(const RecordingStore& store);
+
+// The review page without a window: the night, the window of seconds shown, the zoom, the
+// selected event and the pointer, and the layout of the last paint that mouse and keys work
+// against. The screen, the CLI and the night report paint through it.
+class ReviewModel {
+ public:
+  ReviewModel(ReviewNight night, Spo2AxisChoice axis);
+
+  const ReviewNight& night() const { return night_; }
+  TimeWindow window() const { return window_; }
+  const std::vector<int>& spans() const { return spans_; }
+  // The zoom step shown (an index into spans()).
+  int zoomStep() const { return ZoomStepOf(spans_, window_.span); }
+  std::optional<int> selectedEvent() const { return selected_; }
+  std::optional<int> pointer() const { return pointer_; }
+  Spo2AxisChoice axisChoice() const { return axis_; }
+  const ReviewLayout& layout() const { return layout_; }
+
+  // The moves: each keeps the window inside the night.
+  void SetWindow(TimeWindow window);
+  void ZoomToStep(int step, int anchor);
+  void ZoomToStep(int step) { ZoomToStep(step, window_.first + window_.span / 2); }
+  void ZoomIn(int anchor) { ZoomToStep(zoomStep() - 1, anchor); }
+  void ZoomOut(int anchor) { ZoomToStep(zoomStep() + 1, anchor); }
+  void ScrollBy(int seconds) { SetWindow({window_.first + seconds, window_.span}); }
+  void PageForward() { ScrollBy(window_.span); }
+  void PageBack() { ScrollBy(-window_.span); }
+  void GoHome() { SetWindow({0, window_.span}); }
+  void GoEnd() { SetWindow({night_.Seconds(), window_.span}); }
+  void CentreOn(int second) { SetWindow(CentredOn(second, window_.span, night_.Seconds())); }
+  // Selects an event and shows it whole, centred; nullopt clears the selection.
+  void SelectEvent(std::optional<int> index);
+  // N / P: returns whether there was an event to go to.
+  bool StepEvent(bool forward);
+  // The pointer at `at` of the last layout; returns whether the readout changed.
+  bool PointAt(std::optional<Point> at);
+  void SetAxisChoice(Spo2AxisChoice axis) { axis_ = axis; }
+  ValueAxis Spo2Axis() const { return Spo2AxisFor(axis_, night_.figures.spo2Nadir); }
+
+  // The clinical figures of the seconds shown, worked out again only when the window moves.
+  const ClinicalFigures& VisibleFigures();
+  // Lays the page out in `draw` and paints it.
+  void Paint(Canvas& canvas, const Rect& draw);
+
+ private:
+  ReviewNight night_;
+  std::vector<int> spans_;
+  TimeWindow window_;
+  Spo2AxisChoice axis_;
+  std::optional<int> selected_;
+  std::optional<int> pointer_;
+  ReviewLayout layout_;
+  ColumnSummaries summaries_;
+  std::optional<TimeWindow> figuresWindow_;
+  ClinicalFigures visible_;
+};
+
+}  // namespace nivarel::views

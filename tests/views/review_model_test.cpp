@@ -1,0 +1,105 @@
+#include "views/review_model.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_canvas.h"
+#include "view_fixtures.h"
+
+namespace nivarel::views {
+namespace {
+
+using testing::RecordingCanvas;
+using testing::StoreWithSamples;
+
+constexpr int kNight = 8 * 3600 + 12 * 60;
+
+ReviewNight NightWithEvents(const RecordingStore& store) {
+  ReviewNight night;
+  night.samples = {store.g_Samples.data(), static_cast<std::size_t>(kNight)};
+  night.clock = ClockOf(night.samples);
+  night.events = {{ReviewEvent::Kind::kDesaturation, 3000, 40, 5, 90},
+                  {ReviewEvent::Kind::kPulse, 9000, 10, 12, 58},
+                  {ReviewEvent::Kind::kDesaturation, 20000, 25, 4, 91}};
+  night.figures.spo2Nadir = 84;
+  return night;
+}
+
+TEST(ReviewModelTest, OpensOnTheWholeNightAndZoomsStepByStepAroundAnAnchor) {
+  const auto store = StoreWithSamples(kNight);
+  ReviewModel model(NightWithEvents(*store), Spo2AxisChoice::kAutomatic);
+  EXPECT_EQ(model.window(), (TimeWindow{0, kNight}));
+  EXPECT_EQ(model.zoomStep(), 7);
+  model.ZoomIn(kNight / 2);
+  EXPECT_EQ(model.window().span, 14400);
+  for (int i = 0; i < 10; ++i) model.ZoomIn(10000);
+  EXPECT_EQ(model.window().span, 120);
+  EXPECT_EQ(model.zoomStep(), 0);
+  EXPECT_LE(model.window().first, 10000);
+  EXPECT_GT(model.window().End(), 10000);
+  for (int i = 0; i < 10; ++i) model.ZoomOut(10000);
+  EXPECT_EQ(model.window(), (TimeWindow{0, kNight}));
+}
+
+TEST(ReviewModelTest, PagesHomeAndEndStayInsideTheNight) {
+  const auto store = StoreWithSamples(kNight);
+  ReviewModel model(NightWithEvents(*store), Spo2AxisChoice::kAutomatic);
+  model.ZoomToStep(3, 0);
+  EXPECT_EQ(model.window(), (TimeWindow{0, 1800}));
+  model.PageForward();
+  EXPECT_EQ(model.window(), (TimeWindow{1800, 1800}));
+  model.PageBack();
+  model.PageBack();
+  EXPECT_EQ(model.window(), (TimeWindow{0, 1800}));
+  model.GoEnd();
+  EXPECT_EQ(model.window(), (TimeWindow{kNight - 1800, 1800}));
+  model.PageForward();
+  EXPECT_EQ(model.window(), (TimeWindow{kNight - 1800, 1800}));
+  model.GoHome();
+  EXPECT_EQ(model.window().first, 0);
+  model.CentreOn(10000);
+  EXPECT_EQ(model.window(), (TimeWindow{9100, 1800}));
+}
+
+TEST(ReviewModelTest, EventsAreSelectedCentredWholeAndSteppedThrough) {
+  const auto store = StoreWithSamples(kNight);
+  ReviewModel model(NightWithEvents(*store), Spo2AxisChoice::kAutomatic);
+  model.SelectEvent(1);
+  EXPECT_EQ(model.selectedEvent(), 1);
+  EXPECT_EQ(model.window(), (TimeWindow{8945, 120}));
+  EXPECT_TRUE(model.StepEvent(true));
+  EXPECT_EQ(model.selectedEvent(), 2);
+  EXPECT_EQ(model.window(), (TimeWindow{19952, 120}));
+  EXPECT_FALSE(model.StepEvent(true));
+  EXPECT_EQ(model.selectedEvent(), 2);
+  model.SelectEvent(std::nullopt);
+  model.GoHome();
+  EXPECT_TRUE(model.StepEvent(true));
+  EXPECT_EQ(model.selectedEvent(), 0);
+  model.SelectEvent(7);
+  EXPECT_EQ(model.selectedEvent(), std::nullopt);
+}
+
+TEST(ReviewModelTest, ThePointerAndTheVisibleFiguresFollowTheWindow) {
+  auto store = StoreWithSamples(kNight);
+  store->g_Samples[100].bySpo2 = 88;
+  ReviewModel model(NightWithEvents(*store), Spo2AxisChoice::kAutomatic);
+  model.ZoomToStep(0, 0);
+  RecordingCanvas canvas;
+  model.Paint(canvas, {0, 0, 1000, 700});
+  const ReviewLayout& l = model.layout();
+  EXPECT_TRUE(model.PointAt(Point{l.spo2Plot.left, l.spo2Plot.top + 3}));
+  EXPECT_EQ(model.pointer(), 0);
+  EXPECT_FALSE(model.PointAt(Point{l.spo2Plot.left, l.spo2Plot.top + 4}));
+  EXPECT_TRUE(model.PointAt(std::nullopt));
+  EXPECT_EQ(model.VisibleFigures().spo2Nadir, 95);  // one lone second is no nadir
+  EXPECT_EQ(model.VisibleFigures().validSeconds, 120);
+  model.ZoomToStep(7, 0);
+  EXPECT_EQ(model.VisibleFigures().validSeconds, kNight);
+
+  EXPECT_EQ(model.Spo2Axis(), (ValueAxis{80, 100, 5}));
+  model.SetAxisChoice(Spo2AxisChoice::kClassic);
+  EXPECT_EQ(model.Spo2Axis(), (ValueAxis{0, 100, 20}));
+}
+
+}  // namespace
+}  // namespace nivarel::views
