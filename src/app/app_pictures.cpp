@@ -135,6 +135,14 @@ QIcon ToolbarIcon(CommandId id) {
       return Button([](QPainter& p) { Arrow(p, true); });
     case ID_PAGE_DOWN:
       return Button([](QPainter& p) { Arrow(p, false); });
+    case ID_MODE_REVIEW:
+      return Button([](QPainter& p) {
+        DrawPulseWave(p, QRectF(1, 4, 11, 6), kPulseRed, 1.2);
+        p.setPen(QPen(kDeepBlue, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(7.5, 6.5, 6, 6));
+        p.drawLine(QPointF(12.5, 11.5), QPointF(15.5, 15.5));
+      });
     case ID_APP_ABOUT:
       return Button([](QPainter& p) {
         p.setPen(Qt::NoPen);

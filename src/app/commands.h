@@ -22,6 +22,7 @@ enum CommandId : int {
   ID_UNIT_SETUP = 32817,
   ID_EVENT_TIME_REPORT = 32818,
   ID_EXPORT_NIGHT_REPORT = 32830,
+  ID_MODE_REVIEW = 32831,
   ID_FILE_NEW = 57600,
   ID_FILE_PRINT = 57607,
   ID_FILE_PRINT_PREVIEW = 57609,
@@ -32,5 +33,6 @@ enum CommandId : int {
 // The display modes of the main frame (`m_nMode`).
 inline constexpr int kNoMode = 0;
 inline constexpr int kTrendMode = 1;
+inline constexpr int kReviewMode = 4;  // ours: after the Table (2) and Analysis (3) modes
 
 }  // namespace nivarel::app

@@ -16,6 +16,7 @@
 #include "app/other_id_dialog.h"
 #include "app/patient_info_dialog.h"
 #include "app/progress_dialog.h"
+#include "app/review_view.h"
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "app/user_messages.h"
@@ -49,6 +50,7 @@ constexpr CommandText kCommandTexts[] = {
     {ID_PATIENT_TITLE, "Edit patient title \npatient title"},
     {ID_MODE_TREND, "Trend\nTrend"},
     {ID_MODE_TABLE, "Table\nTable"},
+    {ID_MODE_REVIEW, "Review the night: zoom, overview, event list\nReview"},
     {ID_ROLL_STEP, "Roll Step\nRoll Step"},
     {ID_APP_ABOUT, "About\nAbout"},
     {ID_PAGE_UP, "PageUp\nPageUp"},
@@ -141,6 +143,8 @@ void CMainFrame::CreateActions() {
   command(ID_MODE_TREND, "Trend", &CMainFrame::ShowTrend);
   command(ID_MODE_TABLE, "Table", &CMainFrame::ShowTable);
   command(ID_MODE_ANALYSIS, "Analysis", &CMainFrame::ShowAnalysis);
+  command(ID_MODE_REVIEW, "Review\tCtrl+R", &CMainFrame::ShowReview)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   command(ID_ROLL_STEP, "Roll Step", &CMainFrame::OnRollStep);
   command(ID_ANALYSIS_SETUP, "Analysis Setup", &CMainFrame::OnAnalysisSetup);
   command(ID_UNIT_SETUP, "Unit Setup", &CMainFrame::OnUnitSetup);
@@ -164,7 +168,7 @@ void CMainFrame::CreateMenus() {
                ID_EVENT_TIME_REPORT, ID_FILE_CLOSE_RECORDING, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT,
                ID_APP_EXIT, ID_EXPORT_NIGHT_REPORT});
   add("Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE});
-  add("Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS});
+  add("Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS, ID_MODE_REVIEW});
   add("Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
   add("About(&A)", {ID_APP_ABOUT});
 }
@@ -177,7 +181,9 @@ void CMainFrame::CreateToolBar() {
     bar->addAction(actions_.at(id));
   }
   bar->addSeparator();
-  for (CommandId id : {ID_PAGE_UP, ID_PAGE_DOWN, ID_APP_ABOUT}) bar->addAction(actions_.at(id));
+  for (CommandId id : {ID_PAGE_UP, ID_PAGE_DOWN, ID_MODE_REVIEW, ID_APP_ABOUT}) {
+    bar->addAction(actions_.at(id));
+  }
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -200,9 +206,13 @@ void CMainFrame::UpdateCommandStates() {
   }
   actions_.at(ID_EXPORT_NIGHT_REPORT)->setEnabled(data);
   actions_.at(ID_OPEN_OTHER_ID)->setEnabled(m_bNoIdList == 0);
-  actions_.at(ID_MODE_TREND)->setEnabled(m_nMode == kTableMode || m_nMode == kAnalysisMode);
-  actions_.at(ID_MODE_TABLE)->setEnabled(m_nMode == kTrendMode || m_nMode == kAnalysisMode);
+  const bool review = m_nMode == kReviewMode;
+  actions_.at(ID_MODE_TREND)
+      ->setEnabled(m_nMode == kTableMode || m_nMode == kAnalysisMode || review);
+  actions_.at(ID_MODE_TABLE)
+      ->setEnabled(m_nMode == kTrendMode || m_nMode == kAnalysisMode || review);
   actions_.at(ID_MODE_ANALYSIS)->setEnabled(m_nMode != kNoMode);
+  actions_.at(ID_MODE_REVIEW)->setEnabled(m_nMode != kNoMode && !review);
   const bool view = activeView() != nullptr;
   for (CommandId id :
        {ID_PAGE_UP, ID_PAGE_DOWN, ID_ROLL_STEP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
@@ -218,12 +228,17 @@ void CMainFrame::OnPageInfo(int page, int pageCount) {
 // Closes the view on display and opens the one of `mode` on the store's recording.
 void CMainFrame::ShowView(int mode) {
   client_->SetView(nullptr);
+  setWindowTitle(StringText(kTitleString, "Nivarel"));
   store_.g_nViewPage = 0;
   QWidget* view = nullptr;
   if (mode == kTrendMode) {
     auto* trend = new COximTrendView(store_, settings_);
     connect(trend, &COximTrendView::pageInfo, this, &CMainFrame::OnPageInfo);
     view = trend;
+  } else if (mode == kReviewMode) {
+    auto* review = new CReviewView(store_, settings_);
+    connect(review, &CReviewView::spanInfo, this, &CMainFrame::OnSpanInfo);
+    view = review;
   } else {
     auto* table = new COximTableView(store_, settings_, m_nMode, results_);
     connect(table, &COximTableView::pageInfo, this, &CMainFrame::OnPageInfo);
@@ -234,11 +249,24 @@ void CMainFrame::ShowView(int mode) {
   if (isVisible()) setWindowState(windowState() | Qt::WindowMaximized);
   store_.g_nViewPage = 0;
   OnPageInfo(0, 0);
+  if (auto* review = qobject_cast<CReviewView*>(view)) {
+    OnSpanInfo(review->spanText());
+    review->canvas()->setFocus();
+  }
   UpdateCommandStates();
 }
 
 void CMainFrame::ShowTrend() {
   ShowView(kTrendMode);
+}
+
+void CMainFrame::ShowReview() {
+  ShowView(kReviewMode);
+}
+
+void CMainFrame::OnSpanInfo(const QString& span) {
+  pageLabel_->setText(span);
+  setWindowTitle(span + " \u2014 " + StringText(kTitleString, "Nivarel"));
 }
 
 void CMainFrame::ShowTable() {
@@ -252,6 +280,7 @@ void CMainFrame::ShowAnalysis() {
 
 void CMainFrame::CloseRecording() {
   client_->SetView(nullptr);
+  setWindowTitle(StringText(kTitleString, "Nivarel"));
   m_bNoIdList = 1;
   m_bNoData = 1;
   m_nMode = kNoMode;
@@ -363,6 +392,7 @@ template <typename Command>
 void CMainFrame::OnActiveView(Command command) {
   if (auto* trend = qobject_cast<COximTrendView*>(activeView())) command(*trend);
   if (auto* table = qobject_cast<COximTableView*>(activeView())) command(*table);
+  if (auto* review = qobject_cast<CReviewView*>(activeView())) command(*review);
 }
 
 void CMainFrame::OnPageUp() {

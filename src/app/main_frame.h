@@ -34,7 +34,7 @@ class CMainFrame : public QMainWindow {
   ~CMainFrame() override;
 
   // Display state, read and set by the capture dialog and the file commands.
-  int m_nMode = kNoMode;  // 0 none, 1 Trend, 2 Table, 3 Analysis
+  int m_nMode = kNoMode;  // 0 none, 1 Trend, 2 Table, 3 Analysis, 4 Review
   int m_bNoData = 1;      // 1: no recording on display
   int m_bNoIdList = 1;    // 1: no list of downloaded IDs
 
@@ -44,6 +44,7 @@ class CMainFrame : public QMainWindow {
   void ShowTrend();
   void ShowTable();
   void ShowAnalysis();
+  void ShowReview();
   void CloseRecording();
 
   // File commands.
@@ -78,6 +79,8 @@ class CMainFrame : public QMainWindow {
   // The page indicator: "Page:<page + 1>/<count>" when count > 0, else "Page:".
   void OnPageInfo(int page, int pageCount);
   QString pageText() const { return pageLabel_->text(); }
+  // The Review page's span ("22:14–22:44 of 8 h 12 min") in the status bar and the title.
+  void OnSpanInfo(const QString& span);
 
   // Applies the command states of the current display state (also done whenever a menu opens).
   void UpdateCommandStates();

@@ -14,6 +14,11 @@ ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, int pulseT
   // classic scan is given a fall no SpO2 can make.
   constexpr int kNoFall = 256;
   DetectEvents(samples, kNoFall, pulseThreshold, pulse);
+  // A pulse event's change is read from the rate the second before it to its lowest, so that
+  // the list shows the fall rather than the spread inside the event.
+  for (EventNode& e : pulse.prEvents) {
+    if (e.nStart > 0) e.nMax = samples[static_cast<std::size_t>(e.nStart - 1)].byPulseRate;
+  }
   const std::vector<Desaturation> desaturations = FindDesaturations(samples);
   night.events = MergeEvents(desaturations, pulse.prEvents);
   night.prAxis = PulseAxisFor(night.figures.prMin, night.figures.prMax);

@@ -182,7 +182,8 @@ void DrawPointer(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& 
   canvas.Line({x, layout.prPlot.top}, {x, layout.prPlot.bottom});
   const std::string text = ReadoutText(scene.night, *scene.pointer);
   canvas.SelectFont(style::kSmallFont);
-  const int width = canvas.Metrics().aveCharWidth * static_cast<int>(text.size()) + 12;
+  // Digits and capitals run wider than the average character.
+  const int width = canvas.Metrics().aveCharWidth * static_cast<int>(text.size()) * 5 / 4 + 12;
   const int left = x + 6 + width <= layout.spo2Plot.right ? x + 6 : x - 6 - width;
   const Rect box{left, layout.spo2Plot.top + 20, left + width,
                  layout.spo2Plot.top + 20 + kReadoutHeight};

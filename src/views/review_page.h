@@ -22,7 +22,7 @@ struct ReviewEvent {
   Kind kind = Kind::kDesaturation;
   int start = 0;     // second of the recording
   int duration = 0;  // seconds
-  int change = 0;    // depth of a desaturation, fall of the pulse rate
+  int change = 0;    // depth of a desaturation; fall of the pulse rate (`nMax` - `nMin`)
   int lowest = 0;    // nadir of a desaturation, lowest pulse rate
 
   friend bool operator==(const ReviewEvent&, const ReviewEvent&) = default;

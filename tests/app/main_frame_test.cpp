@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "app/main_frame.h"
+#include "app/review_view.h"
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "demo_recording.h"
@@ -135,6 +137,31 @@ TEST_F(MainFrameTest, EachModeShowsItsViewAndCloseEmptiesTheWindow) {
   EXPECT_EQ(frame.pageText(), "Page:");
   EXPECT_EQ(States(), MenuStates{});
   EXPECT_EQ(store.g_nSampleCount, 5000) << "Close keeps the store";
+}
+
+TEST_F(MainFrameTest, ReviewModeShowsItsSpanInTheStatusBarAndTitle) {
+  EXPECT_FALSE(frame.action(ID_MODE_REVIEW)->isEnabled());
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  EXPECT_EQ(frame.action(ID_MODE_REVIEW)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+  frame.action(ID_MODE_REVIEW)->trigger();
+  EXPECT_EQ(frame.m_nMode, kReviewMode);
+  auto* review = qobject_cast<CReviewView*>(frame.activeView());
+  ASSERT_NE(review, nullptr);
+  EXPECT_FALSE(frame.action(ID_MODE_REVIEW)->isEnabled());
+  EXPECT_EQ(States(), (MenuStates{true, true, true, true, true, false, true, true, true}));
+  const QString whole = QString::fromUtf8("22:00\u201323:23 of 1 h 23 min");
+  EXPECT_EQ(frame.pageText(), whole);
+  EXPECT_EQ(frame.windowTitle(), whole + QString::fromUtf8(" \u2014 Nivarel"));
+  // Page Up and Down of the toolbar move the review page by its span.
+  review->zoomBox()->setCurrentIndex(3);
+  frame.action(ID_PAGE_UP)->trigger();
+  EXPECT_EQ(review->model().window(), (views::TimeWindow{0, 1800}));
+  frame.action(ID_PAGE_DOWN)->trigger();
+  EXPECT_EQ(review->model().window(), (views::TimeWindow{1800, 1800}));
+  EXPECT_EQ(frame.pageText(), QString::fromUtf8("22:30\u201323:00 of 1 h 23 min"));
+  frame.action(ID_MODE_TREND)->trigger();
+  EXPECT_EQ(frame.windowTitle(), "Nivarel");
+  EXPECT_TRUE(frame.action(ID_MODE_REVIEW)->isEnabled());
 }
 
 TEST_F(MainFrameTest, PageIndicator) {

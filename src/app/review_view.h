@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+
+#include "app/qt_canvas.h"
+#include "app/view_printing.h"
+#include "store/recording_store.h"
+#include "store/settings.h"
+#include "views/review_model.h"
+
+class QComboBox;
+class QScrollBar;
+class QTableWidget;
+
+namespace nivarel::app {
+
+class ReviewCanvas;
+
+// The Review page: the night's SpO2 and pulse rate over one time axis at a chosen zoom, the
+// overview strip, a scroll bar, the event list beside the page and the clinical figures. It is a
+// main window of its own inside the viewer's, so that the event list can dock beside it and the
+// zoom box sit in its toolbar.
+class CReviewView : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  CReviewView(RecordingStore& store, const Settings& settings, QWidget* parent = nullptr);
+  ~CReviewView() override;
+
+  // Commands the main window routes to the active view.
+  void OnPageUp() {
+    Move([this] { model_->PageBack(); });
+  }
+  void OnPageDown() {
+    Move([this] { model_->PageForward(); });
+  }
+  void OnRollStep() {}
+  void OnFilePrint(PrintMode mode = PrintMode::kWithDialog);
+  void OnFilePrintPreview();
+
+  // The keys of the page: zoom, moves, events and "Go to time". Returns whether it took the key.
+  bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+  // Ctrl+wheel zooms around the second under `at` (a canvas point); the wheel alone scrolls.
+  void Wheel(QPoint at, int angle, Qt::KeyboardModifiers modifiers);
+  // Asks for a clock or elapsed time and centres it.
+  void OnGoToTime();
+  void SelectEvent(int index);
+  void CentreOn(int second);
+  void SetAxisChoice(views::Spo2AxisChoice choice);
+  // Centres the time a user typed ("23:30", "+1:30"); false when the recording has no such time.
+  bool GoToTime(const QString& text);
+
+  const views::ReviewModel& model() const { return *model_; }
+  views::ReviewModel& model() { return *model_; }
+  ReviewCanvas* canvas() const { return canvas_; }
+  QScrollBar* scrollBar() const { return scrollBar_; }
+  QComboBox* zoomBox() const { return zoomBox_; }
+  QComboBox* axisBox() const { return axisBox_; }
+  QTableWidget* eventList() const { return eventList_; }
+  // "22:14–22:44 of 8 h 12 min"
+  QString spanText() const;
+
+ protected:
+  // N, P and F3 step through the events from the event list too.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ signals:
+  // What the page shows changed: the span text for the title and the status bar.
+  void spanInfo(const QString& text);
+
+ private:
+  template <typename Change>
+  void Move(Change change) {
+    change();
+    Moved();
+  }
+  void Moved();
+  void BuildToolBar();
+  void BuildEventList();
+  void SyncControls();
+  PagePainter PaperPainter();
+
+  const Settings& settings_;
+  std::unique_ptr<views::ReviewModel> model_;
+  ReviewCanvas* canvas_ = nullptr;
+  QScrollBar* scrollBar_ = nullptr;
+  QComboBox* zoomBox_ = nullptr;
+  QComboBox* axisBox_ = nullptr;
+  QTableWidget* eventList_ = nullptr;
+  bool syncing_ = false;
+};
+
+// The painted page: back buffer, pointer readout and the overview strip's clicks and drags.
+class ReviewCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ReviewCanvas(CReviewView& view);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  // A click or drag in the overview centres the window there.
+  bool MoveByOverview(QPoint at);
+
+  CReviewView& view_;
+  bool draggingOverview_ = false;
+  QtFontBook fonts_;
+  QImage backBuffer_;
+};
+
+}  // namespace nivarel::app

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QWheelEvent>
+
+#include "app/review_view.h"
+#include "demo_recording.h"
+#include "support/temp_dir.h"
+
+namespace nivarel::app {
+namespace {
+
+constexpr int kNight = 4 * 3600;
+
+// Four hours at 96 % and 70 bpm with a desaturation to 86 % for 30 s every 20 minutes from
+// 00:10, and a fall of the pulse rate to 50 bpm for 12 s every 30 minutes from 00:15.
+std::unique_ptr<RecordingStore> NightWithEvents() {
+  auto store = std::make_unique<RecordingStore>();
+  auto samples = MakeDemoRecording(1, kNight, {2010, 5, 28, 0, 0, 0});
+  for (int i = 0; i < kNight; ++i) {
+    SampleRecord& s = samples[static_cast<std::size_t>(i)];
+    s.bySpo2 = i >= 600 && (i - 600) % 1200 < 30 ? 86 : 96;
+    s.byPulseRate = i >= 900 && (i - 900) % 1800 < 12 ? 50 : 70;
+  }
+  store->ReplaceSamples(samples);
+  return store;
+}
+
+class ReviewViewTest : public ::testing::Test {
+ protected:
+  ReviewViewTest() {
+    view.resize(1400, 900);
+    QObject::connect(&view, &CReviewView::spanInfo,
+                     [this](const QString& s) { spans.push_back(s); });
+    view.show();
+    view.canvas()->grab();  // one paint lays the page out
+  }
+
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget* to = nullptr) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(to ? to : view.canvas(), &event);
+  }
+
+  void Wheel(QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(at, view.canvas()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.canvas(), &event);
+  }
+
+  void Click(QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, view.canvas()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.canvas(), &press);
+  }
+
+  views::TimeWindow Window() const { return view.model().window(); }
+
+  testing::TempDir dir;
+  Settings settings{dir / "Nivarel.ini"};
+  std::unique_ptr<RecordingStore> store = NightWithEvents();
+  CReviewView view{*store, settings};
+  std::vector<QString> spans;
+};
+
+TEST_F(ReviewViewTest, OpensOnTheWholeNightWithItsEventsListed) {
+  EXPECT_EQ(Window(), (views::TimeWindow{0, kNight}));
+  EXPECT_EQ(view.zoomBox()->currentText(), "Whole night");
+  EXPECT_EQ(view.zoomBox()->count(), 7);  // 2 min .. 2 h, then the four hours
+  EXPECT_EQ(view.zoomBox()->itemText(0), "2 min");
+  QTableWidget& list = *view.eventList();
+  // 12 desaturations and 8 pulse events, by time.
+  ASSERT_EQ(list.rowCount(), 20);
+  EXPECT_EQ(list.item(0, 1)->text(), "Desaturation");
+  EXPECT_EQ(list.item(1, 1)->text(), "Pulse event");
+  EXPECT_EQ(list.item(0, 2)->text().toInt(), 30);
+  EXPECT_EQ(list.item(0, 3)->text().toInt(), 10);
+  EXPECT_EQ(list.item(0, 4)->text().toInt(), 86);
+  EXPECT_EQ(view.spanText(), QString::fromUtf8("00:00\u201304:00 of 4 h"));
+}
+
+TEST_F(ReviewViewTest, ZoomKeysStepThroughTheZoomsAndHomeEndAndPagesMove) {
+  Key(Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(Window().span, kNight) << "no zoom beyond the whole night";
+  Key(Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_EQ(Window(), (views::TimeWindow{3600, 7200}));
+  EXPECT_EQ(view.zoomBox()->currentText(), "2 h");
+  Key(Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_EQ(Window(), (views::TimeWindow{5400, 3600}));
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Window(), (views::TimeWindow{0, 3600}));
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Window(), (views::TimeWindow{3600, 3600}));
+  EXPECT_EQ(view.scrollBar()->value(), 3600);
+  EXPECT_EQ(view.scrollBar()->pageStep(), 3600);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Window().first, 3960);
+  Key(Qt::Key_End);
+  EXPECT_EQ(Window(), (views::TimeWindow{kNight - 3600, 3600}));
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(Window(), (views::TimeWindow{kNight - 7200, 3600}));
+  ASSERT_FALSE(spans.empty());
+  EXPECT_EQ(spans.back(), QString::fromUtf8("02:00\u201303:00 of 4 h"));
+}
+
+TEST_F(ReviewViewTest, CtrlWheelZoomsAroundThePointerAndTheWheelScrolls) {
+  const views::ReviewLayout& l = view.model().layout();
+  const QPoint quarter(l.spo2Plot.left + l.Columns() / 4, l.spo2Plot.top + 20);
+  const int under = *views::SecondUnder(l, Window(), {quarter.x(), quarter.y()});
+  Wheel(quarter, 120, Qt::ControlModifier);
+  EXPECT_EQ(Window().span, 7200);
+  view.canvas()->grab();
+  const int after =
+      *views::SecondUnder(view.model().layout(), Window(), {quarter.x(), quarter.y()});
+  EXPECT_NEAR(after, under, 8) << "the second under the pointer stays under it";
+  const int first = Window().first;
+  Wheel(quarter, -120, Qt::NoModifier);
+  EXPECT_EQ(Window().first, first + 720);
+  Wheel(quarter, -120, Qt::ControlModifier);
+  EXPECT_EQ(Window().span, kNight);
+}
+
+TEST_F(ReviewViewTest, NAndPAndF3StepThroughEventsAndTheListFollows) {
+  Key(Qt::Key_N);
+  EXPECT_EQ(view.model().selectedEvent(), 10) << "the first event after the middle of the night";
+  view.SelectEvent(-1);
+  view.zoomBox()->setCurrentIndex(0);
+  Key(Qt::Key_Home);
+  Key(Qt::Key_N);
+  ASSERT_EQ(view.model().selectedEvent(), 0);
+  const views::ReviewEvent& first = view.model().night().events[0];
+  EXPECT_EQ(first.start, 600);
+  EXPECT_LE(Window().first, first.start);
+  EXPECT_GE(Window().End(), first.start + first.duration);
+  EXPECT_EQ(Window().span, 120);
+  EXPECT_EQ(view.eventList()->currentRow(), 0);
+  Key(Qt::Key_F3);
+  EXPECT_EQ(view.model().selectedEvent(), 1);
+  Key(Qt::Key_N, Qt::NoModifier, view.eventList());
+  EXPECT_EQ(view.model().selectedEvent(), 2);
+  EXPECT_EQ(view.eventList()->currentRow(), 2);
+  Key(Qt::Key_F3, Qt::ShiftModifier);
+  Key(Qt::Key_P);
+  EXPECT_EQ(view.model().selectedEvent(), 0);
+  Key(Qt::Key_P);
+  EXPECT_EQ(view.model().selectedEvent(), 0) << "nothing before the first";
+}
+
+TEST_F(ReviewViewTest, TheListSortsByItsColumnsAndAClickCentresTheEvent) {
+  QTableWidget& list = *view.eventList();
+  list.horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
+  EXPECT_EQ(list.item(0, 2)->text(), "30");
+  EXPECT_EQ(list.item(19, 2)->text(), "12");
+  list.sortByColumn(0, Qt::DescendingOrder);
+  EXPECT_EQ(list.item(0, 0)->text(), "03:50:00");
+  list.setCurrentCell(3, 0);
+  const int index = list.item(3, 0)->data(Qt::UserRole + 1).toInt();
+  EXPECT_EQ(view.model().selectedEvent(), index);
+  const views::ReviewEvent& e = view.model().night().events[static_cast<std::size_t>(index)];
+  EXPECT_NEAR(Window().first + Window().span / 2, e.start + e.duration / 2, 1);
+  EXPECT_LE(Window().first, e.start);
+  EXPECT_GE(Window().End(), e.start + e.duration);
+}
+
+TEST_F(ReviewViewTest, OverviewScrollBarAndZoomBoxMoveTheWindow) {
+  view.zoomBox()->setCurrentIndex(3);  // 30 min
+  EXPECT_EQ(Window().span, 1800);
+  const views::ReviewLayout& l = view.model().layout();
+  Click({l.overview.left + l.overview.Width() / 2, l.overview.top + 10});
+  EXPECT_NEAR(Window().first + 900, kNight / 2, kNight / l.overview.Width() + 1);
+  view.scrollBar()->setValue(100);
+  EXPECT_EQ(Window(), (views::TimeWindow{100, 1800}));
+  Click({l.spo2Plot.left + 50, l.spo2Plot.top + 50});
+  EXPECT_EQ(Window().first, 100) << "a click on the plot moves nothing";
+}
+
+TEST_F(ReviewViewTest, ThePointerReadsTheSecondUnderIt) {
+  const views::ReviewLayout& l = view.model().layout();
+  view.zoomBox()->setCurrentIndex(0);
+  Key(Qt::Key_Home);
+  view.canvas()->grab();
+  const QPoint at(views::ColumnOfSecond(l.spo2Plot, Window(), 60), l.prPlot.top + 10);
+  QMouseEvent move(QEvent::MouseMove, at, view.canvas()->mapToGlobal(at), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view.canvas(), &move);
+  EXPECT_EQ(view.model().pointer(), 60);
+  EXPECT_EQ(views::ReadoutText(view.model().night(), 60),
+            "00:01:00 (+0:01:00)  SpO2 96 %  PR 70 bpm");
+}
+
+TEST_F(ReviewViewTest, TheAxisChoiceIsRememberedInTheSettingsFile) {
+  EXPECT_EQ(view.model().Spo2Axis(), (views::ValueAxis{85, 100, 5}));
+  view.axisBox()->setCurrentIndex(1);
+  EXPECT_EQ(view.model().Spo2Axis(), (views::ValueAxis{0, 100, 20}));
+  EXPECT_EQ(settings.Read(kReviewSpo2Axis), 1);
+  CReviewView again(*store, settings);
+  EXPECT_EQ(again.axisBox()->currentIndex(), 1);
+  EXPECT_EQ(again.model().axisChoice(), views::Spo2AxisChoice::kClassic);
+}
+
+TEST_F(ReviewViewTest, GoToTimeTakesClockAndElapsedTimes) {
+  view.zoomBox()->setCurrentIndex(2);  // 10 min
+  EXPECT_TRUE(view.GoToTime("01:30"));
+  EXPECT_EQ(Window(), (views::TimeWindow{5100, 600}));
+  EXPECT_TRUE(view.GoToTime("+0:20"));
+  EXPECT_EQ(Window(), (views::TimeWindow{900, 600}));
+  EXPECT_FALSE(view.GoToTime("05:00"));
+  EXPECT_EQ(Window(), (views::TimeWindow{900, 600}));
+}
+
+}  // namespace
+}  // namespace nivarel::app
