@@ -18,6 +18,7 @@
 #include "views/clinical_page.h"
 #include "views/desaturation_list_page.h"
 #include "views/paging.h"
+#include "views/review_model.h"
 #include "views/trend_page.h"
 
 namespace nivarel::app {
@@ -25,9 +26,18 @@ namespace {
 
 // A printer's usual unprintable border, a quarter inch.
 constexpr double kPaperMarginMm = 6.35;
-// The analysis page and the clinical page come first, then the list of desaturations, then the
-// trend pages.
-constexpr int kSummaryPages = 2;
+// The analysis page, the clinical page and the whole night's review page come first, then the
+// list of desaturations, then the trend pages. The review page is wide and takes its sheet in
+// landscape.
+constexpr int kReviewPage = 2;
+constexpr int kSummaryPages = 3;
+
+views::ReviewModel WholeNightReview(const RecordingStore& store, const Settings& settings) {
+  return views::ReviewModel(
+      views::PrepareReviewNight(DisplayedRecording(store).samples, settings.Read(kPulseEvent),
+                                views::ReviewTitle(store)),
+      views::ReadSpo2AxisChoice(settings));
+}
 
 // Everything the pages show, computed once for the whole document.
 class NightReport {
@@ -37,7 +47,8 @@ class NightReport {
         settings_(views::ReadPageSettings(settings, strings)),
         clinical_(ComputeClinicalFigures(store)),
         desaturations_(FindDesaturations(DisplayedRecording(store).samples)),
-        listPages_(views::DesaturationListPageCount(static_cast<int>(desaturations_.size()))) {
+        listPages_(views::DesaturationListPageCount(static_cast<int>(desaturations_.size()))),
+        review_(WholeNightReview(store, settings)) {
     ComputeStatistics(store, settings, results_);
   }
 
@@ -52,6 +63,8 @@ class NightReport {
       views::DrawAnalysisPage(canvas, paper, true, {store_, results_, settings_});
     } else if (index == 1) {
       views::DrawClinicalPage(canvas, paper, true, {store_, clinical_, settings_});
+    } else if (index == kReviewPage) {
+      review_.Paint(canvas, paper);
     } else if (index < kSummaryPages + listPages_) {
       views::DrawDesaturationListPage(canvas, paper, true,
                                       {store_, desaturations_, settings_, index - kSummaryPages});
@@ -70,6 +83,7 @@ class NightReport {
   ClinicalFigures clinical_;
   std::vector<Desaturation> desaturations_;
   int listPages_;
+  mutable views::ReviewModel review_;  // a paint keeps the layout it used
 };
 
 }  // namespace
@@ -90,7 +104,10 @@ std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Set
                     QMarginsF(kPaperMarginMm, kPaperMarginMm, kPaperMarginMm, kPaperMarginMm),
                     QPageLayout::Millimeter));
     QtFontBook fonts;
-    painted = PaintPaperPages(writer, fonts, report.PageCount(PaperRect(writer)),
+    const auto orientation = [](int index) {
+      return index == kReviewPage ? QPageLayout::Landscape : QPageLayout::Portrait;
+    };
+    painted = PaintPaperPages(writer, fonts, report.PageCount(PaperRect(writer)), orientation,
                               [&](views::Canvas& canvas, const views::Rect& paper, int index) {
                                 report.Draw(canvas, paper, index);
                               });

@@ -45,12 +45,17 @@ bool PaintPaperPage(QPaintDevice& device, QtFontBook& fonts, const PagePainter& 
 }
 
 bool PaintPaperPages(QPagedPaintDevice& device, QtFontBook& fonts, int pageCount,
-                     const DocumentPainter& paint) {
+                     const SheetOrientation& orientation, const DocumentPainter& paint) {
+  // A sheet takes its orientation when it begins: before the painter, then before each new page.
+  device.setPageOrientation(orientation(0));
   QPainter painter;
   if (!painter.begin(&device)) return false;
   bool sheetsBegun = true;
   for (int index = 0; index < pageCount && sheetsBegun; ++index) {
-    if (index > 0) sheetsBegun = device.newPage();
+    if (index > 0) {
+      device.setPageOrientation(orientation(index));
+      sheetsBegun = device.newPage();
+    }
     const views::Rect paper = MapPaper(painter, device);
     QtCanvas canvas(painter, fonts);
     paint(canvas, paper, index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QSize>
@@ -32,9 +33,13 @@ bool PaintPaperPage(QPaintDevice& device, QtFontBook& fonts, const PagePainter& 
 // Draws page `index` of a document into a drawing rectangle on a canvas.
 using DocumentPainter = std::function<void(views::Canvas&, const views::Rect&, int index)>;
 
-// The paper path for a document of `pageCount` pages, each on a sheet of its own. False when
-// painting could not start on the device or a new sheet could not be begun.
+// The orientation of the sheet of page `index`.
+using SheetOrientation = std::function<QPageLayout::Orientation(int index)>;
+
+// The paper path for a document of `pageCount` pages, each on a sheet of its own turned as
+// `orientation` says. False when painting could not start on the device or a new sheet could not
+// be begun.
 bool PaintPaperPages(QPagedPaintDevice& device, QtFontBook& fonts, int pageCount,
-                     const DocumentPainter& paint);
+                     const SheetOrientation& orientation, const DocumentPainter& paint);
 
 }  // namespace nivarel::app

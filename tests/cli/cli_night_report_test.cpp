@@ -46,13 +46,13 @@ class CliNightReportTest : public ::testing::Test {
   std::filesystem::path cli_ = dir_ / "nivarel-cli";
 };
 
-TEST_F(CliNightReportTest, AnalysisClinicalAndDesaturationPagesThenEveryTrendPageInOrder) {
+TEST_F(CliNightReportTest, AnalysisClinicalReviewAndDesaturationPagesThenEveryTrendPage) {
   const auto result = Run({"night-report", "night.dat", "out.pdf"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
   const auto info = RunProcess({"/usr/bin/pdfinfo", "out.pdf"}, dir_.path());
   ASSERT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_NE(info.out.find("Pages:           6\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Pages:           7\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
 
   const std::string analysis = PageText(1);
@@ -65,11 +65,21 @@ TEST_F(CliNightReportTest, AnalysisClinicalAndDesaturationPagesThenEveryTrendPag
   EXPECT_NE(clinical.find("Definitions"), std::string::npos) << clinical;
   EXPECT_EQ(clinical.find("Event Data"), std::string::npos) << clinical;
 
-  // The desaturations follow the clinical page, one row each: time, duration, depth.
+  // The whole night's review page, on a sheet in landscape.
+  const std::string review = PageText(3);
+  EXPECT_NE(review.find("22:00\u201322:25 of 25 min"), std::string::npos) << review;
+  EXPECT_NE(review.find("Whole night"), std::string::npos) << review;
+  const auto pageSize =
+      RunProcess({"/usr/bin/pdfinfo", "-f", "2", "-l", "4", "out.pdf"}, dir_.path());
+  EXPECT_NE(pageSize.out.find("Page    2 size:  595 x 842"), std::string::npos) << pageSize.out;
+  EXPECT_NE(pageSize.out.find("Page    3 size:  842 x 595"), std::string::npos) << pageSize.out;
+  EXPECT_NE(pageSize.out.find("Page    4 size:  595 x 842"), std::string::npos) << pageSize.out;
+
+  // The desaturations follow the review page, one row each: time, duration, depth.
   const std::vector<SampleRecord> samples = MakeDemoRecording(3, 1500);
   const std::vector<Desaturation> desaturations = FindDesaturations(samples);
   ASSERT_FALSE(desaturations.empty());
-  const std::string list = PageText(3);
+  const std::string list = PageText(4);
   EXPECT_NE(list.find("Desaturations (" + std::to_string(desaturations.size()) + "), page 1 of 1"),
             std::string::npos)
       << list;
@@ -82,7 +92,7 @@ TEST_F(CliNightReportTest, AnalysisClinicalAndDesaturationPagesThenEveryTrendPag
 
   // Trend page k shows the minutes of samples 660·k on, its first tick one minute in.
   for (const auto& [page, firstTick] :
-       {std::pair{4, "22:01:00"}, std::pair{5, "22:12:00"}, std::pair{6, "22:23:00"}}) {
+       {std::pair{5, "22:01:00"}, std::pair{6, "22:12:00"}, std::pair{7, "22:23:00"}}) {
     const std::string trend = PageText(page);
     EXPECT_NE(trend.find("Pulse Rate (50 BPM per division)"), std::string::npos) << page;
     EXPECT_NE(trend.find(firstTick), std::string::npos) << page << trend;
