@@ -245,9 +245,10 @@ TEST_F(MainFrameTest, NightReportOfTheRecordingOnDisplay) {
   const auto pdf = dir / "night.pdf";
   ASSERT_TRUE(frame.ExportNightReport(pdf));
   EXPECT_TRUE(messages.shown.empty());
-  // 5000 samples: the analysis page, the clinical page and 8 trend pages of 660 samples.
+  // 5000 samples: the analysis, clinical and review pages, one page of desaturations and 8 trend
+  // pages of 660 samples.
   const auto info = nivarel::testing::RunProcess({"/usr/bin/pdfinfo", pdf.string()});
-  EXPECT_NE(info.out.find("Pages:           10\n"), std::string::npos) << info.out << info.err;
+  EXPECT_NE(info.out.find("Pages:           12\n"), std::string::npos) << info.out << info.err;
   const auto second =
       nivarel::testing::RunProcess({"/usr/bin/pdftotext", "-f", "2", "-l", "2", pdf.string(), "-"});
   EXPECT_NE(second.out.find("Clinical Figures on Valid Data"), std::string::npos) << second.out;
