@@ -272,7 +272,9 @@ TEST(ComputeStatisticsReference, AgreesOnGeneratedSeries) {
     for (const int length : lengths) {
       for (const Shape spo2Shape : shapes) {
         const Shape prShape = shapes[static_cast<std::size_t>(maker.Uniform(0, 5))];
-        const auto samples = Samples(maker.Make(spo2Shape, length), maker.Make(prShape, length));
+        // Drawn one after the other: the order of a call's arguments differs between compilers.
+        const auto prSeries = maker.Make(prShape, length);
+        const auto samples = Samples(maker.Make(spo2Shape, length), prSeries);
         const AnalysisThresholds thresholds{.satHigh = maker.Uniform(-1, 256),
                                             .satLow = maker.Uniform(-1, 256),
                                             .prHigh = maker.Uniform(-1, 256),
