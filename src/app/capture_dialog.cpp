@@ -1,5 +1,7 @@
 #include "app/capture_dialog.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -167,9 +169,10 @@ bool CDlgChooseType::OnMessage(std::uint64_t ticket, MessageId id, std::string_v
 }
 
 void CDlgChooseType::OnProgressRange(std::uint32_t maximum) {
+  // A range of 0 to 0 is Qt's busy bar: with no frame to read the bar stays empty.
+  const int top = std::max(1, static_cast<int>(maximum));
   QMetaObject::invokeMethod(
-      this, [this, maximum] { m_progress->setRange(0, static_cast<int>(maximum)); },
-      Qt::QueuedConnection);
+      this, [this, top] { m_progress->setRange(0, top); }, Qt::QueuedConnection);
 }
 
 void CDlgChooseType::OnProgress(std::uint32_t framesReceived) {
@@ -190,11 +193,14 @@ void CDlgChooseType::OnDeletingShown(bool shown) {
           m_pDeletingWnd = nullptr;
           return;
         }
-        m_pDeletingWnd =
-            new QLabel("Deleting Data ...", nullptr, Qt::Dialog | Qt::FramelessWindowHint);
-        m_pDeletingWnd->setObjectName("CDeletingData");
-        static_cast<QLabel*>(m_pDeletingWnd)->setMargin(24);
-        m_pDeletingWnd->show();
+        auto* notice = new QLabel("Deleting Data ...", this, Qt::Dialog | Qt::FramelessWindowHint);
+        notice->setObjectName("CDeletingData");
+        notice->setMargin(24);
+        notice->adjustSize();
+        // Over the middle of this window, where the user is looking.
+        notice->move(frameGeometry().center() - notice->rect().center());
+        notice->show();
+        m_pDeletingWnd = notice;
       },
       Qt::QueuedConnection);
 }

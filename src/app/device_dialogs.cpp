@@ -60,6 +60,8 @@ CDateAndTimeDlg::CDateAndTimeDlg(QWidget* parent) : QDialog(parent) {
   auto* dateGroup = new QGroupBox("Date");
   auto* dateLayout = new QVBoxLayout(dateGroup);
   m_datePicker = new QDateEdit(QDate::currentDate());
+  // Only the years the device's clock holds: a later year would come back as another one.
+  m_datePicker->setDateRange(QDate(kFirstClockYear, 1, 1), QDate(kLastClockYear, 12, 31));
   m_datePicker->setCalendarPopup(true);
   dateLayout->addWidget(m_datePicker);
   layout->addWidget(dateGroup);

@@ -42,6 +42,7 @@ CaptureSession::CaptureSession(SerialPort& com, BluetoothApi& bluetooth, LinkCho
       m_settings(settings),
       m_strings(strings),
       m_listener(listener),
+      m_clock(clock),
       m_waits(clock, m_bCancel),
       m_gate(listener),
       m_link(com, bluetooth, linkChoice),
@@ -56,7 +57,7 @@ CaptureSession::~CaptureSession() {
 }
 
 void CaptureSession::LoadPortsFromSystem() {
-  m_strPortName = m_settings.ReadDefaultCom();
+  m_strDefaultCom = m_settings.ReadDefaultCom();
   m_ports = EnumeratePorts();
 }
 
@@ -165,16 +166,12 @@ void CaptureSession::RunDelete(int id, int dataType) {
 }
 
 void CaptureSession::RunCancel(bool captureUnderWay) {
-  // What ran before has given way; the stop procedure itself keeps its pauses, so that the
-  // device hears both stop commands.
-  m_bCancel = false;
   if (captureUnderWay) {
     StopTransfer();
   } else {
     m_engine.Stop();
     if (m_com.IsOpen()) m_com.Close();
   }
-  m_bCancel = true;
   m_link.Choice().g_bSerialLink = 1;
   m_bCaptureUnderWay = false;
   Finish(Result(DeviceOperation::kCancel));
@@ -183,7 +180,12 @@ void CaptureSession::RunCancel(bool captureUnderWay) {
 bool CaptureSession::OpenPort(const std::string& name, std::uint32_t baud) {
   m_com.Close();
   if (m_com.Open(PortPath(name), baud)) return true;
-  if (m_com.LastOpenError() == EACCES && m_strRefusedPort.empty()) m_strRefusedPort = name;
+  const int error = m_com.LastOpenError();
+  if (error == EACCES && m_strRefusedPort.empty()) m_strRefusedPort = name;
+  if (error == EINVAL && m_strRateRefusedPort.empty()) {
+    m_strRateRefusedPort = name;
+    m_nRefusedRate = baud;
+  }
   return false;
 }
 
@@ -198,13 +200,14 @@ bool CaptureSession::ProbePort(const std::string& name) {
 
 bool CaptureSession::SearchPorts(const std::function<bool(bool)>& attempt) {
   m_strRefusedPort.clear();
+  m_strRateRefusedPort.clear();
   std::set<std::string> tried;
   const auto tryPort = [&](const std::string& name, bool remembered) {
     if (m_bCancel.load() || name.empty() || !tried.insert(name).second) return false;
     m_strPortName = name;
     return attempt(remembered);
   };
-  if (tryPort(m_strPortName, true)) return true;
+  if (tryPort(m_strDefaultCom, true)) return true;
   for (const auto* list : {&m_ports.m_arrCp210Ports, &m_ports.m_arrOtherPorts}) {
     for (const std::string& friendly : *list) {
       if (tryPort(ShortPortName(friendly), false)) return true;
@@ -216,12 +219,23 @@ bool CaptureSession::SearchPorts(const std::function<bool(bool)>& attempt) {
   return false;
 }
 
+// A device that answered on a port that cannot run its data rate is not absent: say so.
 void CaptureSession::ReportNoPortAnswered() {
+  if (!m_strRateRefusedPort.empty()) {
+    ReportRefusedRate();
+    return;
+  }
   const std::string note = m_strRefusedPort.empty() ? "" : "\n" + PermissionNote(m_strRefusedPort);
   ShowMessage(MessageId::kNoComOrPowerOff, note);
 }
 
+void CaptureSession::ReportRefusedRate() {
+  ShowMessage(MessageId::kRateRefused,
+              " " + m_strRateRefusedPort + ", " + std::to_string(m_nRefusedRate) + " baud");
+}
+
 void CaptureSession::RememberPort() {
+  m_strDefaultCom = m_strPortName;
   m_settings.WriteString(kDefaultComKey, m_strPortName);
 }
 
@@ -265,11 +279,13 @@ void CaptureSession::ConnectForCapture() {
   if (!found) m_nConnectState = kNoPortAnswered;
 }
 
+// The pauses go through the uncut clock: after a cancel as well, the device hears both stop
+// commands and has stopped sending before the input is drained.
 void CaptureSession::StopTransfer() {
   m_engine.Stop();
-  m_waits.SleepMs(kStopPauseMs);
-  m_protocol.SendStop();
-  m_waits.SleepMs(kDrainPauseMs);
+  m_clock.SleepMs(kStopPauseMs);
+  m_protocol.SendStop(m_clock);
+  m_clock.SleepMs(kDrainPauseMs);
   m_protocol.DrainInput();
   if (m_com.IsOpen()) m_com.Close();
   m_nFrameCount = m_nFrameCountB = m_nFrameCountC = 0;
@@ -332,7 +348,12 @@ bool CaptureSession::ConnectForClock(std::uint32_t clockWord) {
   bool set = false;
   const auto setClock = [&] {
     set = SetClockOnPort(clockWord);
-    if (!set) ShowMessage(MessageId::kSetClockError);
+    if (set) return;
+    if (m_link.IsSerial() && !m_strRateRefusedPort.empty()) {
+      ReportRefusedRate();
+    } else {
+      ShowMessage(MessageId::kSetClockError);
+    }
   };
   if (!m_link.IsSerial()) {
     if (m_link.Bluetooth().WSABT_IsConnected() == 0) return false;

@@ -79,8 +79,9 @@ class CaptureSession final : private DownloadListener {
   // before the first operation: from then on the device thread owns them.
   void LoadPortsFromSystem();
 
-  // The current port: "DefaultCOM", then each candidate of a search.
-  std::string m_strPortName;
+  // The remembered port ("DefaultCOM"): tried first in every search, and replaced only by a port
+  // on which the device answered.
+  std::string m_strDefaultCom;
   PortLists m_ports;
   // Where the nodes tried last are looked for, afresh at every search: a cable plugged in after
   // a failed search, or one that came back under another number, is found by the next one.
@@ -119,11 +120,12 @@ class CaptureSession final : private DownloadListener {
 
   bool OpenPort(const std::string& name, std::uint32_t baud);
   bool ProbePort(const std::string& name);
-  // Tries every candidate in search order, each becoming m_strPortName; stops at the first for
-  // which `attempt` is true, or when the capture is cancelled. `attempt` learns whether the
-  // candidate is the remembered port.
+  // Tries the remembered port, then every other candidate, each becoming m_strPortName; stops at
+  // the first for which `attempt` is true, or when the capture is cancelled. `attempt` learns
+  // whether the candidate is the remembered port.
   bool SearchPorts(const std::function<bool(bool rememberedPort)>& attempt);
   void ReportNoPortAnswered();
+  void ReportRefusedRate();
   void ConnectForCapture();
   void RunDataInfoExchange();
   void RememberPort();
@@ -151,6 +153,7 @@ class CaptureSession final : private DownloadListener {
   const Settings& m_settings;
   const StringTable& m_strings;
   CaptureListener& m_listener;
+  Clock& m_clock;  // the stop procedure's pauses, which a cancel never cuts short
   std::atomic<bool> m_bCancel{false};
   // A capture was started and has not ended yet (search, data information or download).
   std::atomic<bool> m_bCaptureUnderWay{false};
@@ -162,12 +165,16 @@ class CaptureSession final : private DownloadListener {
   DownloadEngine m_engine;
 
   // Owned by the device thread.
+  std::string m_strPortName;  // the candidate being tried
   std::int32_t m_nConnectState = kNoValidAnswer;
   std::uint32_t m_nFrameCount = 0;
   std::uint32_t m_nFrameCountB = 0;
   std::uint32_t m_nFrameCountC = 0;
   std::uint32_t m_nFrameTotal = 0;
   std::string m_strRefusedPort;  // first port refused for lack of permission in this search
+  // First port of this search on which the device answered but whose line refused its rate.
+  std::string m_strRateRefusedPort;
+  std::uint32_t m_nRefusedRate = 0;
 
   // Last: its thread ends before anything it uses goes.
   OperationQueue m_queue;

@@ -1,6 +1,6 @@
 #include "device/ccom.h"
 
-#include "device/baud_rates.h"
+#include "device/serial_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,36 +38,13 @@ bool CCOM::Open(const std::string& path, std::uint32_t baud) {
     return false;
   }
   m_hPort = fd;
-  if (::ioctl(fd, TIOCEXCL) != 0 || !Configure(baud) || ::tcflush(fd, TCIOFLUSH) != 0) {
+  if (::ioctl(fd, TIOCEXCL) != 0 || !ConfigureLine(fd, baud) || ::tcflush(fd, TCIOFLUSH) != 0) {
     m_nOpenError = errno;
     CloseHandle();
     return false;
   }
   m_nOpenError = 0;
   return true;
-}
-
-// 8 data bits, no parity, one stop bit, the given rate, raw bytes, reads that return at once.
-// Hardware flow control stays as found; software flow control is switched off because it would
-// swallow the bytes 0x11 and 0x13 of the binary stream.
-bool CCOM::Configure(std::uint32_t baud) {
-  termios tio{};
-  const std::optional<speed_t> speed = SpeedCode(baud);
-  if (!speed) {
-    errno = EINVAL;
-    return false;
-  }
-  if (::tcgetattr(m_hPort, &tio) != 0) return false;
-  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                        IXON | IXOFF | IXANY | INPCK);
-  tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
-  tio.c_cflag |= CS8 | CREAD | CLOCAL;
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
-  if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0) return false;
-  return ::tcsetattr(m_hPort, TCSANOW, &tio) == 0;
 }
 
 bool CCOM::CloseHandle() {

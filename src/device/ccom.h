@@ -21,7 +21,6 @@ class CCOM final : public SerialPort {
   int LastOpenError() const override { return m_nOpenError; }
 
  private:
-  bool Configure(std::uint32_t baud);
   bool CloseHandle();
 
   int m_hPort = -1;

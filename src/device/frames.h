@@ -54,6 +54,10 @@ struct ClockTime {
   int second = 0;
 };
 
+// The years the device's clock holds: the clock word keeps six bits of the year after 2000.
+inline constexpr int kFirstClockYear = 2000;
+inline constexpr int kLastClockYear = 2063;
+
 // The 32-bit clock word: year modulo 2000 (6 bits), month 4, day 5, hour 5, minute 6, second 6.
 std::uint32_t ClockWord(const ClockTime& time);
 ClockTime ClockTimeFromWord(std::uint32_t word);

@@ -116,10 +116,10 @@ void DeviceProtocol::ResendFrameRequest(std::uint16_t index, MessageSink& messag
   }
 }
 
-void DeviceProtocol::SendStop() {
+void DeviceProtocol::SendStop(Clock& pause) {
   SendCommand(CMD_STOP, 0, 0);
   if (!m_link.IsSerial()) return;
-  m_clock.SleepMs(kStopRepeatMs);
+  pause.SleepMs(kStopRepeatMs);
   SendCommand(CMD_STOP, 0, 0);
 }
 

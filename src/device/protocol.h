@@ -49,7 +49,9 @@ class DeviceProtocol {
   RequestResult RequestFrame(std::uint16_t index);
   // Requests a frame again after a silence; a failed serial write is shown through `messages`.
   void ResendFrameRequest(std::uint16_t index, MessageSink& messages);
-  void SendStop();
+  // Serial port: the stop frame twice, `pause` 500 ms apart; the device hears the second only
+  // after that pause, so the caller gives a clock that no cancel cuts short.
+  void SendStop(Clock& pause);
   void DrainInput();
 
   bool SendDelete(int id, int dataType);

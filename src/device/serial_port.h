@@ -22,7 +22,8 @@ class SerialPort {
   // Appends every byte queued now, reading again while bytes keep arriving; never waits.
   // False when the port state cannot be read (the bytes appended so far stay).
   virtual bool ReadAvailable(std::vector<std::uint8_t>& out) = 0;
-  // errno of the last failed Open (EACCES when the port was refused for lack of permission).
+  // errno of the last failed Open: EACCES when the port was refused for lack of permission,
+  // EINVAL when the port refuses the data rate.
   virtual int LastOpenError() const = 0;
 };
 

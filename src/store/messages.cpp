@@ -70,6 +70,9 @@ std::string_view DefaultMessageText(MessageId id) {
       return "Device data cleared !";
     case MessageId::kDeleteDataError:
       return "Delete Data Error !";
+    case MessageId::kRateRefused:
+      return "The device answered, but its port cannot be set to the data rate the device asks "
+             "for:";
     case MessageId::kSaturationRange:
       return "Please input a num between 40 and 100 !";
     case MessageId::kPulseRateRange:

@@ -39,6 +39,7 @@ enum class MessageId : int {
   kSetClockError = 217,
   kDeviceDataCleared = 220,
   kDeleteDataError = 221,
+  kRateRefused = 226,  // followed by " <port>, <rate> baud"
   kSaturationRange = 59141,
   kPulseRateRange = 59142,
   kEventRange = 59143,

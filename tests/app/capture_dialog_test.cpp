@@ -178,6 +178,55 @@ TEST_F(CaptureDialogTest, TheDateWindowChecksEveryFieldAndTheClockReachesTheDevi
   EXPECT_TRUE(dialog.button(1043)->isEnabled());
 }
 
+// The clock word keeps six bits of the year: 2070 would reach the device as 2006.
+TEST_F(CaptureDialogTest, TheDateWindowOffersOnlyTheYearsTheDeviceClockHolds) {
+  CDateAndTimeDlg date;
+  date.datePicker()->setDate(QDate(2070, 5, 28));
+  EXPECT_LE(date.datePicker()->date().year(), 2063);
+  date.datePicker()->setDate(QDate(1999, 5, 28));
+  EXPECT_GE(date.datePicker()->date().year(), 2000);
+  date.datePicker()->setDate(QDate(2063, 12, 31));
+  EXPECT_EQ(ClockTimeFromWord(date.ClockWord()).year, 2063);
+}
+
+TEST_F(CaptureDialogTest, AfterNoDataTheProgressBarIsEmptyRatherThanBusy) {
+  Plug({});
+  CDlgChooseType dialog(devices, store, settings, frame);
+  WaitFor(dialog, DeviceOperation::kCapture);
+  EXPECT_EQ(messages.shown.at(0), "no data!");
+  const QProgressBar* bar = dialog.progress();
+  EXPECT_LT(bar->minimum(), bar->maximum());  // 0 to 0 is Qt's busy bar
+  EXPECT_EQ(bar->value(), bar->minimum());
+}
+
+QWidget* ShownWindowNamed(const QString& name) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == name && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+TEST_F(CaptureDialogTest, DeletingDataIsShownOverTheMiddleOfTheCaptureWindow) {
+  Plug({{3, MakeDemoRecording(3, 100)}});
+  ports.LoseRepliesTo(CMD_DELETE_DATA);  // the wait for the acknowledgement runs out
+  linkChoice.g_bSerialLink = 0;          // nothing starts at opening
+  CDlgChooseType dialog(devices, store, settings, frame);
+  linkChoice.g_bSerialLink = 1;
+  dialog.show();
+  dialog.move(400, 300);
+  OnNextModal<CDelDataDlg>([](CDelDataDlg& window) { window.accept(); });
+  dialog.button(32804)->click();
+  QWidget* notice = nullptr;
+  while (!(notice = ShownWindowNamed("CDeletingData"))) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  const QPoint offset = notice->frameGeometry().center() - dialog.frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+  WaitFor(dialog, DeviceOperation::kDelete);
+  EXPECT_EQ(messages.shown.back(), "Delete Data Error !");
+  EXPECT_EQ(ShownWindowNamed("CDeletingData"), nullptr);
+}
+
 TEST_F(CaptureDialogTest, TheDeleteWindowDeletesEverythingOnceAllIsChosenAgain) {
   Plug({{3, MakeDemoRecording(3, 100)}, {4, MakeDemoRecording(4, 100)}});
   CDlgChooseType dialog(devices, store, settings, frame);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "session_rig.h"
@@ -36,7 +37,7 @@ TEST(PortSearch, TriesRememberedThenCp210ThenOtherThenNodesAndRemembersTheAnswer
   SessionRig rig;
   sim::SimDevice device(Options(), OneRecording(1, 10));
   rig.ports.AddDevice("/dev/ttyS4", device);
-  rig.session.m_strPortName = "gone0";
+  rig.session.m_strDefaultCom = "gone0";
   FilePort(rig.session.m_ports, "CP2102 USB to UART Bridge Controller (ttyUSB0)");
   FilePort(rig.session.m_ports, "Bluetooth serial port (rfcomm0)");
   FilePort(rig.session.m_ports, "Serial port (ttyS0)");
@@ -54,10 +55,48 @@ TEST(PortSearch, TriesRememberedThenCp210ThenOtherThenNodesAndRemembersTheAnswer
 
   // The next search starts on the remembered port and does not write it again.
   rig.settings.WriteString(kDefaultComKey, "other");
-  rig.session.m_strPortName = "ttyS4";
   EXPECT_EQ(rig.Capture().connectState, kConnected);
   EXPECT_EQ(rig.settings.ReadDefaultCom(), "other");
   rig.listener.WaitFor(DeviceOperation::kCaptureDone);  // the device goes before the session
+}
+
+// A device switched on after a failed search, on a port outside the sweep (a pseudo-terminal, an
+// rfcomm port bound later), is found by the next search of every operation.
+TEST(PortSearch, EverySearchAsksTheRememberedPortFirstAlsoAfterAFailedOne) {
+  const std::uint32_t w = ClockWord({2010, 5, 28, 14, 30, 45});
+  const std::pair<const char*, std::function<bool(SessionRig&)>> operations[] = {
+      {"download",
+       [](SessionRig& rig) {
+         if (rig.Capture().connectState != kConnected) return false;
+         rig.listener.WaitFor(DeviceOperation::kCaptureDone);
+         return true;
+       }},
+      {"delete",
+       [](SessionRig& rig) {
+         rig.session.Delete(0, 0);
+         return rig.listener.WaitFor(DeviceOperation::kDelete).succeeded;
+       }},
+      {"set clock",
+       [w](SessionRig& rig) {
+         rig.session.SetClock(w);
+         return rig.listener.WaitFor(DeviceOperation::kSetClock).succeeded;
+       }},
+  };
+  for (const auto& [name, run] : operations) {
+    SessionRig rig;
+    sim::SimDevice device(Options(), OneRecording(1, 10));
+    rig.session.m_strDefaultCom = "pts/7";
+    rig.ports.AddSilentPort("/dev/ttyUSB0");
+    rig.AddNodes({"ttyUSB0"});
+    EXPECT_FALSE(run(rig)) << name;
+    EXPECT_EQ(rig.ports.OpenLog().back(), "/dev/ttyUSB0") << name;
+
+    rig.ports.AddDevice("/dev/pts/7", device);  // switched on
+    const std::size_t opened = rig.ports.OpenLog().size();
+    EXPECT_TRUE(run(rig)) << name;
+    EXPECT_EQ(rig.ports.OpenLog().at(opened), "/dev/pts/7") << name;
+    EXPECT_EQ(rig.settings.ReadDefaultCom(), name == std::string("download") ? "" : "pts/7");
+  }
 }
 
 TEST(PortSearch, ReadsTheDeviceNodesAfreshAtEverySearch) {
@@ -109,13 +148,44 @@ TEST(PortSearch, NoAnswerNamesAPortRefusedForLackOfPermission) {
   EXPECT_EQ(quiet.listener.Messages().at(0).note, "");
 }
 
+// The device names a rate its port cannot run: it is there, and the message says what is wrong.
+TEST(PortSearch, ARateThePortRefusesIsReportedAsSuchByEveryOperation) {
+  const std::pair<const char*, std::function<void(SessionRig&)>> operations[] = {
+      {"download", [](SessionRig& rig) { EXPECT_FALSE(rig.Capture().transferRunning); }},
+      {"delete",
+       [](SessionRig& rig) {
+         rig.session.Delete(0, 0);
+         EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kDelete).succeeded);
+       }},
+      {"set clock",
+       [](SessionRig& rig) {
+         rig.session.SetClock(ClockWord({2010, 5, 28, 14, 30, 45}));
+         EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kSetClock).succeeded);
+       }},
+  };
+  for (const auto& [name, run] : operations) {
+    SessionRig rig;
+    sim::DeviceOptions options = Options();
+    options.dataBaudRate = 256000;
+    sim::SimDevice device(options, OneRecording(1, 10));
+    rig.ports.AddDevice("/dev/ttyUSB0", device);
+    rig.ports.RefuseRate(256000);
+    rig.AddNodes({"ttyUSB0"});
+    run(rig);
+    const auto shown = rig.listener.Messages();
+    ASSERT_EQ(shown.size(), 1u) << name;
+    EXPECT_EQ(shown[0].id, MessageId::kRateRefused) << name;
+    EXPECT_EQ(shown[0].note, " ttyUSB0, 256000 baud") << name;
+  }
+}
+
 TEST(PortSearch, NoiseBeforeTheVersionReplyFailsTheProbe) {
   SessionRig rig;
   sim::DeviceOptions options = Options();
   options.faults.garbageBeforeFirstReply = 3;
   sim::SimDevice device(options, OneRecording(1, 10));
   rig.ports.AddDevice("/dev/ttyUSB0", device);
-  rig.session.m_strPortName = "ttyUSB0";
+  rig.session.m_strDefaultCom = "ttyUSB0";
   EXPECT_EQ(rig.Capture().connectState, kNoPortAnswered);
 }
 
@@ -123,7 +193,7 @@ TEST(Capture, DeviceWithoutDataIsReportedAndStopped) {
   SessionRig rig;
   sim::SimDevice device(Options(), {});
   rig.ports.AddDevice("/dev/ttyUSB0", device);
-  rig.session.m_strPortName = "ttyUSB0";
+  rig.session.m_strDefaultCom = "ttyUSB0";
   const OperationResult result = rig.Capture();
   EXPECT_EQ(result.connectState, kConnectedNoData);
   EXPECT_FALSE(result.transferRunning);
@@ -169,7 +239,7 @@ TEST(Delete, DeviceWithoutDataGetsNoDeleteCommand) {
   SessionRig rig;
   sim::SimDevice device(Options(), {});
   rig.ports.AddDevice("/dev/ttyUSB0", device);
-  rig.session.m_strPortName = "ttyUSB0";
+  rig.session.m_strDefaultCom = "ttyUSB0";
   rig.session.Delete(0, 0);
   EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kDelete).succeeded);
   EXPECT_EQ(rig.listener.MessageIds(), std::vector{MessageId::kNoData});
@@ -181,7 +251,7 @@ TEST(Delete, CancelEndsTheWaitForTheAcknowledgement) {
   sim::SimDevice device(Options(), OneRecording(3, 20));
   rig.ports.AddDevice("/dev/ttyUSB0", device);
   rig.ports.LoseRepliesTo(CMD_DELETE_DATA);
-  rig.session.m_strPortName = "ttyUSB0";
+  rig.session.m_strDefaultCom = "ttyUSB0";
   rig.session.Delete(3, 0);
   rig.listener.WaitForDeleting();
   rig.session.Cancel();
@@ -191,11 +261,37 @@ TEST(Delete, CancelEndsTheWaitForTheAcknowledgement) {
   EXPECT_TRUE(rig.listener.Messages().empty());  // no "Delete Data Error !" after a cancel
 }
 
+// The device takes the second stop command only after the pause, also when the user cancels
+// while a delete waits for its acknowledgement or a set-clock for its message box.
+TEST(StopProcedure, ACancelKeepsThePauseBetweenTheTwoStopCommands) {
+  for (const bool deleting : {true, false}) {
+    SessionRig rig;
+    sim::SimDevice device(Options(), OneRecording(3, 20));
+    rig.ports.AddDevice("/dev/ttyUSB0", device);
+    rig.ports.StampWrites(rig.clock);
+    rig.session.m_strDefaultCom = "ttyUSB0";
+    if (deleting) {
+      rig.ports.LoseRepliesTo(CMD_DELETE_DATA);
+      rig.session.Delete(3, 0);
+      rig.listener.WaitForDeleting();
+    } else {
+      rig.listener.answerAtOnce = false;
+      rig.session.SetClock(ClockWord({2010, 5, 28, 14, 30, 45}));
+      rig.listener.WaitForMessages(1);  // "Set Date and Time Succeed !" waits for its box
+    }
+    rig.session.Cancel();
+    rig.listener.WaitFor(DeviceOperation::kCancel);
+    const std::vector<std::uint64_t> stops = rig.ports.WriteTimes(CMD_STOP);
+    ASSERT_EQ(stops.size(), 2u) << deleting;
+    EXPECT_GE(stops[1] - stops[0], 500u) << deleting;
+  }
+}
+
 TEST(SetClock, ReachesTheDeviceOrReportsNoPort) {
   SessionRig rig;
   sim::SimDevice device(Options(3), OneRecording(1, 1));
   rig.ports.AddDevice("/dev/rfcomm0", device);
-  rig.session.m_strPortName = "rfcomm0";
+  rig.session.m_strDefaultCom = "rfcomm0";
   const std::uint32_t w = ClockWord({2010, 5, 28, 14, 30, 45});
   rig.session.SetClock(w);
   EXPECT_TRUE(rig.listener.WaitFor(DeviceOperation::kSetClock).succeeded);
@@ -213,7 +309,7 @@ TEST(SetClock, EachMessageWaitsForItsOwnBoxThenTheStopFollows) {
   sim::SimDevice device(Options(), OneRecording(1, 1));
   rig.ports.AddDevice("/dev/ttyUSB0", device);
   rig.ports.FailWritesOf(CMD_SET_CLOCK_HIGH);
-  rig.session.m_strPortName = "ttyUSB0";
+  rig.session.m_strDefaultCom = "ttyUSB0";
   rig.listener.answerAtOnce = false;
   rig.session.SetClock(ClockWord({2010, 5, 28, 14, 30, 45}));
   rig.listener.WaitForMessages(1);
@@ -238,7 +334,7 @@ TEST(SetClock, WithoutAClockWordOnlyTheStopProcedureRuns) {
   SessionRig rig;
   sim::SimDevice device(Options(), OneRecording(1, 1));
   rig.ports.AddDevice("/dev/ttyUSB0", device);
-  rig.session.m_strPortName = "ttyUSB0";
+  rig.session.m_strDefaultCom = "ttyUSB0";
   rig.session.SetClock(std::nullopt);
   EXPECT_FALSE(rig.listener.WaitFor(DeviceOperation::kSetClock).succeeded);
   EXPECT_TRUE(device.CommandLog().empty());  // no port was open to carry the stop

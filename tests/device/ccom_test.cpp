@@ -1,5 +1,7 @@
 #include "device/ccom.h"
 
+#include "device/serial_line.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -40,11 +42,7 @@ class PseudoTerminal {
     bytes.resize(got);
     return bytes;
   }
-  speed_t LineSpeed() const {
-    termios tio{};
-    ::tcgetattr(master_, &tio);
-    return ::cfgetispeed(&tio);
-  }
+  std::uint32_t LineRate() const { return nivarel::LineRate(master_); }
   void Hangup() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
@@ -67,11 +65,31 @@ TEST(CCOM, ReopeningChangesTheRateAndAFailedReopenLeavesNothingOpen) {
   PseudoTerminal pty;
   CCOM com;
   ASSERT_TRUE(com.Open(pty.path(), 4800));
-  EXPECT_EQ(pty.LineSpeed(), static_cast<speed_t>(B4800));
+  EXPECT_EQ(pty.LineRate(), 4800u);
   ASSERT_TRUE(com.Open(pty.path(), 115200));
-  EXPECT_EQ(pty.LineSpeed(), static_cast<speed_t>(B115200));
-  EXPECT_FALSE(com.Open(pty.path(), 12345));
+  EXPECT_EQ(pty.LineRate(), 115200u);
+  EXPECT_FALSE(com.Open(pty.path(), 0));  // no data rate: it would hang the line up
   EXPECT_FALSE(com.IsOpen());
+  EXPECT_EQ(com.LastOpenError(), EINVAL);
+}
+
+// Rates without a speed code of their own, which USB-serial bridges offer.
+TEST(CCOM, RunsAtEveryRateThePortAccepts) {
+  PseudoTerminal pty;
+  CCOM com;
+  for (std::uint32_t rate : {14400u, 28800u, 56000u, 128000u, 256000u, 12345u}) {
+    ASSERT_TRUE(com.Open(pty.path(), rate)) << rate;
+    EXPECT_EQ(pty.LineRate(), rate);
+  }
+}
+
+TEST(SerialLine, ARateIsGrantedWhenTheLineRunsWithinTwoPercentOfIt) {
+  EXPECT_TRUE(RateGranted(14400, 14400));
+  EXPECT_TRUE(RateGranted(115200, 115384));  // a divisor's nearest rate
+  EXPECT_TRUE(RateGranted(256000, 252000));
+  EXPECT_FALSE(RateGranted(256000, 230400));
+  EXPECT_FALSE(RateGranted(128000, 0));
+  EXPECT_FALSE(RateGranted(0, 0));
 }
 
 TEST(CCOM, WritesAndReadsRawBytes) {

@@ -18,7 +18,7 @@ struct DownloadRig : test::SessionRig {
   DownloadRig(sim::DeviceOptions options, std::map<int, std::vector<SampleRecord>> recordings)
       : device(options, std::move(recordings)) {
     ports.AddDevice("/dev/ttyUSB0", device);
-    session.m_strPortName = "ttyUSB0";
+    session.m_strDefaultCom = "ttyUSB0";
   }
   // The session's threads use the device, which goes before the session does.
   ~DownloadRig() {

@@ -36,8 +36,15 @@ class FastClock final : public Clock {
 // every write at once; the answer waits in the input queue until read.
 class SimulatedPorts final : public SerialPort {
  public:
-  void AddDevice(const std::string& path, sim::SimDevice& device) { devices_[path] = &device; }
+  void AddDevice(const std::string& path, sim::SimDevice& device) {
+    std::lock_guard lock(mutex_);
+    devices_[path] = &device;
+  }
+  // Each write is noted with the time of `clock`.
+  void StampWrites(Clock& clock) { clock_ = &clock; }
   void RefuseOpen(const std::string& path, int error) { openErrors_[path] = error; }
+  // Every port refuses this data rate, as a line whose driver cannot run it.
+  void RefuseRate(std::uint32_t baud) { refusedRate_ = baud; }
   // Bytes that appear in the input queue without a command, as line noise would.
   void Inject(const std::vector<std::uint8_t>& bytes) {
     std::lock_guard lock(mutex_);
@@ -67,6 +74,15 @@ class SimulatedPorts final : public SerialPort {
     std::lock_guard lock(mutex_);
     return baud_;
   }
+  // When each command with this code was written, by the clock given to StampWrites.
+  std::vector<std::uint64_t> WriteTimes(std::uint8_t command) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint64_t> times;
+    for (const auto& [code, time] : writeTimes_) {
+      if (code == command) times.push_back(time);
+    }
+    return times;
+  }
 
   bool Open(const std::string& path, std::uint32_t baud) override {
     Close();
@@ -74,6 +90,10 @@ class SimulatedPorts final : public SerialPort {
     openLog_.push_back(path);
     if (auto error = openErrors_.find(path); error != openErrors_.end()) {
       openError_ = error->second;
+      return false;
+    }
+    if (baud == refusedRate_) {
+      openError_ = EINVAL;
       return false;
     }
     auto device = devices_.find(path);
@@ -100,6 +120,7 @@ class SimulatedPorts final : public SerialPort {
   bool Write(std::span<const std::uint8_t> bytes) override {
     std::lock_guard lock(mutex_);
     if (!open_ || failWrites_ || (bytes.size() > 2 && bytes[2] == failCommand_)) return false;
+    if (clock_ && bytes.size() > 2) writeTimes_.emplace_back(bytes[2], clock_->NowMs());
     if (!current_) return true;
     const auto answer = current_->Receive(bytes, baud_);
     if (bytes.size() > 2 && bytes[2] == lostReply_) return true;
@@ -125,6 +146,8 @@ class SimulatedPorts final : public SerialPort {
   std::map<std::string, sim::SimDevice*> devices_;
   std::map<std::string, int> openErrors_;
   std::vector<std::string> openLog_;
+  Clock* clock_ = nullptr;
+  std::vector<std::pair<std::uint8_t, std::uint64_t>> writeTimes_;
   std::set<std::string> silent_;
   int injectAfter_ = -1;
   std::vector<std::uint8_t> injected_;
@@ -134,6 +157,7 @@ class SimulatedPorts final : public SerialPort {
   std::vector<std::uint8_t> input_;
   std::atomic<bool> failWrites_{false};
   std::atomic<int> failCommand_{-1};
+  std::atomic<std::uint32_t> refusedRate_{0};
   std::atomic<int> lostReply_{-1};
   std::atomic<std::size_t> readLimit_{SIZE_MAX};
   int openError_ = 0;

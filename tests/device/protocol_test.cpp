@@ -154,8 +154,10 @@ TEST(Protocol, DeleteWaitsElevenSecondsAtMostForItsAcknowledgement) {
 
 TEST(Protocol, StopIsWrittenTwiceOnTheSerialPort) {
   Rig rig({});
-  rig.protocol.SendStop();
+  const std::uint64_t start = rig.clock.NowMs();
+  rig.protocol.SendStop(rig.clock);
   EXPECT_EQ(rig.port.written, (std::vector<Bytes>(2, CommandBytes(BuildCommand(CMD_STOP, 0, 0)))));
+  EXPECT_EQ(rig.clock.NowMs() - start, 500u);
 }
 
 }  // namespace

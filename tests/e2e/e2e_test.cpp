@@ -257,6 +257,20 @@ TEST(DeviceEndToEnd, DeleteOfOneIdIsSentAndTheDeviceForgetsIt) {
   EXPECT_EQ(downloaded->samples, recording4);
 }
 
+// USB-serial bridges offer rates without a speed code of their own; the line is set to them.
+TEST(DeviceEndToEnd, DownloadsAndSetsTheClockAtARateWithoutASpeedCode) {
+  Simulator sim({"--type", "2", "--baud", "14400", "--record", "3:40"});
+  const Finished run = sim.Cli({"download", "--port", sim.port(), "--out", "out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), Strings{"ID   3     total         40 Groups"});
+  const auto downloaded = ReadDatFile(sim.folder() / "out" / "ID3.dat");
+  ASSERT_TRUE(downloaded);
+  EXPECT_EQ(downloaded->samples.size(), 40u);
+  const Finished clock = sim.Cli({"set-clock", "--port", sim.port(), "2010-05-28 14:30:45"});
+  EXPECT_EQ(clock.status, 0) << clock.err;
+  EXPECT_EQ(Lines(clock.err), Strings{"Set Date and Time Succeed !"});
+}
+
 TEST(DeviceEndToEnd, NoDeviceIsReportedWithoutWaiting) {
   Simulator sim(SimOptions(2));
   const Finished run = sim.Cli({"download", "--port", "nivarel-no-such-port", "--out", "out"});

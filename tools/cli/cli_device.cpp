@@ -90,7 +90,7 @@ class DeviceCommand {
   // False when the Bluetooth library is missing or connected nothing.
   bool Prepare() {
     if (options_.port) {
-      session_.m_strPortName = *options_.port;  // only the given port is searched
+      session_.m_strDefaultCom = *options_.port;  // only the given port is searched
     } else {
       session_.LoadPortsFromSystem();
     }
@@ -143,12 +143,13 @@ int ParseDeleteId(const std::string& text) {
   return error == std::errc() && end == text.data() + text.size() ? id : -1;
 }
 
-// The viewer's date picker and time fields let only real dates and times through.
+// The viewer's date picker and time fields let only real dates and times through, in the years
+// the device's clock holds.
 bool IsRealDateAndTime(const ClockTime& t) {
   using namespace std::chrono;
-  const bool inRange = t.year >= 0 && t.year <= 9999 && t.month >= 1 && t.month <= 12 &&
-                       t.day >= 1 && t.day <= 31 && t.hour >= 0 && t.hour < 24 && t.minute >= 0 &&
-                       t.minute < 60 && t.second >= 0 && t.second < 60;
+  const bool inRange = t.year >= kFirstClockYear && t.year <= kLastClockYear && t.month >= 1 &&
+                       t.month <= 12 && t.day >= 1 && t.day <= 31 && t.hour >= 0 && t.hour < 24 &&
+                       t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60;
   return inRange && year_month_day{year(t.year), month(static_cast<unsigned>(t.month)),
                                    day(static_cast<unsigned>(t.day))}
                         .ok();

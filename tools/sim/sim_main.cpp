@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "demo_recording.h"
-#include "device/baud_rates.h"
+#include "device/serial_line.h"
 #include "sim_device.h"
 #include "store/dat_file.h"
 
@@ -124,12 +124,6 @@ bool ParseArguments(int argc, char** argv, Config& config) {
   return true;
 }
 
-std::uint32_t LineBaud(int fd) {
-  termios tio{};
-  if (::tcgetattr(fd, &tio) != 0) return 0;
-  return BaudOfSpeed(::cfgetispeed(&tio));
-}
-
 // Sends at the wire speed of the line: baud / 10 bytes a second.
 bool PacedWrite(int fd, const std::vector<std::uint8_t>& bytes, std::uint32_t baud) {
   using namespace std::chrono;
@@ -202,11 +196,11 @@ int Run(const Config& config) {
     const ssize_t n = ::read(master, buffer.data(), buffer.size());
     if (n <= 0) continue;
     const auto answer =
-        device.Receive({buffer.data(), static_cast<std::size_t>(n)}, LineBaud(master));
+        device.Receive({buffer.data(), static_cast<std::size_t>(n)}, LineRate(master));
     for (; logged < device.CommandLog().size(); ++logged) {
       log << Hex(device.CommandLog()[logged]) << std::endl;
     }
-    if (!answer.empty()) PacedWrite(master, answer, LineBaud(master));
+    if (!answer.empty()) PacedWrite(master, answer, LineRate(master));
   }
   if (!config.linkPath.empty()) ::unlink(config.linkPath.c_str());
   ::close(master);  // the host sees the line hang up
