@@ -81,11 +81,23 @@ BENCHMARK_CAPTURE(BM_Export, text, ExportText, "txt")
     ->Arg(65532)
     ->Arg(259200)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, xls, ExportXls, "xls")
+// The workbooks as the viewer writes them: every row reported to a progress window.
+bool XlsWithProgress(const Recording& recording, int unitSetup, const std::filesystem::path& path) {
+  int rows = 0;
+  return ExportXls(recording, unitSetup, path, [&rows](int done, int) { rows = done; });
+}
+
+bool XlsxWithProgress(const Recording& recording, int unitSetup,
+                      const std::filesystem::path& path) {
+  int rows = 0;
+  return ExportXlsx(recording, unitSetup, path, [&rows](int done, int) { rows = done; });
+}
+
+BENCHMARK_CAPTURE(BM_Export, xls, XlsWithProgress, "xls")
     ->Arg(65532)
     ->Arg(259200)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, xlsx, ExportXlsx, "xlsx")
+BENCHMARK_CAPTURE(BM_Export, xlsx, XlsxWithProgress, "xlsx")
     ->Arg(65532)
     ->Arg(259200)
     ->Unit(benchmark::kMillisecond);

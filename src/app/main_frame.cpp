@@ -321,11 +321,13 @@ void CMainFrame::OnSaveData() {
   }
   const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedSaveName(store_)), types);
   std::vector<MessageId> failures;
-  auto save = [&] { failures = SaveData(store_, chosen, patients_, settings_); };
+  auto save = [&](const ProgressReport& progress) {
+    failures = SaveData(store_, chosen, patients_, settings_, progress);
+  };
   if (chosen && IsWorkbook(FileFormatOf(*chosen))) {
     RunWithProgress(this, save);
   } else {
-    save();
+    save({});
   }
   for (MessageId failure : failures) ShowMessage(this, MessageText(failure));
 }
@@ -354,7 +356,9 @@ void CMainFrame::OnExportNightReport() {
 // modal progress window keeps the recording as it is.
 bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
   std::optional<MessageId> failure;
-  RunWithProgress(this, [&] { failure = WriteNightReport(store_, settings_, Strings(), path); });
+  RunWithProgress(this, [&](const ProgressReport& progress) {
+    failure = WriteNightReport(store_, settings_, Strings(), path, progress);
+  });
   if (failure) ShowMessage(this, MessageText(*failure));
   return !failure;
 }

@@ -90,7 +90,8 @@ class NightReport {
 
 std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
                                           const StringTable& strings,
-                                          const std::filesystem::path& path) {
+                                          const std::filesystem::path& path,
+                                          const ProgressReport& progress) {
   auto file = OutputFile::Create(path);
   if (!file) return MessageId::kCantCreateFile;
   const NightReport report(store, settings, strings);
@@ -107,9 +108,11 @@ std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Set
     const auto orientation = [](int index) {
       return index == kReviewPage ? QPageLayout::Landscape : QPageLayout::Portrait;
     };
-    painted = PaintPaperPages(writer, fonts, report.PageCount(PaperRect(writer)), orientation,
+    const int pages = report.PageCount(PaperRect(writer));
+    painted = PaintPaperPages(writer, fonts, pages, orientation,
                               [&](views::Canvas& canvas, const views::Rect& paper, int index) {
                                 report.Draw(canvas, paper, index);
+                                if (progress) progress(index + 1, pages);
                               });
   }
   if (!painted) return MessageId::kCouldNotStartPrintJob;

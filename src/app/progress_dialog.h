@@ -3,11 +3,14 @@
 #include <QDialog>
 #include <functional>
 
+#include "store/progress.h"
+
 class QProgressBar;
 
 namespace nivarel::app {
 
-// The window shown while a workbook is written: no caption, a progress bar, nothing to press.
+// The window shown while a workbook or the night report is written: no caption, a progress bar
+// that fills as the work reports its steps, nothing to press.
 // It stays painted because the work runs on its own thread; being modal, it keeps the user from
 // acting on the recording meanwhile.
 class CProgress : public QDialog {
@@ -23,7 +26,8 @@ class CProgress : public QDialog {
 };
 
 // Runs `work` on a thread of its own while the progress window is shown, and returns once the
-// work has ended and the window is gone.
-void RunWithProgress(QWidget* parent, const std::function<void()>& work);
+// work has ended and the window is gone. What `work` reports to the ProgressReport it is given
+// moves the bar.
+void RunWithProgress(QWidget* parent, const std::function<void(const ProgressReport&)>& work);
 
 }  // namespace nivarel::app

@@ -11,28 +11,29 @@
 namespace nivarel {
 namespace {
 
-bool WriteDat(const Recording& recording, const Settings&, const std::filesystem::path& path) {
+bool WriteDat(const Recording& recording, const Settings&, const std::filesystem::path& path,
+              const ProgressReport&) {
   return WriteDatFile(recording, path);
 }
 
 bool WriteText(const Recording& recording, const Settings& settings,
-               const std::filesystem::path& path) {
+               const std::filesystem::path& path, const ProgressReport&) {
   return ExportText(recording, settings.Read(kUnitSetup), path);
 }
 
 bool WriteXls(const Recording& recording, const Settings& settings,
-              const std::filesystem::path& path) {
-  return ExportXls(recording, settings.Read(kUnitSetup), path);
+              const std::filesystem::path& path, const ProgressReport& progress) {
+  return ExportXls(recording, settings.Read(kUnitSetup), path, progress);
 }
 
 bool WriteXlsx(const Recording& recording, const Settings& settings,
-               const std::filesystem::path& path) {
-  return ExportXlsx(recording, settings.Read(kUnitSetup), path);
+               const std::filesystem::path& path, const ProgressReport& progress) {
+  return ExportXlsx(recording, settings.Read(kUnitSetup), path, progress);
 }
 
 // The EDF+ file carries the events found with the thresholds of the settings file.
 bool WriteEdf(const Recording& recording, const Settings& settings,
-              const std::filesystem::path& path) {
+              const std::filesystem::path& path, const ProgressReport&) {
   AnalysisResults results;
   ComputeStatistics(recording.samples, ReadAnalysisThresholds(settings), results);
   return ExportEdf(recording, results, path);
@@ -53,12 +54,12 @@ std::span<const FileFormat> FileFormats() {
 }
 
 std::optional<MessageId> WriteInFormat(const FileFormat& format, const Recording& recording,
-                                       const Settings& settings,
-                                       const std::filesystem::path& path) {
+                                       const Settings& settings, const std::filesystem::path& path,
+                                       const ProgressReport& progress) {
   if (format.cannotHold) {
     if (auto why = format.cannotHold(recording)) return why;
   }
-  if (!format.write(recording, settings, path)) return MessageId::kCantCreateFile;
+  if (!format.write(recording, settings, path, progress)) return MessageId::kCantCreateFile;
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 
 #include "store/messages.h"
 #include "store/patient_file.h"
+#include "store/progress.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
 
@@ -18,9 +19,10 @@ std::string ProposedSaveName(const RecordingStore& store);
 // The Save Data command after its dialog: `chosen` is the picked file, nullopt when cancelled.
 // The extension decides the format among FileFormats() (case-sensitive); a name with any other
 // extension writes no file. The patient record is then written into the slot of the first
-// sample's ID. Returns the messages to show.
+// sample's ID. Returns the messages to show. `progress` hears how far a workbook's rows are.
 std::vector<MessageId> SaveData(RecordingStore& store,
                                 const std::optional<std::filesystem::path>& chosen,
-                                const PatientFile& patients, const Settings& settings = Settings());
+                                const PatientFile& patients, const Settings& settings = Settings(),
+                                const ProgressReport& progress = {});
 
 }  // namespace nivarel

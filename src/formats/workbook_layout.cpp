@@ -76,7 +76,8 @@ WorkbookExtent WorkbookExtentOf(int sampleCount) {
   };
 }
 
-void EmitWorkbookCells(const Recording& recording, int unitSetup, WorkbookCellSink& sink) {
+void EmitWorkbookCells(const Recording& recording, int unitSetup, WorkbookCellSink& sink,
+                       const ProgressReport& progress) {
   const PatientRecord& patient = recording.patient;
   const std::string_view headings[] = {"PatId", "Name", "Gender", "Age", "Height", "Weight"};
   for (int column = 0; column < 6; ++column) sink.Text(0, column, headings[column]);
@@ -101,6 +102,7 @@ void EmitWorkbookCells(const Recording& recording, int unitSetup, WorkbookCellSi
       EmitSample(sink, row, kBlockColumns * block, k,
                  recording.samples[static_cast<std::size_t>(k)]);
     }
+    if (progress) progress(offset + 1, sampleRows);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "store/progress.h"
 #include "store/recording.h"
 
 namespace nivarel {
@@ -47,8 +48,9 @@ WorkbookExtent WorkbookExtentOf(int sampleCount);
 // the five cells of every sample: number, date, time, SpO2 and pulse rate, the date and time as
 // text when the sample's time stamp is no real date or time. Sample k stands in block k / 65532, so
 // a recording longer than four blocks continues in further blocks to the right and no row passes
-// 65536.
-void EmitWorkbookCells(const Recording& recording, int unitSetup, WorkbookCellSink& sink);
+// 65536. `progress` hears the sample rows emitted of the sample rows to emit, after each row.
+void EmitWorkbookCells(const Recording& recording, int unitSetup, WorkbookCellSink& sink,
+                       const ProgressReport& progress = {});
 
 // The column width every column of the sheet gets, in characters.
 inline constexpr int kWorkbookColumnWidth = 10;

@@ -251,14 +251,15 @@ class CellWriter : public WorkbookCellSink {
 
 }  // namespace
 
-bool ExportXls(const Recording& recording, int unitSetup, const std::filesystem::path& path) {
+bool ExportXls(const Recording& recording, int unitSetup, const std::filesystem::path& path,
+               const ProgressReport& progress) {
   auto file = OutputFile::Create(path);
   if (!file) return false;
   CompoundFileWriter stream(*file);
   stream.Append(Globals());
   stream.Append(SheetStart(WorkbookExtentOf(static_cast<int>(recording.samples.size()))));
   CellWriter cells(stream);
-  EmitWorkbookCells(recording, unitSetup, cells);
+  EmitWorkbookCells(recording, unitSetup, cells, progress);
   stream.Append(SheetEnd());
   return stream.Finish("Workbook") && file->Commit();
 }

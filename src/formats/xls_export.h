@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "store/progress.h"
 #include "store/recording.h"
 
 namespace nivarel {
@@ -9,7 +10,8 @@ namespace nivarel {
 // Writes the recording as an Excel 97-2003 workbook (BIFF8 in a compound file) with
 // the cells of the workbook layout, every value a text cell. Streams row by row, so memory does
 // not grow with the recording. False when the file could not be written; an existing file is
-// then left as it was.
-bool ExportXls(const Recording& recording, int unitSetup, const std::filesystem::path& path);
+// then left as it was. `progress` hears the sample rows written of the rows to write.
+bool ExportXls(const Recording& recording, int unitSetup, const std::filesystem::path& path,
+               const ProgressReport& progress = {});
 
 }  // namespace nivarel

@@ -62,7 +62,8 @@ struct WorkbookCloser {
 
 }  // namespace
 
-bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem::path& path) {
+bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem::path& path,
+                const ProgressReport& progress) {
   auto file = OutputFile::Create(path);
   if (!file) return false;
   lxw_workbook_options options{};
@@ -77,7 +78,7 @@ bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem
   }
   WorksheetWriter cells(sheet, NumberFormat(workbook.get(), kWorkbookDateFormat),
                         NumberFormat(workbook.get(), kWorkbookTimeFormat));
-  EmitWorkbookCells(recording, unitSetup, cells);
+  EmitWorkbookCells(recording, unitSetup, cells, progress);
   const bool closed = workbook_close(workbook.release()) == LXW_NO_ERROR;
   return cells.ok() && closed && file->Commit();
 }

@@ -11,6 +11,7 @@
 #include "app/trend_view.h"
 #include "demo_recording.h"
 #include "file_dialog_driver.h"
+#include "progress_watch.h"
 #include "recording_messages.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
@@ -78,6 +79,25 @@ TEST_F(FileCommands, SaveDataWritesEachTypeWithTheExtensionOfTheChosenType) {
   ASSERT_TRUE(slot);
   EXPECT_EQ(FieldText(slot->szName), "Smith");
   EXPECT_EQ(store.g_IdState[2].bPatientStored, 1);
+}
+
+TEST_F(FileCommands, TheWorkbookProgressWindowCountsTheRowsWritten) {
+  for (const char* filter : {"(*.xls)", "(*.xlsx)"}) {
+    nivarel::test::ProgressWatch watch;
+    ChooseFile(dir / "rows", filter);
+    frame.action(ID_SAVE_DATA)->trigger();
+    // Empty, not Qt's busy bar (a range of 0 to 0), until the first rows are written.
+    ASSERT_EQ(watch.atShow.size(), 1u) << filter;
+    EXPECT_LT(watch.atShow[0].minimum, watch.atShow[0].maximum) << filter;
+    EXPECT_EQ(watch.atShow[0].value, watch.atShow[0].minimum) << filter;
+    // 4000 samples, one row each: the bar moves in steps up to 4000 of 4000.
+    ASSERT_GT(watch.moves.size(), 2u) << filter;
+    EXPECT_EQ(watch.moves.back(), (nivarel::test::ProgressWatch::Bar{4000, 0, 4000})) << filter;
+    for (std::size_t i = 1; i < watch.moves.size(); ++i) {
+      EXPECT_GT(watch.moves[i].value, watch.moves[i - 1].value) << filter;
+    }
+  }
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(FileCommands, SaveDataProposesIdAndName) {

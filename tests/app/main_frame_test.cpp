@@ -11,6 +11,7 @@
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "demo_recording.h"
+#include "progress_watch.h"
 #include "recording_messages.h"
 #include "store/dat_file.h"
 #include "store/saved_data.h"
@@ -243,10 +244,20 @@ TEST_F(MainFrameTest, FileMenuEndsWithTheNightReportAfterTheCommandsItHad) {
 TEST_F(MainFrameTest, NightReportOfTheRecordingOnDisplay) {
   ASSERT_TRUE(frame.OpenSavedFile(saved));
   const auto pdf = dir / "night.pdf";
+  nivarel::test::ProgressWatch watch;
   ASSERT_TRUE(frame.ExportNightReport(pdf));
   EXPECT_TRUE(messages.shown.empty());
+  // The progress window counts the pages drawn, one by one up to all of them.
+  ASSERT_FALSE(watch.moves.empty());
+  const int pages = watch.moves.back().maximum;
+  ASSERT_EQ(watch.moves.size(), static_cast<std::size_t>(pages));
+  for (int page = 1; page <= pages; ++page) {
+    EXPECT_EQ(watch.moves[static_cast<std::size_t>(page - 1)],
+              (nivarel::test::ProgressWatch::Bar{page, 0, pages}));
+  }
   // 5000 samples: the analysis, clinical and review pages, one page of desaturations and 8 trend
-  // pages of 660 samples.
+  // pages of 660 samples; the progress window counted every one.
+  EXPECT_EQ(pages, 12);
   const auto info = nivarel::testing::RunProcess({"/usr/bin/pdfinfo", pdf.string()});
   EXPECT_NE(info.out.find("Pages:           12\n"), std::string::npos) << info.out << info.err;
   const auto second =

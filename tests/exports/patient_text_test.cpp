@@ -80,7 +80,7 @@ TEST(PatientText, EveryOutputShowsTheSameHeightAndWeight) {
     EXPECT_EQ(HeightText(recording.patient, c.unitSetup), c.height);
     EXPECT_EQ(WeightText(recording.patient, c.unitSetup), c.weight);
 
-    ASSERT_TRUE(FileFormatOf(dir / "out.txt")->write(recording, settings, dir / "out.txt"));
+    ASSERT_TRUE(FileFormatOf(dir / "out.txt")->write(recording, settings, dir / "out.txt", {}));
     EXPECT_NE(testing::FileText(dir / "out.txt").find(patientLine), std::string::npos);
 
     AnalysisResults held;

@@ -20,7 +20,8 @@
 namespace nivarel {
 namespace {
 
-using Exporter = bool (*)(const Recording&, int, const std::filesystem::path&);
+using Exporter = bool (*)(const Recording&, int, const std::filesystem::path&,
+                          const ProgressReport&);
 
 struct Format {
   const char* extension;
@@ -186,9 +187,26 @@ TEST(Workbook, IndependentReadersSeeEveryCellOfASmallRecording) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.extension);
     const auto path = dir / (std::string("small.") + format.extension);
-    ASSERT_TRUE(format.write(DisplayedRecording(store), 1, path));
+    ASSERT_TRUE(format.write(DisplayedRecording(store), 1, path, {}));
     EXPECT_EQ(ReadBack(path), "size 6 6\n" + widths.at(format.extension) +
                                   "formats h:m:s mm/dd/yy\n" + kSmallFixtureCells);
+  }
+}
+
+// The progress window shows these: rows written of the rows to write, after every row.
+TEST(Workbook, EachWriterReportsTheRowsWrittenOfTheRowsToWrite) {
+  const testing::TempDir dir;
+  const auto store = DemoStore(kWorkbookBlockRows + 100);  // a second block beside the first
+  for (const Format& format : kFormats) {
+    SCOPED_TRACE(format.extension);
+    std::vector<std::pair<int, int>> reports;
+    ASSERT_TRUE(format.write(DisplayedRecording(*store), 1,
+                             dir / (std::string("rows.") + format.extension),
+                             [&](int done, int total) { reports.emplace_back(done, total); }));
+    ASSERT_EQ(reports.size(), static_cast<std::size_t>(kWorkbookBlockRows));
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      ASSERT_EQ(reports[i], std::make_pair(static_cast<int>(i) + 1, kWorkbookBlockRows));
+    }
   }
 }
 
@@ -204,7 +222,7 @@ TEST(Workbook, NamesBeyondAsciiArriveAsTheSameCharacters) {
       SCOPED_TRACE(std::string(format.extension) + " " + shown);
       SetFieldText(store.g_Patient.szName, held);
       const auto path = dir / (std::string("name.") + format.extension);
-      ASSERT_TRUE(format.write(DisplayedRecording(store), 0, path));
+      ASSERT_TRUE(format.write(DisplayedRecording(store), 0, path, {}));
       EXPECT_TRUE(HasLines(ReadBack(path, {"1", "1"}), "1 1 " + shown + "\n"));
     }
   }
@@ -221,7 +239,7 @@ TEST(Workbook, TheSecondBlockStartsWithSample65533) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.extension);
     const auto path = dir / (std::string("block.") + format.extension);
-    ASSERT_TRUE(format.write(DisplayedRecording(*store), 1, path));
+    ASSERT_TRUE(format.write(DisplayedRecording(*store), 1, path, {}));
     const std::string cells = ReadBack(path, {"3", "4"});
     const std::string secondBlock =
         "3 6 Num\n3 7 Date\n3 8 Time\n3 9 SpO2\n3 10 PR\n4 6 !number:65533\n4 7 " +
@@ -244,7 +262,7 @@ TEST(Workbook, AFullDayOfSamplesGivesAValidWorkbook) {
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.extension);
     const auto path = dir / (std::string("day.") + format.extension);
-    ASSERT_TRUE(format.write(DisplayedRecording(*store), 1, path));
+    ASSERT_TRUE(format.write(DisplayedRecording(*store), 1, path, {}));
     const std::string cells = ReadBack(path, rows.at(format.extension));
     EXPECT_EQ(cells.substr(0, cells.find('\n') + 1), "size 65536 23\n");
     if (format.write == ExportXls) {
