@@ -55,7 +55,7 @@ void BM_ReviewPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ReviewPaint)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
-// The widget at 1920 x 1080: a key, then the synchronous repaint it asks for.
+// The widget at 1920 x 1080: a key, then the frame it asks for, painted at once.
 void KeyToFrame(benchmark::State& state, int step, int keyA, int keyB,
                 Qt::KeyboardModifiers modifiers) {
   RecordingStore& store = const_cast<RecordingStore&>(Night());
@@ -64,13 +64,12 @@ void KeyToFrame(benchmark::State& state, int step, int keyA, int keyB,
   view.resize(kScreen.Width(), kScreen.Height());
   view.show();
   view.model().ZoomToStep(step);
-  view.canvas()->repaint();
   bool flip = false;
   for (auto _ : state) {
     QKeyEvent event(QEvent::KeyPress, flip ? keyA : keyB, modifiers);
     flip = !flip;
     QApplication::sendEvent(view.canvas(), &event);
-    view.canvas()->repaint();
+    benchmark::DoNotOptimize(view.canvas()->grab());
   }
 }
 
