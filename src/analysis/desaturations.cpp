@@ -21,7 +21,7 @@ int Spo2At(std::span<const SampleRecord> samples, int i) {
 }
 
 // One step of an open desaturation and what the detector does next.
-enum class Outcome { kContinues, kEnds, kSplits };
+enum class Outcome { kContinues, kEnds, kSplits, kGap };
 
 // The desaturation being followed, from its first second on.
 class OpenEvent {
@@ -63,15 +63,16 @@ class OpenEvent {
     const Totals totals = split ? beforePeak_ : Totals{area_, heldNadir_};
     d.nadir = totals.heldNadir == kNoNadir ? lowest_ : totals.heldNadir;
     d.depth = baseline_ - d.nadir;
-    d.areaPercentSeconds = totals.area;
+    d.areaPercentSeconds = static_cast<double>(totals.area);
     return d;
   }
 
  private:
   static constexpr int kNoNadir = std::numeric_limits<int>::max();
 
+  // The area is a sum of whole points, kept exact as an integer.
   struct Totals {
-    double area = 0.0;
+    long long area = 0;
     int heldNadir = kNoNadir;
   };
 
@@ -82,7 +83,7 @@ class OpenEvent {
   int peakSecond_ = 0;
   int previous_ = 0;
   int lastValid_ = -2;
-  double area_ = 0.0;
+  long long area_ = 0;
   int heldNadir_ = kNoNadir;  // lowest level held over two consecutive valid seconds
   Totals beforePeak_;         // the totals of the seconds before the recovery peak
 };
@@ -96,16 +97,19 @@ class Detector {
   std::vector<Desaturation> Run() {
     for (int second = 0; second < spo2_.Count();) {
       if (open_) {
-        Follow(second, spo2_.At(second));
-        ++second;
+        second = Follow(second);
       } else if (second % UsableSpo2::kChunkLength == 0 && NothingBegins(second)) {
         second += UsableSpo2::kChunkLength;
       } else {
-        // Only a reading below the highest baseline the chunk can have may begin one.
-        if (spo2_.Reading(second) + kDesaturationDrop <= HighestBaseline(second)) {
+        // Only a reading kDesaturationDrop below the highest baseline the chunk can have may
+        // begin one.
+        const int chunkEnd = std::min(
+            (second / UsableSpo2::kChunkLength + 1) * UsableSpo2::kChunkLength, spo2_.Count());
+        second = spo2_.NextAtOrBelow(second, chunkEnd, HighestBaseline(second) - kDesaturationDrop);
+        if (second < chunkEnd) {
           TryToBegin(second, spo2_.At(second));
+          ++second;
         }
-        ++second;
       }
     }
     if (open_) Finish(open_->LastValid() + 1, false);
@@ -192,24 +196,39 @@ class Detector {
     open_->Step(second, spo2);
   }
 
-  void Follow(int second, int spo2) {
-    if (spo2 == 0) {
-      if (second - open_->LastValid() > kDesaturationGapSeconds) {
-        Finish(open_->LastValid() + 1, false);
+  // Follows the open desaturation from `second` to its end; returns the second after the one that
+  // ended it. The event is followed in a local copy, which stays in registers where the readings'
+  // bytes could otherwise alias it.
+  int Follow(int second) {
+    OpenEvent event = *open_;
+    Outcome outcome = Outcome::kContinues;
+    int spo2 = 0;
+    for (; second < spo2_.Count(); ++second) {
+      spo2 = spo2_.At(second);
+      if (spo2 == 0) {
+        if (second - event.LastValid() <= kDesaturationGapSeconds) continue;
+        outcome = Outcome::kGap;
+        break;
       }
-      return;
+      outcome = event.Step(second, spo2);
+      if (outcome != Outcome::kContinues) break;
     }
-    switch (open_->Step(second, spo2)) {
-      case Outcome::kContinues:
-        return;
+    *open_ = event;
+    switch (outcome) {
+      case Outcome::kContinues:  // the end of the recording
+        return second;
+      case Outcome::kGap:
+        Finish(event.LastValid() + 1, false);
+        return second + 1;
       case Outcome::kEnds:
         Finish(second, false);
         break;
       case Outcome::kSplits:
-        Finish(open_->SplitSecond(), true);
+        Finish(event.SplitSecond(), true);
         break;
     }
     TryToBegin(second, spo2);
+    return second + 1;
   }
 
   // A fall too short or too shallow to count leaves the baseline as it was, unless a recovery

@@ -41,6 +41,13 @@ int UsableSpo2::Held(int second) const {
   return second + 1 < count_ ? std::min(At(second), At(second + 1)) : 0;
 }
 
+int UsableSpo2::NextAtOrBelow(int begin, int end, int level) const {
+  const SampleRecord* const samples = samples_.data();
+  int second = begin;
+  while (second < end && samples[second].bySpo2 > level) ++second;
+  return second;
+}
+
 int UsableSpo2::HeldNadir() const {
   std::uint8_t nadir = kNone;
   std::uint8_t low = kNone;

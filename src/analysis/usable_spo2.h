@@ -20,8 +20,9 @@ class UsableSpo2 {
   explicit UsableSpo2(std::span<const SampleRecord> samples);
 
   int Count() const { return count_; }
-  // The second's reading as the device gave it.
-  int Reading(int second) const { return samples_[static_cast<std::size_t>(second)].bySpo2; }
+  // The first second from `begin` to before `end` whose reading as the device gave it is at or
+  // below `level`; `end` without one.
+  int NextAtOrBelow(int begin, int end, int level) const;
   // 0 when the second's reading is missing or an artefact.
   int At(int second) const {
     const int spo2 = samples_[static_cast<std::size_t>(second)].bySpo2;
