@@ -63,11 +63,13 @@ QString ReplaceQuestion(const QString& fileName) {
   return QString("%1 already exists.\nDo you want to replace it?").arg(fileName);
 }
 
-std::optional<std::filesystem::path> AskOpenFile(QWidget* parent, const FileType& type) {
-  QFileDialog dialog(parent, QString(), LastFolder(), type.filter);
+std::optional<std::filesystem::path> AskOpenFile(QWidget* parent, const QStringList& filters,
+                                                 const QString& defaultSuffix) {
+  QFileDialog dialog(parent, QString(), LastFolder());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(type.suffix);
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(defaultSuffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().constFirst();
   LastFolder() = QFileInfo(chosen).absolutePath();

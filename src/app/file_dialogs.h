@@ -15,8 +15,10 @@ struct FileType {
   QString suffix;  // "dat"
 };
 
-// The system's open dialog for one file type; nullopt when cancelled.
-std::optional<std::filesystem::path> AskOpenFile(QWidget* parent, const FileType& type);
+// The system's open dialog with these file types, the first one chosen; a name typed without an
+// extension gets `defaultSuffix`. Nullopt when cancelled.
+std::optional<std::filesystem::path> AskOpenFile(QWidget* parent, const QStringList& filters,
+                                                 const QString& defaultSuffix);
 
 // The system's save dialog, starting with `proposedName`. A name typed without an extension gets
 // the one of the type chosen in the dialog. Choosing an existing file asks whether to replace it

@@ -22,6 +22,7 @@
 #include "app/user_messages.h"
 #include "formats/event_report.h"
 #include "formats/file_formats.h"
+#include "formats/recording_files.h"
 #include "formats/save_data.h"
 #include "store/saved_data.h"
 #include "store/text_encoding.h"
@@ -295,8 +296,8 @@ void CMainFrame::ShowRecordingView() {
 }
 
 bool CMainFrame::OpenSavedFile(const std::filesystem::path& path) {
-  if (const auto failure = OpenSavedData(store_, path, patients_)) {
-    ShowMessage(this, MessageText(*failure));
+  if (const auto fault = OpenRecording(store_, path, patients_)) {
+    ShowMessage(this, fault->text.empty() ? MessageText(fault->message) : FromUtf8(fault->text));
     return false;
   }
   ShowRecordingView();
@@ -311,13 +312,15 @@ void CMainFrame::OpenOtherId(int id) {
 }
 
 void CMainFrame::OnOpenSavedData() {
-  if (const auto chosen = AskOpenFile(this, {"Data file(*.dat)", "dat"})) OpenSavedFile(*chosen);
+  QStringList filters;
+  for (const std::string& filter : OpenFilters()) filters << FromUtf8(filter);
+  if (const auto chosen = AskOpenFile(this, filters, "dat")) OpenSavedFile(*chosen);
 }
 
 void CMainFrame::OnSaveData() {
   std::vector<FileType> types;
-  for (const FileFormat& format : FileFormats()) {
-    types.push_back({FromUtf8(format.caption), FromUtf8(format.extension)});
+  for (const FileFormat* format : SaveFormats()) {
+    types.push_back({FromUtf8(format->caption), FromUtf8(format->extension)});
   }
   const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedSaveName(store_)), types);
   std::vector<MessageId> failures;

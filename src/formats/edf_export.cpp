@@ -119,6 +119,12 @@ bool WriteDesaturations(int handle, const std::vector<Desaturation>& desaturatio
   return true;
 }
 
+// Where the samples end inside the last record, so that a reader leaves out the filling.
+bool WriteRecordingEnd(int handle, const Recording& recording) {
+  const auto end = static_cast<long long>(recording.samples.size()) * kTicksPerSecond;
+  return edfwrite_annotation_utf8(handle, end, -1, "Recording ends") == 0;
+}
+
 }  // namespace
 
 std::optional<MessageId> EdfCannotHold(const Recording& recording) {
@@ -143,14 +149,17 @@ bool ExportEdf(const Recording& recording, const AnalysisResults& results,
       edfopen_file_writeonly(file->temporaryPath().c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
   if (handle < 0) return false;
   const std::vector<Desaturation> desaturations = FindDesaturations(recording.samples);
-  const int annotationSignals = AnnotationSignalsFor(
-      results.spo2Events.size() + results.prEvents.size() + desaturations.size(),
-      RecordCount(recording));
+  const bool padded = recording.samples.size() % kSecondsPerRecord != 0;
+  const int annotationSignals = AnnotationSignalsFor(results.spo2Events.size() +
+                                                         results.prEvents.size() +
+                                                         desaturations.size() + (padded ? 1 : 0),
+                                                     RecordCount(recording));
   const bool written = WriteHeader(handle, recording, annotationSignals) &&
                        WriteSamples(handle, recording) &&
                        WriteAnnotations(handle, results.spo2Events, "SpO2 desaturation") &&
                        WriteAnnotations(handle, results.prEvents, "Pulse rate event") &&
-                       WriteDesaturations(handle, desaturations);
+                       WriteDesaturations(handle, desaturations) &&
+                       (!padded || WriteRecordingEnd(handle, recording));
   const bool closed = edfclose_file(handle) == 0;
   return written && closed && file->Commit();
 }

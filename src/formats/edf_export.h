@@ -16,7 +16,7 @@ namespace nivarel {
 // runs from the first sample: sample k is written at second k whatever its own time stamp says.
 // Data records last 60 seconds, so a 144-hour recording takes about 3 MB; the seconds of the
 // last record after the last sample read 0 in both signals, the device's own value for a second
-// without a reading.
+// without a reading, and a "Recording ends" annotation marks where the samples end.
 // False when the file could not be written, or when EdfCannotHold refuses the recording; an
 // existing file is then left as it was.
 // Why the recording cannot become an EDF+ file: it has no samples (the format has no file

@@ -1,7 +1,12 @@
 #include "formats/file_formats.h"
 
+#include <algorithm>
+
 #include "analysis/statistics.h"
+#include "formats/csv_nights.h"
 #include "formats/edf_export.h"
+#include "formats/edf_night.h"
+#include "formats/ring_file.h"
 #include "formats/text_export.h"
 #include "formats/xls_export.h"
 #include "formats/xlsx_export.h"
@@ -14,6 +19,12 @@ namespace {
 bool WriteDat(const Recording& recording, const Settings&, const std::filesystem::path& path,
               const ProgressReport&) {
   return WriteDatFile(recording, path);
+}
+
+ReadOutcome ReadDat(std::span<const std::uint8_t> bytes) {
+  auto saved = DecodeDatFile(bytes);
+  if (!saved) return ReadFault{0, "not a data file this program saved"};
+  return ReadNight{std::move(saved->samples), saved->id, std::move(saved->title), {}};
 }
 
 bool WriteText(const Recording& recording, const Settings& settings,
@@ -40,12 +51,27 @@ bool WriteEdf(const Recording& recording, const Settings& settings,
 }
 
 constexpr FileFormat kFileFormats[] = {
-    {"dat", "(*.dat)", WriteDat},
-    {"txt", "(*.txt)", WriteText},
-    {"xls", "(*.xls)", WriteXls},
-    {"xlsx", "(*.xlsx)", WriteXlsx},
-    {"edf", "(*.edf)", WriteEdf, EdfCannotHold},
+    {"dat", "(*.dat)", "Data file(*.dat)", WriteDat, nullptr, nullptr, ReadDat},
+    {"txt", "(*.txt)", "", WriteText, nullptr, nullptr, nullptr},
+    {"xls", "(*.xls)", "", WriteXls, nullptr, nullptr, nullptr},
+    {"xlsx", "(*.xlsx)", "", WriteXlsx, nullptr, nullptr, nullptr},
+    {"edf", "(*.edf)", "EDF/EDF+ file(*.edf)", WriteEdf, EdfCannotHold, IsEdf, ReadEdf},
+    {"csv", "", "Ring/wrist oximeter phone app CSV(*.csv)", nullptr, nullptr, IsPhoneAppCsv,
+     ReadPhoneAppCsv},
+    {"csv", "", "Ring/wrist oximeter desktop app CSV(*.csv)", nullptr, nullptr, IsDesktopAppCsv,
+     ReadDesktopAppCsv},
+    {"csv", "", "Fingertip logger CSV(*.csv)", nullptr, nullptr, IsFingertipCsv, ReadFingertipCsv},
+    // Named by its start time, "20231026224836", without an extension: "20" and twelve "?"
+    // (escaped, as two question marks before a bracket would make a trigraph).
+    {"", "", "Ring recorder file(20\?\?\?\?\?\?\?\?\?\?\?\?)", nullptr, nullptr, IsRingFile,
+     ReadRingFile},
 };
+
+// "*.dat" of "Data file(*.dat)".
+std::string_view PatternOf(std::string_view filter) {
+  const auto open = filter.rfind('(');
+  return filter.substr(open + 1, filter.size() - open - 2);
+}
 
 }  // namespace
 
@@ -63,12 +89,49 @@ std::optional<MessageId> WriteInFormat(const FileFormat& format, const Recording
   return std::nullopt;
 }
 
+std::vector<const FileFormat*> SaveFormats() {
+  std::vector<const FileFormat*> formats;
+  for (const FileFormat& format : kFileFormats) {
+    if (format.write) formats.push_back(&format);
+  }
+  return formats;
+}
+
 const FileFormat* FileFormatOf(const std::filesystem::path& path) {
   const std::string extension = FileExtension(path);
-  for (const FileFormat& format : kFileFormats) {
-    if (format.extension == extension) return &format;
+  for (const FileFormat* format : SaveFormats()) {
+    if (format->extension == extension) return format;
   }
   return nullptr;
+}
+
+const FileFormat& FormatOfContent(std::span<const std::uint8_t> bytes) {
+  const FileFormat* unmarked = nullptr;
+  for (const FileFormat& format : kFileFormats) {
+    if (!format.read) continue;
+    if (format.recognises && format.recognises(bytes)) return format;
+    if (!format.recognises) unmarked = &format;
+  }
+  return *unmarked;
+}
+
+std::vector<std::string> OpenFilters() {
+  std::vector<std::string> filters{""};
+  std::vector<std::string_view> patterns;
+  for (const FileFormat& format : kFileFormats) {
+    if (format.openFilter.empty()) continue;
+    filters.emplace_back(format.openFilter);
+    const std::string_view pattern = PatternOf(format.openFilter);
+    if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) {
+      patterns.push_back(pattern);
+    }
+  }
+  filters.front() = "All recordings(";
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    filters.front() += (i ? " " : "") + std::string(patterns[i]);
+  }
+  filters.front() += ")";
+  return filters;
 }
 
 }  // namespace nivarel

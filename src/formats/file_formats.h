@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "formats/night_samples.h"
 #include "store/messages.h"
 #include "store/progress.h"
 #include "store/recording.h"
@@ -12,17 +16,27 @@
 
 namespace nivarel {
 
-// One kind of file a recording can be saved as. The writer reads what it needs from the
-// settings file when it runs ("UnitSetup" for the patient texts, the analysis thresholds for the
-// events of an EDF+ file) and returns false when the file could not be written; an existing file
-// is then left as it was. The workbook writers tell `progress` how far they have come.
+// One kind of file a recording can be saved as, opened from, or both; a new format is one more
+// row of the table behind FileFormats().
+//
+// The writer reads what it needs from the settings file when it runs ("UnitSetup" for the
+// patient texts, the analysis thresholds for the events of an EDF+ file) and returns false when
+// the file could not be written; an existing file is then left as it was. The workbook writers
+// tell `progress` how far they have come.
+//
+// A reader knows its files by their content: `recognises` looks for the format's mark (an EDF
+// header, a CSV header line, a binary header); the one format without a mark, our own .dat, is
+// tried when no other format recognises a file.
 struct FileFormat {
-  std::string_view extension;  // without the dot; a file name must end in exactly this
-  std::string_view caption;    // the file type as the save dialog lists it
+  std::string_view extension;   // without the dot; a saved file's name must end in exactly this
+  std::string_view caption;     // the file type as the save dialog lists it; empty: not written
+  std::string_view openFilter;  // the file type as the open dialog lists it; empty: not read
   bool (*write)(const Recording& recording, const Settings& settings,
                 const std::filesystem::path& path, const ProgressReport& progress);
   // Why the format cannot hold `recording`, asked before writing; null when it holds any.
-  std::optional<MessageId> (*cannotHold)(const Recording& recording) = nullptr;
+  std::optional<MessageId> (*cannotHold)(const Recording& recording);
+  bool (*recognises)(std::span<const std::uint8_t> bytes);
+  ReadOutcome (*read)(std::span<const std::uint8_t> bytes);
 };
 
 // Writes `recording` in `format`: nullopt when written, else the message that says why not
@@ -32,11 +46,22 @@ std::optional<MessageId> WriteInFormat(const FileFormat& format, const Recording
                                        const Settings& settings, const std::filesystem::path& path,
                                        const ProgressReport& progress = {});
 
-// Every format, in the order the save dialog lists them: "(*.dat)", "(*.txt)", "(*.xls)",
-// "(*.xlsx)", "(*.edf)".
+// Every format: first those a recording can be saved as, in the save dialog's order.
 std::span<const FileFormat> FileFormats();
 
-// The format whose extension the name of `path` ends in (case-sensitive), or null.
+// The formats a recording can be saved as, in the order the save dialog lists them: "(*.dat)",
+// "(*.txt)", "(*.xls)", "(*.xlsx)", "(*.edf)".
+std::vector<const FileFormat*> SaveFormats();
+
+// The format a recording is saved as when the name of `path` ends in its extension
+// (case-sensitive), or null.
 const FileFormat* FileFormatOf(const std::filesystem::path& path);
+
+// The format that reads a file of this content: the one that recognises it, else our own .dat.
+const FileFormat& FormatOfContent(std::span<const std::uint8_t> bytes);
+
+// The file types of the open dialog: "All recordings(...)" with the patterns of every readable
+// format, then one type per readable format ("Data file(*.dat)" first).
+std::vector<std::string> OpenFilters();
 
 }  // namespace nivarel

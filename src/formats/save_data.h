@@ -17,7 +17,7 @@ namespace nivarel {
 std::string ProposedSaveName(const RecordingStore& store);
 
 // The Save Data command after its dialog: `chosen` is the picked file, nullopt when cancelled.
-// The extension decides the format among FileFormats() (case-sensitive); a name with any other
+// The extension decides the format among SaveFormats() (case-sensitive); a name with any other
 // extension writes no file. The patient record is then written into the slot of the first
 // sample's ID. Returns the messages to show. `progress` hears how far a workbook's rows are.
 std::vector<MessageId> SaveData(RecordingStore& store,

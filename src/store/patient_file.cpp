@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <span>
 
 #include "store/file_io.h"
 
@@ -31,6 +33,18 @@ bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
     total += static_cast<std::size_t>(put);
   }
   return true;
+}
+
+// A slot Delete Info wrote, or one never written, holds nothing but its ID.
+bool HoldsNoPatient(std::span<const std::uint8_t> file, int id) {
+  const auto offset = static_cast<std::size_t>(id - 1) * kPatientRecordSize;
+  if (file.size() < offset + kPatientRecordSize) return true;
+  PatientBytes bytes{};
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), bytes.size(), bytes.begin());
+  const PatientRecord record = DecodePatient(bytes);
+  PatientRecord blank;
+  blank.nId = record.nId;
+  return record == blank;
 }
 
 off_t SlotOffset(int id) {
@@ -80,6 +94,21 @@ bool PatientFile::WriteSlot(const PatientRecord& record, int id) const {
   if (!file.ok()) return false;
   const PatientBytes bytes = EncodePatient(record);
   return WriteAt(file.get(), bytes.data(), bytes.size(), SlotOffset(id));
+}
+
+int PatientFile::FirstFreeId(const RecordingStore& store) const {
+  // The slots the file has; a missing or unreadable file has none.
+  std::vector<std::uint8_t> file(kPatientFileFullSize);
+  const ScopedFd fd = OpenRegularFile(path_);
+  file.resize(fd.ok() ? ReadAt(fd.get(), file.data(), file.size(), 0) : 0);
+  const int shown = store.g_nSampleCount > 0 ? store.g_Samples.front().byId : 0;
+  for (int id = 1; id <= kIdCount; ++id) {
+    if (store.g_nIdSampleCount[id - 1] == 0 && store.g_IdState[id - 1].bPatientStored == 0 &&
+        id != shown && HoldsNoPatient(file, id)) {
+      return id;
+    }
+  }
+  return 0;
 }
 
 bool PatientFile::StorePatientSlot(RecordingStore& store, int id) const {

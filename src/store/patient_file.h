@@ -30,6 +30,11 @@ class PatientFile {
   // outside 1..128 or the file could not be written (nothing is marked then).
   bool StorePatientSlot(RecordingStore& store, int id) const;
 
+  // The lowest ID from 1 to 128 that nothing uses yet: no samples downloaded under it, not the
+  // recording on display, and no patient saved in its slot (a slot the file lacks, or one
+  // holding no more than its ID, is empty). 0 when every ID is in use.
+  int FirstFreeId(const RecordingStore& store) const;
+
   // Writes a record into the slot of `id` without marking anything ("Delete Info").
   bool WriteSlot(const PatientRecord& record, int id) const;
 

@@ -1,6 +1,5 @@
 #include "store/saved_data.h"
 
-#include "store/dat_file.h"
 #include "store/id_total_line.h"
 
 namespace nivarel {
@@ -9,12 +8,17 @@ std::optional<MessageId> OpenSavedData(RecordingStore& store, const std::filesys
                                        const PatientFile& patients) {
   auto recording = ReadDatFile(path);
   if (!recording) return MessageId::kCantOpenFile;
-  store.g_Patient.nId = recording->id;
-  store.ReplaceSamples(recording->samples);
-  store.g_strReportTitle = std::move(recording->title);
-  patients.LoadPatientSlot(store, recording->id - 1);
-  store.g_nViewPage = 0;
+  ShowSavedRecording(store, std::move(*recording), patients);
   return std::nullopt;
+}
+
+void ShowSavedRecording(RecordingStore& store, SavedRecording recording,
+                        const PatientFile& patients) {
+  store.g_Patient.nId = recording.id;
+  store.ReplaceSamples(recording.samples);
+  store.g_strReportTitle = std::move(recording.title);
+  patients.LoadPatientSlot(store, recording.id - 1);
+  store.g_nViewPage = 0;
 }
 
 std::vector<std::string> OtherIdLines(const RecordingStore& store, const StringTable& strings) {

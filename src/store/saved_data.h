@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/dat_file.h"
 #include "store/messages.h"
 #include "store/patient_file.h"
 #include "store/recording_store.h"
@@ -17,6 +18,11 @@ namespace nivarel {
 // message is returned; on success the recording, title and patient record are replaced.
 std::optional<MessageId> OpenSavedData(RecordingStore& store, const std::filesystem::path& path,
                                        const PatientFile& patients);
+
+// Makes a recording read from a .dat file the one on display: its samples and title, the ID
+// byte as the patient's ID with that ID's patient slot loaded.
+void ShowSavedRecording(RecordingStore& store, SavedRecording recording,
+                        const PatientFile& patients);
 
 // The lines of the "Open other ID data" list, one for each downloaded ID in ascending order.
 std::vector<std::string> OtherIdLines(const RecordingStore& store, const StringTable& strings);

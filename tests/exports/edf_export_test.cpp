@@ -98,6 +98,8 @@ void ExpectReadBackWhole(const RecordingStore& store, const AnalysisResults& res
     expected.push_back(std::to_string(d.startSecond) + "+" + std::to_string(d.durationSeconds) +
                        " Desaturation " + std::to_string(d.depth) + "%");
   }
+  if (count % 60 != 0)
+    expected.push_back(std::to_string(count) + "+-1 Recording ends");  // no duration
   std::vector<std::string> found;
   for (int n = 0; n < h.annotations_in_file; ++n) {
     edf_annotation_struct annotation{};

@@ -160,10 +160,10 @@ TEST_F(SaveDataTest, ANameNearTheLengthLimitCanStillBeSaved) {
 
 TEST(FileFormats, TheSaveDialogListsEveryFormatInItsOrder) {
   std::vector<std::string> captions;
-  for (const FileFormat& format : FileFormats()) {
-    captions.emplace_back(format.caption);
-    EXPECT_EQ(format.caption, "(*." + std::string(format.extension) + ")");
-    EXPECT_EQ(FileFormatOf("/tmp/name." + std::string(format.extension)), &format);
+  for (const FileFormat* format : SaveFormats()) {
+    captions.emplace_back(format->caption);
+    EXPECT_EQ(format->caption, "(*." + std::string(format->extension) + ")");
+    EXPECT_EQ(FileFormatOf("/tmp/name." + std::string(format->extension)), format);
   }
   EXPECT_EQ(captions,
             (std::vector<std::string>{"(*.dat)", "(*.txt)", "(*.xls)", "(*.xlsx)", "(*.edf)"}));
@@ -173,7 +173,8 @@ TEST(FileFormats, TheSaveDialogListsEveryFormatInItsOrder) {
 
 TEST_F(SaveDataTest, EveryFormatOfTheTableIsWrittenThenTheSlot) {
   const Settings settings(dir / "Nivarel.ini");
-  for (const FileFormat& format : FileFormats()) {
+  for (const FileFormat* saved : SaveFormats()) {
+    const FileFormat& format = *saved;
     SCOPED_TRACE(format.extension);
     RecordingStore fresh;
     store = std::move(fresh);

@@ -1,6 +1,5 @@
 #include <charconv>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 
 #include "analysis/desaturations.h"
@@ -10,22 +9,9 @@
 #include "formats/event_report.h"
 #include "formats/file_formats.h"
 #include "store/file_io.h"
-#include "store/patient_file.h"
-#include "store/saved_data.h"
 
 namespace nivarel::cli {
 namespace {
-
-// Opens a saved recording the way Open Saved Data does: samples, title, and the patient record
-// of its ID from the patient file beside the program. Null after reporting the failure.
-std::unique_ptr<RecordingStore> OpenRecording(const std::string& path, std::ostream& err) {
-  auto store = std::make_unique<RecordingStore>();
-  if (const auto message = OpenSavedData(*store, path, PatientFile::BesideProgram())) {
-    ReportMessage(err, *message);
-    return nullptr;
-  }
-  return store;
-}
 
 std::string JsonNumber(float value) {
   char text[32];
@@ -70,8 +56,8 @@ void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds&
 // "OUT.dat|OUT.txt|…", one alternative for every format a recording can be saved as.
 std::string ExportTargets() {
   std::string targets;
-  for (const FileFormat& format : FileFormats()) {
-    targets += (targets.empty() ? "OUT." : "|OUT.") + std::string(format.extension);
+  for (const FileFormat* format : SaveFormats()) {
+    targets += (targets.empty() ? "OUT." : "|OUT.") + std::string(format->extension);
   }
   return targets;
 }
@@ -80,10 +66,10 @@ std::string ExportTargets() {
 
 int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) {
-    err << "usage: nivarel-cli analyse FILE.dat\n";
+    err << "usage: nivarel-cli analyse FILE\n";
     return kUsage;
   }
-  const auto store = OpenRecording(args[0], err);
+  const auto store = LoadRecording(args[0], err);
   if (!store) return kFailed;
   const Settings settings;
   AnalysisResults results;
@@ -98,7 +84,7 @@ int RunEvents(Arguments args, std::ostream& out, std::ostream& err) {
     err << "usage: nivarel-cli events FILE.dat\n";
     return kUsage;
   }
-  const auto store = OpenRecording(args[0], err);
+  const auto store = LoadRecording(args[0], err);
   if (!store) return kFailed;
   out << "startSecond,durationSeconds,baseline,nadir,depth\n";
   for (const Desaturation& d : FindDesaturations(DisplayedRecording(*store).samples)) {
@@ -110,10 +96,10 @@ int RunEvents(Arguments args, std::ostream& out, std::ostream& err) {
 
 int RunReport(Arguments args, std::ostream&, std::ostream& err) {
   if (args.size() != 2 || FileExtension(args[1]) != "txt") {
-    err << "usage: nivarel-cli report FILE.dat OUT.txt\n";
+    err << "usage: nivarel-cli report FILE OUT.txt\n";
     return kUsage;
   }
-  const auto store = OpenRecording(args[0], err);
+  const auto store = LoadRecording(args[0], err);
   if (!store) return kFailed;
   AnalysisResults results;
   if (WriteEventReport(DisplayedRecording(*store), results, Settings(), args[1]) !=
@@ -127,10 +113,10 @@ int RunReport(Arguments args, std::ostream&, std::ostream& err) {
 int RunExport(Arguments args, std::ostream&, std::ostream& err) {
   const FileFormat* format = args.size() == 2 ? FileFormatOf(args[1]) : nullptr;
   if (!format) {
-    err << "usage: nivarel-cli export FILE.dat " << ExportTargets() << "\n";
+    err << "usage: nivarel-cli export FILE " << ExportTargets() << "\n";
     return kUsage;
   }
-  const auto store = OpenRecording(args[0], err);
+  const auto store = LoadRecording(args[0], err);
   if (!store) return kFailed;
   if (auto failure = WriteInFormat(*format, DisplayedRecording(*store), Settings(), args[1])) {
     ReportMessage(err, *failure);

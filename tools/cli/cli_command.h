@@ -1,11 +1,13 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "store/messages.h"
+#include "store/recording_store.h"
 
 namespace nivarel::cli {
 
@@ -22,6 +24,10 @@ struct Command {
 
 // Writes a message the viewer would show in a box: its exact text, one a line.
 void ReportMessage(std::ostream& err, MessageId id);
+
+// Opens FILE for a command that reads a recording: our .dat file or any other program's night
+// the readers know, as the viewer opens it. Null after reporting why it could not be opened.
+std::unique_ptr<RecordingStore> LoadRecording(const std::string& path, std::ostream& err);
 
 // Each command group registers itself here.
 int RunInfo(Arguments args, std::ostream& out, std::ostream& err);

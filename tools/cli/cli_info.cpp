@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "cli_command.h"
-#include "store/dat_file.h"
+#include "store/recording.h"
 
 namespace nivarel::cli {
 namespace {
@@ -18,18 +18,18 @@ std::string FormatTime(const SampleRecord& s) {
 
 int RunInfo(Arguments args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) {
-    err << "usage: nivarel-cli info FILE.dat\n";
+    err << "usage: nivarel-cli info FILE\n";
     return kUsage;
   }
-  const auto recording = ReadDatFile(args[0]);
-  if (!recording) {
-    ReportMessage(err, MessageId::kCantOpenFile);
-    return kFailed;
-  }
-  const auto& samples = recording->samples;
-  out << "id: " << int{recording->id} << '\n'
+  const auto store = LoadRecording(args[0], err);
+  if (!store) return kFailed;
+  const Recording recording = DisplayedRecording(*store);
+  const auto& samples = recording.samples;
+  // The recording's ID: its samples', or for a file without samples the ID it names.
+  const int id = samples.empty() ? recording.patient.nId : samples.front().byId;
+  out << "id: " << id << '\n'
       << "samples: " << samples.size() << '\n'
-      << "title: " << recording->title << '\n'
+      << "title: " << recording.title << '\n'
       << "start: " << (samples.empty() ? "" : FormatTime(samples.front())) << '\n'
       << "end: " << (samples.empty() ? "" : FormatTime(samples.back())) << '\n';
   return kSuccess;

@@ -14,8 +14,6 @@
 #include "app/page_render.h"
 #include "cli_command.h"
 #include "cli_gui.h"
-#include "store/patient_file.h"
-#include "store/saved_data.h"
 #include "views/analysis_page.h"
 #include "views/paging.h"
 #include "views/review_model.h"
@@ -215,16 +213,8 @@ int RunRender(Arguments args, std::ostream&, std::ostream& err) {
     err << kRenderUsage;
     return kUsage;
   }
-  auto store = std::make_unique<RecordingStore>();
-  if (const auto message = OpenSavedData(*store, request->input, PatientFile::BesideProgram())) {
-    ReportMessage(err, *message);
-    return kFailed;
-  }
-  if (request->at > 0 && request->at >= store->g_nSampleCount) {
-    err << "second " << request->at << " is outside the recording's " << store->g_nSampleCount
-        << " seconds\n";
-    return kUsage;
-  }
+  auto store = LoadRecording(request->input, err);
+  if (!store) return kFailed;
   store->g_nViewPage = request->page - 1;
   EnsureGuiApplication();
 

@@ -9,16 +9,16 @@ namespace nivarel::cli {
 namespace {
 
 constexpr std::array kCommands = {
-    Command{"info", "FILE.dat", RunInfo},
-    Command{"analyse", "FILE.dat", RunAnalyse},
-    Command{"events", "FILE.dat", RunEvents},
-    Command{"report", "FILE.dat OUT.txt", RunReport},
-    Command{"export", "FILE.dat OUT.txt|OUT.xls|OUT.xlsx|OUT.edf", RunExport},
+    Command{"info", "FILE", RunInfo},
+    Command{"analyse", "FILE", RunAnalyse},
+    Command{"events", "FILE", RunEvents},
+    Command{"report", "FILE OUT.txt", RunReport},
+    Command{"export", "FILE OUT.txt|OUT.xls|OUT.xlsx|OUT.edf", RunExport},
 #ifdef NIVAREL_CLI_RENDER
     Command{"render",
-            "FILE.dat --view trend|table|analysis [--page N] [--size WxH] --out OUT.png|OUT.pdf",
+            "FILE --view trend|table|analysis [--page N] [--size WxH] --out OUT.png|OUT.pdf",
             RunRender},
-    Command{"night-report", "FILE.dat OUT.pdf", RunNightReport},
+    Command{"night-report", "FILE OUT.pdf", RunNightReport},
 #endif
     Command{"download", "[--port SHORTNAME] [--bluetooth] --out DIR", RunDownload},
     Command{"set-clock", "[--port SHORTNAME] [--bluetooth] \"YYYY-MM-DD hh:mm:ss\"", RunSetClock},

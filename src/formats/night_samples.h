@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "store/records.h"
+
+namespace nivarel {
+
+// Why a file could not be read: the line it went wrong on (0 when no line is to blame) and what
+// is wrong, in words a user understands.
+struct ReadFault {
+  int line = 0;
+  std::string text;
+};
+
+// A recording read from a file: one sample a second. Our own .dat file brings its recording ID
+// and report title; another program's night has neither (its samples carry ID 0 until the
+// program gives it one) and may name the patient.
+struct ReadNight {
+  std::vector<SampleRecord> samples;
+  std::optional<int> id;
+  std::optional<std::string> title;
+  std::string patientName;
+};
+
+using ReadOutcome = std::variant<ReadNight, ReadFault>;
+
+// A moment on the file's own clock: seconds since 2000-01-01 00:00:00 (the store's first year).
+using ClockSeconds = std::int64_t;
+
+// Seconds of a calendar date and time; nullopt for a date that does not exist or lies before
+// 2000.
+std::optional<ClockSeconds> ToClockSeconds(int year, int month, int day, int hour, int minute,
+                                           int second);
+
+// One reading of a file, as the file has it: SpO2 and pulse rate as numbers (anything outside the
+// valid range means no reading), and the line it came from.
+struct TimedReading {
+  ClockSeconds time = 0;
+  int spo2 = 0;
+  int pulse = 0;
+  int line = 0;
+};
+
+// The fault of a night longer than the store holds.
+ReadFault TooLongFault(ClockSeconds seconds);
+
+// Turns a file's readings into one sample a second. A file written newest first is turned
+// round; readings a little out of order are sorted; when the clock jumps back by more than a
+// minute the readings after the jump follow those before it in file order; a second read twice
+// keeps its first reading. Each reading stands for `spacing` seconds (0: the most common step
+// between readings), repeated up to the next reading; longer gaps stay gaps. Values outside the
+// valid ranges become 0 (no reading). A fault when the night is longer than the store holds or
+// runs past the last year a sample can carry.
+ReadOutcome NightFromReadings(std::vector<TimedReading> readings, int spacing);
+
+}  // namespace nivarel

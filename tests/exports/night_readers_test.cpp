@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "foreign_nights.h"
+#include "formats/csv_nights.h"
+#include "formats/edf_night.h"
+#include "formats/ring_file.h"
+
+namespace nivarel {
+namespace {
+
+using demo::EdfLayout;
+using demo::EdfValue;
+using demo::NightPlan;
+
+using Reader = ReadOutcome (*)(std::span<const std::uint8_t>);
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+std::vector<SampleRecord> SamplesOf(const ReadOutcome& outcome) {
+  if (const auto* fault = std::get_if<ReadFault>(&outcome)) {
+    ADD_FAILURE() << "line " << fault->line << ": " << fault->text;
+    return {};
+  }
+  return std::get<ReadNight>(outcome).samples;
+}
+
+ReadFault FaultOf(const ReadOutcome& outcome) {
+  if (const auto* fault = std::get_if<ReadFault>(&outcome)) return *fault;
+  ADD_FAILURE() << "read without a fault";
+  return {};
+}
+
+// Compares value for value, naming the first sample that differs.
+void ExpectSameSamples(const std::vector<SampleRecord>& read,
+                       const std::vector<SampleRecord>& expected) {
+  ASSERT_EQ(read.size(), expected.size());
+  const auto differs = std::mismatch(read.begin(), read.end(), expected.begin());
+  EXPECT_TRUE(differs.first == read.end()) << "sample " << (differs.first - read.begin());
+}
+
+NightPlan Plan(DemoTime start, int spacing, int count, std::uint32_t seed) {
+  return {start, spacing, demo::MixedReadings(count, seed)};
+}
+
+// Ten minutes across midnight.
+constexpr DemoTime kBeforeMidnight{2023, 12, 31, 23, 55, 0};
+
+demo::EdfSignalLayout Spo2Signal(int samples, std::string label = "SpO2") {
+  return {std::move(label), EdfValue::kSpo2, samples, 0, 255, 0, 255};
+}
+
+demo::EdfSignalLayout PulseSignal(int samples, std::string label = "Pulse") {
+  return {std::move(label), EdfValue::kPulse, samples, 0, 300, -3000, 3000};
+}
+
+EdfLayout Layout(int recordSeconds, std::vector<demo::EdfSignalLayout> signals) {
+  EdfLayout layout;
+  layout.recordSeconds = recordSeconds;
+  layout.signals = std::move(signals);
+  return layout;
+}
+
+struct CorpusCase {
+  std::string name;
+  Reader read;
+  std::vector<std::uint8_t> bytes;
+  std::vector<SampleRecord> expected;
+};
+
+std::vector<CorpusCase> Corpus() {
+  std::vector<CorpusCase> cases;
+  auto csv = [&](std::string name, Reader read, auto write, const NightPlan& plan,
+                 demo::CsvStyle style) {
+    cases.push_back({std::move(name), read, Bytes(write(demo::RowsOf(plan), style)),
+                     demo::ExpectedSamples(plan)});
+  };
+  const NightPlan every4 = Plan(kBeforeMidnight, 4, 150, 1);
+  const NightPlan every2 = Plan(kBeforeMidnight, 2, 300, 2);
+  const NightPlan every1 = Plan(kBeforeMidnight, 1, 600, 3);
+  csv("phone app, 24-hour day-first, LF, 4 s", ReadPhoneAppCsv, demo::PhoneAppCsv, every4, {});
+  csv("phone app, 12-hour month name, CRLF, BOM, reminders, 2 s", ReadPhoneAppCsv,
+      demo::PhoneAppCsv, every2,
+      {.crlf = true, .byteOrderMark = true, .extraColumns = true, .twelveHour = true});
+  csv("desktop app, CRLF, 4 s", ReadDesktopAppCsv, demo::DesktopAppCsv, every4, {.crlf = true});
+  csv("desktop app, BOM, 2 s", ReadDesktopAppCsv, demo::DesktopAppCsv, every2,
+      {.byteOrderMark = true});
+  csv("fingertip, ISO dates, 1 s", ReadFingertipCsv, demo::FingertipCsv, every1, {});
+  csv("fingertip, month-first dates, CRLF, 1 s", ReadFingertipCsv, demo::FingertipCsv, every1,
+      {.crlf = true, .monthFirst = true});
+
+  cases.push_back({"ring file version 3, 4 s", ReadRingFile, demo::RingFile(every4, 3),
+                   demo::ExpectedSamples(every4)});
+  // A 2-second device repeats each record.
+  NightPlan repeated = every2;
+  for (std::size_t i = 1; i < repeated.readings.size(); i += 2) {
+    repeated.readings[i] = repeated.readings[i - 1];
+  }
+  cases.push_back({"ring file version 5, 2 s repeated", ReadRingFile, demo::RingFile(repeated, 5),
+                   demo::ExpectedSamples(repeated)});
+
+  auto edf = [&](std::string name, const NightPlan& plan, EdfLayout layout) {
+    cases.push_back(
+        {std::move(name), ReadEdf, demo::EdfFile(plan, layout), demo::ExpectedSamples(plan)});
+  };
+  EdfLayout plain = Layout(1, {Spo2Signal(1), PulseSignal(1)});
+  plain.plus = false;
+  edf("EDF, 1 Hz in 1-second records", every1, plain);
+  EdfLayout wide = Layout(2, {});
+  wide.patient = "MCH-0234567 F 02-MAY-1951 Haagse_Harry";
+  for (const char* other : {"EEG Fpz-Cz", "EOG", "EMG", "Resp", "Flow", "Snore", "Pos", "Leg"}) {
+    wide.signals.push_back({other, EdfValue::kOther, 50, -500, 500, -32768, 32767});
+  }
+  wide.signals.insert(wide.signals.begin() + 3, Spo2Signal(50, " spo2 "));
+  wide.signals.push_back(PulseSignal(50, "HR"));
+  edf("EDF+C, 25 Hz, 10 signals, labels with blanks and letter case", every1, wide);
+  // One sample every 4 seconds: the readings hold for 4 seconds.
+  NightPlan slow = every1;
+  for (std::size_t i = 0; i < slow.readings.size(); ++i)
+    slow.readings[i] = slow.readings[i / 4 * 4];
+  edf("EDF+C, one sample in each 4-second record", slow,
+      Layout(4, {Spo2Signal(1, "SaO2"), PulseSignal(1, "PR")}));
+  edf("EDF+C, scaled physical range", every1,
+      Layout(10, {{"Oxygen saturation", EdfValue::kSpo2, 30, 0, 102.3, 0, 1023},
+                  PulseSignal(30, "Pulse rate")}));
+  return cases;
+}
+
+TEST(NightReaders, EveryLayoutOfTheCorpusReadsValueForValue) {
+  for (const CorpusCase& c : Corpus()) {
+    SCOPED_TRACE(c.name);
+    ExpectSameSamples(SamplesOf(c.read(c.bytes)), c.expected);
+  }
+}
+
+TEST(NightReaders, EachReaderKnowsOnlyItsOwnFiles) {
+  const std::vector<std::pair<std::string, bool (*)(std::span<const std::uint8_t>)>> marks = {
+      {"phone", IsPhoneAppCsv},
+      {"desktop", IsDesktopAppCsv},
+      {"fingertip", IsFingertipCsv},
+      {"ring", IsRingFile},
+      {"EDF", IsEdf}};
+  for (const CorpusCase& c : Corpus()) {
+    SCOPED_TRACE(c.name);
+    int recognised = 0;
+    for (const auto& [name, recognises] : marks) recognised += recognises(c.bytes) ? 1 : 0;
+    EXPECT_EQ(recognised, 1);
+  }
+}
+
+TEST(NightReaders, RowsOutOfOrderOrNewestFirstReadInClockOrder) {
+  const NightPlan plan = Plan(kBeforeMidnight, 4, 100, 4);
+  std::vector<demo::Row> swapped = demo::RowsOf(plan);
+  for (std::size_t i = 0; i + 1 < swapped.size(); i += 7) std::swap(swapped[i], swapped[i + 1]);
+  std::vector<demo::Row> reversed = demo::RowsOf(plan);
+  std::reverse(reversed.begin(), reversed.end());
+  for (const auto& rows : {swapped, reversed}) {
+    ExpectSameSamples(SamplesOf(ReadPhoneAppCsv(Bytes(demo::PhoneAppCsv(rows, {})))),
+                      demo::ExpectedSamples(plan));
+  }
+}
+
+TEST(NightReaders, AClockSetBackKeepsBothPartsInFileOrder) {
+  const NightPlan before = Plan({2024, 3, 31, 2, 50, 0}, 1, 300, 5);
+  const NightPlan after = Plan({2024, 3, 31, 2, 0, 0}, 1, 300, 6);
+  std::vector<demo::Row> rows = demo::RowsOf(before);
+  const auto later = demo::RowsOf(after);
+  rows.insert(rows.end(), later.begin(), later.end());
+  std::vector<SampleRecord> expected = demo::ExpectedSamples(before);
+  const auto expectedAfter = demo::ExpectedSamples(after);
+  expected.insert(expected.end(), expectedAfter.begin(), expectedAfter.end());
+  ExpectSameSamples(SamplesOf(ReadFingertipCsv(Bytes(demo::FingertipCsv(rows, {})))), expected);
+}
+
+TEST(NightReaders, ARowReadTwiceKeepsItsFirstReading) {
+  NightPlan plan = Plan(kBeforeMidnight, 1, 20, 7);
+  std::vector<demo::Row> rows = demo::RowsOf(plan);
+  demo::Row again = rows[5];
+  again.reading = {99, 99};
+  rows.insert(rows.begin() + 6, again);
+  ExpectSameSamples(SamplesOf(ReadFingertipCsv(Bytes(demo::FingertipCsv(rows, {})))),
+                    demo::ExpectedSamples(plan));
+}
+
+// A cut anywhere in the last line or record loses that line or record only.
+TEST(NightReaders, AFileCutShortKeepsEveryCompleteReading) {
+  const NightPlan plan = Plan(kBeforeMidnight, 4, 50, 8);
+  NightPlan shorter = plan;
+  shorter.readings.pop_back();
+  const auto whole = demo::ExpectedSamples(plan);
+  const auto withoutLast = demo::ExpectedSamples(shorter);
+  const std::string desktop = demo::DesktopAppCsv(demo::RowsOf(plan), {.crlf = true});
+  const std::string phone = demo::PhoneAppCsv(demo::RowsOf(plan), {});
+  // The cut ends the line within the pulse rate, within the SpO2 value and within the time.
+  for (const std::size_t cut : {10u, 14u, 30u}) {
+    SCOPED_TRACE(cut);
+    ExpectSameSamples(SamplesOf(ReadDesktopAppCsv(Bytes(desktop.substr(0, desktop.size() - cut)))),
+                      withoutLast);
+  }
+  // Only the line end is missing: the last line is whole.
+  ExpectSameSamples(SamplesOf(ReadPhoneAppCsv(Bytes(phone.substr(0, phone.size() - 1)))), whole);
+  const auto ring = demo::RingFile(plan, 3);
+  ExpectSameSamples(SamplesOf(ReadRingFile(std::span(ring).first(ring.size() - 2))), withoutLast);
+
+  NightPlan edfPlan = Plan(kBeforeMidnight, 1, 60, 8);
+  const auto edf = demo::EdfFile(edfPlan, Layout(10, {Spo2Signal(10), PulseSignal(10)}));
+  edfPlan.readings.resize(50);
+  ExpectSameSamples(SamplesOf(ReadEdf(std::span(edf).first(edf.size() - 7))),
+                    demo::ExpectedSamples(edfPlan));
+}
+
+// The app starts a new file every 10 hours: each part reads on its own, the second
+// continuing where the first ends.
+TEST(NightReaders, AFileSplitAfterTenHoursReadsAsTwoParts) {
+  const NightPlan night = Plan({2025, 11, 27, 20, 48, 26}, 4, 12 * 900, 9);
+  const std::vector<demo::Row> rows = demo::RowsOf(night);
+  const std::size_t split = 10 * 900;
+  const std::vector<demo::Row> first(rows.begin(), rows.begin() + split);
+  const std::vector<demo::Row> second(rows.begin() + split, rows.end());
+  const auto part1 = SamplesOf(ReadDesktopAppCsv(Bytes(demo::DesktopAppCsv(first, {}))));
+  const auto part2 = SamplesOf(ReadDesktopAppCsv(Bytes(demo::DesktopAppCsv(second, {}))));
+  std::vector<SampleRecord> joined = part1;
+  joined.insert(joined.end(), part2.begin(), part2.end());
+  EXPECT_EQ(part1.size(), 36000u);
+  ExpectSameSamples(joined, demo::ExpectedSamples(night));
+}
+
+TEST(NightReaders, EdfDiscontinuousRecordsKeepTheirGap) {
+  NightPlan plan = Plan(kBeforeMidnight, 1, 120, 10);
+  EdfLayout layout = Layout(30, {Spo2Signal(30), PulseSignal(30)});
+  layout.discontinuous = true;
+  layout.gapAfterRecord = 1;
+  layout.gapSeconds = 600;
+  const auto bytes = demo::EdfFile(plan, layout);
+  std::vector<SampleRecord> expected = demo::ExpectedSamples(plan);
+  const auto afterGap =
+      demo::ExpectedSamples({demo::Later(kBeforeMidnight, 60 + 600), 1,
+                             std::vector(plan.readings.begin() + 60, plan.readings.end())});
+  std::copy(afterGap.begin(), afterGap.end(), expected.begin() + 60);
+  ExpectSameSamples(SamplesOf(ReadEdf(bytes)), expected);
+}
+
+TEST(NightReaders, EdfPlusGivesThePatientsNameAndEndsWhereTheRecordingEnds) {
+  NightPlan plan = Plan(kBeforeMidnight, 1, 120, 11);
+  EdfLayout layout = Layout(60, {Spo2Signal(60), PulseSignal(60)});
+  layout.patient = "MCH-0234567 F 02-MAY-1951 Haagse_Harry_van_der_Berg_Jr";
+  layout.recordingEnds = 100;
+  const auto bytes = demo::EdfFile(plan, layout);
+  const ReadOutcome outcome = ReadEdf(bytes);
+  plan.readings.resize(100);
+  ExpectSameSamples(SamplesOf(outcome), demo::ExpectedSamples(plan));
+  ASSERT_TRUE(std::holds_alternative<ReadNight>(outcome));
+  EXPECT_EQ(std::get<ReadNight>(outcome).patientName, "Haagse Harry van der Berg Jr");
+}
+
+TEST(NightReaders, WhatCannotBeReadIsNamedWithItsLine) {
+  const std::string header = "Time,Oxygen Level,Pulse Rate,Motion\n";
+  const std::string good = "22:48:36 26/10/2023,97,60,0\n";
+  const struct {
+    std::string text;
+    int line;
+    std::string fault;
+  } cases[] = {
+      {header + good + "22:48:40 31/02/2023,97,60,0\n", 3,
+       "\"22:48:40 31/02/2023\" is not a date and time this file's program writes"},
+      {header + good + good + "22:48:44 26/10/2023,9x,60,0\n", 4, "\"9x\" is not an SpO2 value"},
+      {header + "\n" + good + "22:48:40 26/10/2023,97,-5,0\n", 4, "\"-5\" is not a pulse rate"},
+      {header + good + "22:48:40 26/10/2023,97\n" + good, 3, "2 fields where the header has 4"},
+      {header + "\x01\x02garbage\n", 2, "1 field where the header has 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ReadFault fault = FaultOf(ReadPhoneAppCsv(Bytes(c.text)));
+    EXPECT_EQ(fault.line, c.line);
+    EXPECT_EQ(fault.text, c.fault);
+  }
+}
+
+TEST(NightReaders, AnEdfFileWithoutSpo2ListsItsSignals) {
+  const auto bytes =
+      demo::EdfFile(Plan(kBeforeMidnight, 1, 10, 12),
+                    Layout(1, {{"EEG Fpz-Cz", EdfValue::kOther, 10, -500, 500, -32768, 32767},
+                               PulseSignal(1, "HR")}));
+  EXPECT_EQ(FaultOf(ReadEdf(bytes)).text,
+            "no SpO2 signal; the file's signals are EEG Fpz-Cz, HR, EDF Annotations");
+}
+
+TEST(NightReaders, NightsLongerThanTheStoreHoldsAreRefused) {
+  const std::string tooLong =
+      "the night lasts 518404 seconds or more; a recording holds at most "
+      "518400 seconds (six days)";
+  NightPlan ring = Plan(kBeforeMidnight, 4, 129601, 13);
+  EXPECT_EQ(FaultOf(ReadRingFile(demo::RingFile(ring, 3))).text, tooLong);
+  ring.readings.pop_back();
+  EXPECT_EQ(SamplesOf(ReadRingFile(demo::RingFile(ring, 3))).size(), 518400u);
+  // One record of 7 days.
+  const NightPlan week = Plan(kBeforeMidnight, 1, 1, 14);
+  const auto edf = demo::EdfFile(week, Layout(7 * 86400, {Spo2Signal(1), PulseSignal(1)}));
+  EXPECT_EQ(FaultOf(ReadEdf(edf)).text,
+            "the night lasts 604800 seconds or more; a recording holds at most 518400 seconds "
+            "(six days)");
+}
+
+TEST(NightReaders, DatesBeforeTheStoresFirstYearAreRefused) {
+  const auto edf = demo::EdfFile(Plan({1999, 12, 31, 23, 0, 0}, 1, 10, 15),
+                                 Layout(1, {Spo2Signal(1), PulseSignal(1)}));
+  EXPECT_EQ(FaultOf(ReadEdf(edf)).text,
+            "the header's start date and time \"31.12.9923.00.00\" cannot be read");
+  const std::string csv = "Date,Time,SpO2(%),PR(bpm)\n1999-12-31,23:59:59,97,60\n";
+  EXPECT_EQ(FaultOf(ReadFingertipCsv(Bytes(csv))).line, 2);
+}
+
+}  // namespace
+}  // namespace nivarel
