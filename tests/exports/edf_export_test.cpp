@@ -154,12 +154,16 @@ TEST(EdfExport, DesaturationsAreAnnotatedWithTheirDepth) {
   ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "dip.edf"));
   EdfReader edf(dir / "dip.edf");
   ASSERT_TRUE(edf.opened());
-  ASSERT_EQ(edf.header.annotations_in_file, 1);
+  // Then, as 150 seconds end inside the third record, where the recording ends.
+  ASSERT_EQ(edf.header.annotations_in_file, 2);
   edf_annotation_struct annotation{};
   ASSERT_EQ(edf_get_annotation(edf.header.handle, 0, &annotation), 0);
   EXPECT_EQ(annotation.onset, 60 * EDFLIB_TIME_DIMENSION);
   EXPECT_EQ(annotation.duration_l, 12 * EDFLIB_TIME_DIMENSION);
   EXPECT_EQ(std::string(annotation.annotation), "Desaturation 4%");
+  ASSERT_EQ(edf_get_annotation(edf.header.handle, 1, &annotation), 0);
+  EXPECT_EQ(annotation.onset, 150 * EDFLIB_TIME_DIMENSION);
+  EXPECT_EQ(std::string(annotation.annotation), "Recording ends");
 }
 
 // A first sample whose time stamp is changed by `change`, and what EDF+ makes of it.

@@ -81,7 +81,7 @@ int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err) {
 
 int RunEvents(Arguments args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) {
-    err << "usage: nivarel-cli events FILE.dat\n";
+    err << "usage: nivarel-cli events FILE\n";
     return kUsage;
   }
   const auto store = LoadRecording(args[0], err);

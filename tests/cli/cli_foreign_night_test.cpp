@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foreign_nights.h"
+#include "store/dat_file.h"
+#include "store/file_io.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace nivarel {
+namespace {
+
+// nivarel-cli in a folder of its own, so the patient file it reads belongs to the test.
+class CliForeignNight : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::copy_file(NIVAREL_CLI, cli_); }
+
+  testing::ProcessResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), cli_.string());
+    return testing::RunProcess(args, dir_.path());
+  }
+
+  testing::TempDir dir_;
+  std::filesystem::path cli_ = dir_ / "nivarel-cli";
+};
+
+// Ten minutes across midnight, a reading every 2 seconds.
+const demo::NightPlan kNight{{2023, 10, 26, 23, 55, 0}, 2, demo::MixedReadings(300, 31)};
+
+demo::NightPlan EverySecond() {
+  demo::NightPlan plan = kNight;
+  plan.spacing = 1;
+  plan.readings.clear();
+  for (const demo::Reading& r : kNight.readings) plan.readings.insert(plan.readings.end(), 2, r);
+  return plan;
+}
+
+TEST_F(CliForeignNight, EveryCommandThatReadsARecordingReadsEveryFormat) {
+  const auto rows = demo::RowsOf(kNight);
+  demo::EdfLayout edf;
+  edf.signals = {{"SpO2", demo::EdfValue::kSpo2, 1}, {"Pulse", demo::EdfValue::kPulse, 1}};
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"phone.csv", demo::PhoneAppCsv(rows, {.crlf = true})},
+      {"desktop.csv", demo::DesktopAppCsv(rows, {})},
+      {"fingertip.csv", demo::FingertipCsv(demo::RowsOf(EverySecond()), {})},
+      {"20231026235500",
+       [] {
+         const auto bytes = demo::RingFile(kNight, 5);
+         return std::string(bytes.begin(), bytes.end());
+       }()},
+      {"lab.edf",
+       [&] {
+         const auto bytes = demo::EdfFile(EverySecond(), edf);
+         return std::string(bytes.begin(), bytes.end());
+       }()},
+  };
+  std::vector<SampleRecord> expected = demo::ExpectedSamples(kNight);
+  for (SampleRecord& sample : expected) sample.byId = 1;
+  for (const auto& [name, content] : files) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteFileReplacing(dir_ / name, std::string_view(content)));
+    const auto info = Run({"info", name});
+    EXPECT_EQ(info.out,
+              "id: 1\nsamples: 600\ntitle: ReportTitle\nstart: 2023-10-26 23:55:00\n"
+              "end: 2023-10-27 00:04:59\n")
+        << info.err;
+    EXPECT_NE(Run({"analyse", name}).out.find("{\"samples\":600,"), std::string::npos);
+    EXPECT_EQ(Run({"events", name}).out.rfind("startSecond,durationSeconds", 0), 0u);
+    EXPECT_EQ(Run({"report", name, "events.txt"}).exitCode, 0);
+    ASSERT_EQ(Run({"export", name, "night.dat"}).exitCode, 0);
+    const auto saved = ReadDatFile(dir_ / "night.dat");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->samples, expected);
+    EXPECT_EQ(Run({"render", name, "--view", "trend", "--out", "trend.png"}).exitCode, 0);
+    EXPECT_EQ(Run({"night-report", name, "night.pdf"}).exitCode, 0);
+    EXPECT_GT(std::filesystem::file_size(dir_ / "night.pdf"), 10000u);
+  }
+}
+
+TEST_F(CliForeignNight, AFaultNamesTheFileAndLineOnStandardError) {
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "cut.csv",
+                                 std::string_view("Date,Time,SpO2(%),PR(bpm)\n2024-03-14,23:30:00,"
+                                                  "97,60\n2024-03-14,25:30:01,97,60\n")));
+  const auto result = Run({"analyse", "cut.csv"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "cut.csv, line 3: \"2024-03-14\" is not a date and time this file's "
+            "program writes\n");
+  EXPECT_EQ(result.out, "");
+}
+
+}  // namespace
+}  // namespace nivarel

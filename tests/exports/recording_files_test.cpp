@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "analysis/statistics.h"
+#include "demo_recording.h"
+#include "foreign_nights.h"
+#include "formats/edf_export.h"
+#include "formats/file_formats.h"
+#include "formats/recording_files.h"
+#include "store/dat_file.h"
+#include "store/file_io.h"
+#include "support/temp_dir.h"
+
+namespace nivarel {
+namespace {
+
+class RecordingFiles : public ::testing::Test {
+ protected:
+  RecordingFiles() {
+    patients.Ensure();
+    shown = MakeDemoRecording(4, 300);
+    store.ReplaceSamples(shown);
+    store.g_Patient.nId = 4;
+    SetFieldText(store.g_Patient.szName, "Shown");
+    store.g_strReportTitle = "Shown night";
+  }
+
+  std::filesystem::path Write(const std::string& name, const std::string& text) {
+    const auto path = dir / name;
+    EXPECT_TRUE(WriteFileReplacing(path, std::string_view(text)));
+    return path;
+  }
+
+  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const auto path = dir / name;
+    EXPECT_TRUE(WriteFileReplacing(path, bytes));
+    return path;
+  }
+
+  void ExpectShownUntouched() {
+    EXPECT_EQ(store.g_nSampleCount, 300);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), store.g_Samples.begin()));
+    EXPECT_EQ(FieldText(store.g_Patient.szName), "Shown");
+    EXPECT_EQ(store.g_strReportTitle, "Shown night");
+  }
+
+  std::vector<SampleRecord> Displayed() const {
+    return {store.g_Samples.begin(), store.g_Samples.begin() + store.g_nSampleCount};
+  }
+
+  testing::TempDir dir;
+  PatientFile patients{dir / "bldb" / "pationtrec.dat"};
+  RecordingStore store;
+  std::vector<SampleRecord> shown;
+};
+
+const demo::NightPlan kNight{{2023, 10, 26, 22, 48, 36}, 4, demo::MixedReadings(200, 21)};
+
+TEST_F(RecordingFiles, AForeignNightTakesTheFirstFreeIdWithAnEmptyPatientRecord) {
+  // ID 1 was downloaded, ID 2 has a patient in its slot, ID 3 only an ID left by Delete Info,
+  // ID 4 is on display.
+  store.AppendIdSample(SampleRecord{.byId = 1});
+  store.g_nIdSampleCount[0] = 1;
+  PatientRecord patient;
+  patient.nId = 2;
+  SetFieldText(patient.szName, "Jones");
+  ASSERT_TRUE(patients.WriteSlot(patient, 2));
+  ASSERT_TRUE(patients.WriteSlot(PatientRecord{.nId = 3}, 3));
+  EXPECT_EQ(patients.FirstFreeId(store), 3);
+
+  const auto path = Write("night.csv", demo::PhoneAppCsv(demo::RowsOf(kNight), {}));
+  ASSERT_EQ(OpenRecording(store, path, patients), std::nullopt);
+  std::vector<SampleRecord> expected = demo::ExpectedSamples(kNight);
+  for (SampleRecord& sample : expected) sample.byId = 3;
+  EXPECT_EQ(Displayed(), expected);
+  PatientRecord empty;
+  empty.nId = 3;
+  EXPECT_EQ(store.g_Patient, empty);
+  EXPECT_EQ(store.g_strReportTitle, "Shown night");
+  EXPECT_EQ(store.g_IdState[2].bPatientStored, 0);
+}
+
+TEST_F(RecordingFiles, TheContentDecidesTheFormatNotTheName) {
+  const auto csvNamedDat = Write("night.dat", demo::FingertipCsv(demo::RowsOf(kNight), {}));
+  ASSERT_EQ(OpenRecording(store, csvNamedDat, patients), std::nullopt);
+  EXPECT_EQ(store.g_nSampleCount, 800);  // a row every 4 seconds
+
+  const auto samples = MakeDemoRecording(9, 50);
+  const auto datNamedCsv =
+      Write("saved.csv", EncodeDatFile(9, samples, std::string_view("Saved title")));
+  ASSERT_EQ(OpenRecording(store, datNamedCsv, patients), std::nullopt);
+  EXPECT_EQ(Displayed(), samples);
+  EXPECT_EQ(store.g_strReportTitle, "Saved title");
+  EXPECT_EQ(store.g_Patient.nId, 9);
+
+  const auto ring = Write("20231026224836", demo::RingFile(kNight, 5));
+  ASSERT_EQ(OpenRecording(store, ring, patients), std::nullopt);
+  EXPECT_EQ(store.g_nSampleCount, 800);
+}
+
+TEST_F(RecordingFiles, AFileThatCannotBeReadLeavesTheShownRecordingAndNamesFileAndLine) {
+  std::string text = demo::DesktopAppCsv(demo::RowsOf(kNight), {});
+  text.insert(text.find('\n', text.find('\n') + 1) + 1, "\"bad time\",97,60,0,0,0,\n");
+  const auto fault = OpenRecording(store, Write("bad.csv", text), patients);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->text,
+            "bad.csv, line 3: \"bad time\" is not a date and time this file's "
+            "program writes");
+  ExpectShownUntouched();
+
+  const auto empty = OpenRecording(
+      store, Write("empty.csv", std::string("Date,Time,SpO2(%),PR(bpm)\r\n")), patients);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->text, "empty.csv: the file holds no readings");
+  ExpectShownUntouched();
+}
+
+TEST_F(RecordingFiles, AFileNoFormatKnowsIsOneThatCannotBeOpened) {
+  for (const std::string& text : {std::string("Time,Heart,Other\n1,2,3\n"), std::string()}) {
+    const auto fault = OpenRecording(store, Write("other.csv", text), patients);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->message, MessageId::kCantOpenFile);
+    EXPECT_EQ(fault->text, "");
+  }
+  EXPECT_TRUE(OpenRecording(store, dir / "missing.edf", patients));
+  ExpectShownUntouched();
+}
+
+// Our own export reads back to the same samples, also when it ends inside a data record on
+// seconds without a reading.
+TEST_F(RecordingFiles, OurEdfExportReadsBackToTheSameSamples) {
+  for (const int count : {7200, 7261}) {
+    SCOPED_TRACE(count);
+    std::vector<SampleRecord> samples =
+        MakeDemoRecording(4, count, DemoTime{2024, 2, 29, 23, 0, 0});
+    for (int k = count - 5; k < count; ++k) samples[static_cast<std::size_t>(k)].bySpo2 = 0;
+    samples[100].byPulseRate = 0;
+    const Recording recording{samples, PatientRecord{}, "t"};
+    ASSERT_TRUE(ExportEdf(recording, AnalysisResults{}, dir / "export.edf"));
+    RecordingStore opened;
+    ASSERT_EQ(OpenRecording(opened, dir / "export.edf", patients), std::nullopt);
+    // The file keeps time, SpO2 and pulse rate; the device's extra value stays behind.
+    for (SampleRecord& sample : samples) {
+      sample.byId = 1;
+      sample.wAux = 0;
+    }
+    EXPECT_EQ(
+        (std::vector(opened.g_Samples.begin(), opened.g_Samples.begin() + opened.g_nSampleCount)),
+        samples);
+  }
+}
+
+TEST(OpenFilters, AllRecordingsFirstThenOneTypePerReadableFormat) {
+  const std::string ring = "20" + std::string(12, '?');
+  EXPECT_EQ(OpenFilters(), (std::vector<std::string>{
+                               "All recordings(*.dat *.edf *.csv " + ring + ")", "Data file(*.dat)",
+                               "EDF/EDF+ file(*.edf)", "Ring/wrist oximeter phone app CSV(*.csv)",
+                               "Ring/wrist oximeter desktop app CSV(*.csv)",
+                               "Fingertip logger CSV(*.csv)", "Ring recorder file(" + ring + ")"}));
+}
+
+}  // namespace
+}  // namespace nivarel
