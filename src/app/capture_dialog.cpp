@@ -112,12 +112,7 @@ void CDlgChooseType::ChooseRecording() {
     ShowMessage(this, MessageText(MessageId::kSelectPatientIdCapture));
     return;
   }
-  const int id = IdOfIdTotalLine(line->text().toStdString());
-  m_store.SelectRecording(id);
-  m_frame.results() = AnalysisResults{};
-  m_frame.ShowTrend();
-  m_frame.m_nMode = kTrendMode;
-  m_frame.UpdateCommandStates();
+  m_frame.ShowDownloadedId(IdOfIdTotalLine(line->text().toStdString()));
   accept();
 }
 
@@ -241,6 +236,7 @@ void CDlgChooseType::OnCaptureDone(const OperationResult& result) {
     m_frame.m_bNoIdList = 0;
     m_frame.m_bNoData = 0;
   }
+  m_frame.MarkDownloaded();
   m_frame.UpdateCommandStates();
   button(IDC_START)->setText(MessageText(MessageId::kDone));
   SetIdleButtons();

@@ -125,30 +125,34 @@ void CMainFrame::CreateActions() {
   AddAction(ID_FILE_NEW, "NewDataCapture (&N)\tCtrl+N")
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   connect(actions_.at(ID_FILE_NEW), &QAction::triggered, this, &CMainFrame::fileNewRequested);
-  command(ID_FIND_BLUETOOTH, "Find bluetooth radio", &CMainFrame::OnFindBluetoothRadio);
-  command(ID_OPEN_OTHER_ID, "Open Other ID Data", &CMainFrame::OnOpenOtherIdData);
-  command(ID_SAVE_DATA, "Save Data(&S)...", &CMainFrame::OnSaveData);
-  // Ctrl+O and Ctrl+S stay with the generic document commands, which have nothing to open or
-  // save here: the keys neither replace the recording nor write a file.
-  command(ID_OPEN_SAVED_DATA, "Open Saved Data(&O)...\tCtrl+O", &CMainFrame::OnOpenSavedData);
-  command(ID_EVENT_TIME_REPORT, "Check out the SpO2 event time...", &CMainFrame::OnEventTimeReport);
-  command(ID_FILE_CLOSE_RECORDING, "Close", &CMainFrame::CloseRecording);
-  command(ID_FILE_PRINT_PREVIEW, "PrintPreView", &CMainFrame::OnFilePrintPreview);
-  command(ID_FILE_PRINT, "Print", &CMainFrame::OnFilePrint)
+  // Every menu item has its Alt letter, unique in its menu.
+  command(ID_FIND_BLUETOOTH, "Find &bluetooth radio", &CMainFrame::OnFindBluetoothRadio);
+  command(ID_OPEN_OTHER_ID, "Open Other &ID Data", &CMainFrame::OnOpenOtherIdData);
+  // Ctrl+O and Ctrl+S do what every desktop program does with them: open and save.
+  command(ID_SAVE_DATA, "Save Data(&S)...\tCtrl+S", &CMainFrame::OnSaveData)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  command(ID_OPEN_SAVED_DATA, "Open Saved Data(&O)...\tCtrl+O", &CMainFrame::OnOpenSavedData)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  command(ID_EVENT_TIME_REPORT, "Check out the SpO2 &event time...",
+          &CMainFrame::OnEventTimeReport);
+  command(ID_FILE_CLOSE_RECORDING, "&Close", &CMainFrame::CloseRecording);
+  command(ID_FILE_PRINT_PREVIEW, "Print&PreView", &CMainFrame::OnFilePrintPreview);
+  command(ID_FILE_PRINT, "P&rint", &CMainFrame::OnFilePrint)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  command(ID_EXPORT_NIGHT_REPORT, "Export Night Report (PDF)...", &CMainFrame::OnExportNightReport);
+  command(ID_EXPORT_NIGHT_REPORT, "Export Ni&ght Report (PDF)...",
+          &CMainFrame::OnExportNightReport);
   AddAction(ID_APP_EXIT, "Exit(&X)");
   connect(actions_.at(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
-  command(ID_PATIENT_INFO, "Patient Info", &CMainFrame::OnPatientInfo);
-  command(ID_PATIENT_TITLE, "Patient Title", &CMainFrame::OnPatientTitle);
-  command(ID_MODE_TREND, "Trend", &CMainFrame::ShowTrend);
-  command(ID_MODE_TABLE, "Table", &CMainFrame::ShowTable);
-  command(ID_MODE_ANALYSIS, "Analysis", &CMainFrame::ShowAnalysis);
-  command(ID_MODE_REVIEW, "Review\tCtrl+R", &CMainFrame::ShowReview)
+  command(ID_PATIENT_INFO, "Patient &Info", &CMainFrame::OnPatientInfo);
+  command(ID_PATIENT_TITLE, "Patient &Title", &CMainFrame::OnPatientTitle);
+  command(ID_MODE_TREND, "&Trend", &CMainFrame::ShowTrend);
+  command(ID_MODE_TABLE, "T&able", &CMainFrame::ShowTable);
+  command(ID_MODE_ANALYSIS, "A&nalysis", &CMainFrame::ShowAnalysis);
+  command(ID_MODE_REVIEW, "&Review\tCtrl+R", &CMainFrame::ShowReview)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-  command(ID_ROLL_STEP, "Roll Step", &CMainFrame::OnRollStep);
-  command(ID_ANALYSIS_SETUP, "Analysis Setup", &CMainFrame::OnAnalysisSetup);
-  command(ID_UNIT_SETUP, "Unit Setup", &CMainFrame::OnUnitSetup);
+  command(ID_ROLL_STEP, "&Roll Step", &CMainFrame::OnRollStep);
+  command(ID_ANALYSIS_SETUP, "&Analysis Setup", &CMainFrame::OnAnalysisSetup);
+  command(ID_UNIT_SETUP, "&Unit Setup", &CMainFrame::OnUnitSetup);
   command(ID_APP_ABOUT, "About \t(&A)...", &CMainFrame::OnAbout);
   command(ID_PAGE_UP, QString(), &CMainFrame::OnPageUp);
   command(ID_PAGE_DOWN, QString(), &CMainFrame::OnPageDown);
@@ -165,12 +169,12 @@ void CMainFrame::CreateMenus() {
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     menus_.push_back(menu);
   };
-  add("File", {ID_FILE_NEW, ID_FIND_BLUETOOTH, ID_OPEN_OTHER_ID, ID_SAVE_DATA, ID_OPEN_SAVED_DATA,
-               ID_EVENT_TIME_REPORT, ID_FILE_CLOSE_RECORDING, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT,
-               ID_APP_EXIT, ID_EXPORT_NIGHT_REPORT});
-  add("Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE});
-  add("Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS, ID_MODE_REVIEW});
-  add("Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
+  add("&File", {ID_FILE_NEW, ID_FIND_BLUETOOTH, ID_OPEN_OTHER_ID, ID_SAVE_DATA, ID_OPEN_SAVED_DATA,
+                ID_EVENT_TIME_REPORT, ID_FILE_CLOSE_RECORDING, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT,
+                ID_APP_EXIT, ID_EXPORT_NIGHT_REPORT});
+  add("&Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE});
+  add("&Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS});
+  add("&Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
   add("About(&A)", {ID_APP_ABOUT});
 }
 
@@ -219,6 +223,20 @@ void CMainFrame::UpdateCommandStates() {
        {ID_PAGE_UP, ID_PAGE_DOWN, ID_ROLL_STEP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
     actions_.at(id)->setEnabled(view);
   }
+  UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle() {
+  const QString program = StringText(kTitleString, "Nivarel");
+  if (m_nMode == kNoMode || m_bNoData != 0) {
+    setWindowTitle(program);
+    return;
+  }
+  const std::string& name = ProposedSaveName(store_);
+  QStringList parts{Utf8OrLatin1(name).trimmed()};
+  if (!shownFile_.empty()) parts << QString::fromStdString(shownFile_.filename().string());
+  parts << program;
+  setWindowTitle(parts.join(QString::fromUtf8(" \u2014 ")));
 }
 
 void CMainFrame::OnPageInfo(int page, int pageCount) {
@@ -281,7 +299,8 @@ void CMainFrame::ShowAnalysis() {
 
 void CMainFrame::CloseRecording() {
   client_->SetView(nullptr);
-  setWindowTitle(StringText(kTitleString, "Nivarel"));
+  shownFile_.clear();
+  shownDownloadId_ = 0;
   m_bNoIdList = 1;
   m_bNoData = 1;
   m_nMode = kNoMode;
@@ -300,6 +319,8 @@ bool CMainFrame::OpenSavedFile(const std::filesystem::path& path) {
     ShowMessage(this, fault->text.empty() ? MessageText(fault->message) : FromUtf8(fault->text));
     return false;
   }
+  shownFile_ = path;
+  shownDownloadId_ = 0;
   ShowRecordingView();
   m_bNoData = 0;
   UpdateCommandStates();
@@ -308,13 +329,55 @@ bool CMainFrame::OpenSavedFile(const std::filesystem::path& path) {
 
 void CMainFrame::OpenOtherId(int id) {
   ChooseOtherId(store_, id, patients_);
+  ShowDownloadedRecording(id);
+}
+
+void CMainFrame::ShowDownloadedRecording(int id) {
+  shownFile_.clear();
+  shownDownloadId_ = id;
   ShowRecordingView();
+}
+
+void CMainFrame::MarkDownloaded() {
+  unsavedDownloads_.clear();
+  for (int id = 1; id <= kIdCount; ++id) {
+    if (store_.g_nIdSampleCount[id - 1] > 0) unsavedDownloads_.insert(id);
+  }
+}
+
+void CMainFrame::ShowDownloadedId(int id) {
+  ChooseOtherId(store_, id, patients_);
+  shownFile_.clear();
+  shownDownloadId_ = id;
+  results_ = AnalysisResults{};
+  ShowTrend();
+}
+
+// The downloaded IDs are reachable (Open other ID data) until "Close" or a cancelled capture.
+bool CMainFrame::MayDiscardDownload() {
+  if (m_bNoIdList != 0 || unsavedDownloads_.empty()) return true;
+  return AskOkCancel(this, MessageText(MessageId::kReplaceUnsavedDownload));
+}
+
+bool CMainFrame::MayReplaceRecordingOnDisplay() {
+  if (m_bNoData != 0 || m_nMode == kNoMode || !unsavedDownloads_.contains(shownDownloadId_)) {
+    return true;
+  }
+  return AskOkCancel(this, MessageText(MessageId::kReplaceUnsavedDownload));
 }
 
 void CMainFrame::OnOpenSavedData() {
   QStringList filters;
   for (const std::string& filter : OpenFilters()) filters << FromUtf8(filter);
-  if (const auto chosen = AskOpenFile(this, filters, "dat")) OpenSavedFile(*chosen);
+  const auto chosen = AskOpenFile(this, filters, "dat");
+  if (chosen && MayReplaceRecordingOnDisplay()) OpenSavedFile(*chosen);
+}
+
+void CMainFrame::OpenHandedFile(const std::filesystem::path& path) {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  raise();
+  activateWindow();
+  if (MayReplaceRecordingOnDisplay()) OpenSavedFile(path);
 }
 
 void CMainFrame::OnSaveData() {
@@ -333,11 +396,18 @@ void CMainFrame::OnSaveData() {
     save({});
   }
   for (MessageId failure : failures) ShowMessage(this, MessageText(failure));
+  const FileFormat* format = chosen ? FileFormatOf(*chosen) : nullptr;
+  const bool written = format && std::find(failures.begin(), failures.end(),
+                                           MessageId::kCantCreateFile) == failures.end();
+  if (!written) return;
+  unsavedDownloads_.erase(shownDownloadId_);
+  if (format->extension == "dat") shownFile_ = *chosen;
+  UpdateTitle();
 }
 
 // The dialog makes the chosen ID the recording on display; the frame shows it.
 void CMainFrame::OnOpenOtherIdData() {
-  if (OpenOtherIdData(this, store_, patients_)) ShowRecordingView();
+  if (const auto id = OpenOtherIdData(this, store_, patients_)) ShowDownloadedRecording(*id);
 }
 
 void CMainFrame::OnEventTimeReport() {
@@ -370,7 +440,10 @@ bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
 void CMainFrame::OnFindBluetoothRadio() {}
 
 void CMainFrame::OnPatientInfo() {
-  EditPatientInfo(this, store_, patients_, settings_, [this] { RedrawView(); });
+  EditPatientInfo(this, store_, patients_, settings_, [this] {
+    RedrawView();
+    UpdateTitle();
+  });
 }
 
 void CMainFrame::OnPatientTitle() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "analysis/analysis_results.h"
 #include "app/commands.h"
@@ -75,6 +76,16 @@ class CMainFrame : public QMainWindow {
   bool OpenSavedFile(const std::filesystem::path& path);
   // Makes a downloaded ID the recording on display ("Open other ID data" after its dialog).
   void OpenOtherId(int id);
+  // A file handed over by a second start: opened as Open Saved Data opens it, and the window
+  // comes to the front.
+  void OpenHandedFile(const std::filesystem::path& path);
+
+  // A download has listed its IDs; none of them is saved yet.
+  void MarkDownloaded();
+  // The capture's "Done": shows a just downloaded ID in the Trend view.
+  void ShowDownloadedId(int id);
+  // Before a new capture empties the store: false when the user keeps an unsaved download.
+  bool MayDiscardDownload();
 
   // The page indicator: "Page:<page + 1>/<count>" when count > 0, else "Page:".
   void OnPageInfo(int page, int pageCount);
@@ -101,6 +112,12 @@ class CMainFrame : public QMainWindow {
   QAction* AddAction(CommandId id, const QString& caption);
   void ShowView(int mode);
   void ShowRecordingView();
+  void ShowDownloadedRecording(int id);
+  // Before an open replaces the recording on display: false when the user keeps an unsaved
+  // downloaded recording.
+  bool MayReplaceRecordingOnDisplay();
+  // "ID 3  Name Ann — night.dat — Nivarel" while a recording is shown, else "Nivarel".
+  void UpdateTitle();
   // Repaints the view on display, after a change of what it shows in its header.
   void RedrawView();
   template <typename Command>
@@ -115,6 +132,9 @@ class CMainFrame : public QMainWindow {
   QLabel* pageLabel_ = nullptr;
   std::map<int, QAction*> actions_;
   std::vector<QMenu*> menus_;
+  std::filesystem::path shownFile_;  // the file of the recording on display; empty: a download
+  int shownDownloadId_ = 0;          // the downloaded ID on display; 0: none
+  std::set<int> unsavedDownloads_;   // downloaded IDs that no Save Data has written yet
   UnitSetupCommand unitSetup_;
 };
 

@@ -1,10 +1,10 @@
 #include "app/oxim_app.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QScreen>
-#include <QStandardPaths>
+#include <QTimer>
 
 #include "app/capture_dialog.h"
 #include "app/file_dialogs.h"
@@ -13,6 +13,12 @@
 #include "store/file_io.h"
 
 namespace nivarel::app {
+namespace {
+
+constexpr int kHandedFileRetryMilliseconds = 250;
+
+}  // namespace
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -30,17 +36,6 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   return line;
 }
 
-EnsuredPatientFile EnsurePatientFile(const std::filesystem::path& programFolder,
-                                     const std::filesystem::path& userDataFolder) {
-  const PatientFile besideProgram(programFolder / "bldb" / "pationtrec.dat");
-  const PatientFile::EnsureResult beside = besideProgram.Ensure();
-  if (beside != PatientFile::EnsureResult::kFailed) {
-    return {besideProgram, beside == PatientFile::EnsureResult::kCreated};
-  }
-  const PatientFile inUserData(userDataFolder / "bldb" / "pationtrec.dat");
-  return {inUserData, inUserData.Ensure() != PatientFile::EnsureResult::kExisted};
-}
-
 COximApp::COximApp() {
   store_.ClearAllData();
 }
@@ -52,22 +47,24 @@ COximApp::~COximApp() {
 }
 
 bool COximApp::InitInstance(const CommandLine& commandLine, StartPlaces places) {
-  if (places.lockFolder.isEmpty()) places.lockFolder = QDir::tempPath();
+  if (places.lockFolder.isEmpty()) places.lockFolder = SessionFolder();
   if (places.programFolder.empty()) places.programFolder = ProgramFolder();
-  if (places.userDataFolder.empty()) {
-    places.userDataFolder =
-        ToPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-  }
+  if (places.userDataFolder.empty()) places.userDataFolder = UserDataFolder();
   instance_ = std::make_unique<SingleInstance>(places.lockFolder);
   strings_ = StringTable::FromFile(places.programFolder / kStringsFileName);
   SetStrings(&strings_);
   if (!instance_->Acquire()) {
+    // A file manager's second start with a file: the running viewer opens it.
+    if (!commandLine.file.empty() && instance_->HandOver(commandLine.file)) return false;
     ShowMessage(nullptr, MessageText(MessageId::kAlreadyRunning));
     return false;
   }
 
-  const EnsuredPatientFile ensured = EnsurePatientFile(places.programFolder, places.userDataFolder);
-  frame_ = std::make_unique<CMainFrame>(store_, settings_, patients_.emplace(ensured.file));
+  const ChosenPatientFile patients =
+      SetUpPatientFile({places.programFolder, places.userDataFolder});
+  frame_ = std::make_unique<CMainFrame>(store_, settings_, patients_.emplace(patients.file));
+  QObject::connect(instance_.get(), &SingleInstance::fileHanded, frame_.get(),
+                   [this](const std::filesystem::path& path) { OpenHandedFile(path); });
   QObject::connect(frame_.get(), &CMainFrame::fileNewRequested, frame_.get(),
                    [this] { OnFileNew(); });
   QObject::connect(frame_->action(ID_FIND_BLUETOOTH), &QAction::triggered, frame_.get(),
@@ -80,7 +77,7 @@ bool COximApp::InitInstance(const CommandLine& commandLine, StartPlaces places) 
     ShowSplash(places.splashMilliseconds);
   }
 
-  if (ensured.wasMissing) {
+  if (patients.setUp == PatientFileSetUp::kCreated || patients.setUp == PatientFileSetUp::kFailed) {
     ShowMessage(nullptr, MessageText(MessageId::kCantOpenPatientFile), MessageIcon::kInformation);
   }
 
@@ -110,7 +107,7 @@ void COximApp::UseDevices(SerialPort* port, BluetoothApi* bluetooth, Clock* cloc
 
 void COximApp::OnFileNew() {
   linkChoice_.g_bSerialLink = 1;
-  if (m_bCaptureOpen == 1) return;
+  if (m_bCaptureOpen == 1 || !frame_->MayDiscardDownload()) return;
   m_bCaptureOpen = 1;
   RunCaptureDialog();
   m_bCaptureOpen = 0;
@@ -123,12 +120,24 @@ void COximApp::OnDeviceArrival() {
 void COximApp::OnFindBluetoothRadio() {
   if (bluetooth_ == &bluetoothLibrary_ && !bluetoothLibrary_.IsLoaded()) {
     // Without the library there is no Bluetooth link to switch to.
-    ShowMessage(frame_.get(), QString(kBluetoothLibraryName) + " is missing");
+    ShowMessage(frame_.get(), MessageText(MessageId::kBluetoothLibraryMissing));
     return;
   }
-  if (!FindBluetoothRadio(*bluetooth_, linkChoice_)) return;
+  if (!frame_->MayDiscardDownload() || !FindBluetoothRadio(*bluetooth_, linkChoice_)) return;
   ShowMessage(frame_.get(), MessageText(MessageId::kConnectSucceed));
   RunCaptureDialog();
+}
+
+// A capture or a dialog works on the store: the file waits until it has closed.
+void COximApp::OpenHandedFile(const std::filesystem::path& path) {
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+    QTimer::singleShot(kHandedFileRetryMilliseconds, frame_.get(),
+                       [this, path] { OpenHandedFile(path); });
+    return;
+  }
+  frame_->OpenHandedFile(path);
 }
 
 void COximApp::RunCaptureDialog() {

@@ -23,21 +23,11 @@ namespace nivarel::app {
 
 // Where start-up looks for its files; the defaults are the program's own places.
 struct StartPlaces {
-  QString lockFolder;                    // the single-instance lock; default: temp folder
+  QString lockFolder;                    // the single-instance lock; default: SessionFolder()
   std::filesystem::path programFolder;   // strings file and patient file; default: the program's
-  std::filesystem::path userDataFolder;  // patient file when the program folder is read-only
+  std::filesystem::path userDataFolder;  // patient file when the program's cannot be written
   int splashMilliseconds = 1000;
 };
-
-struct EnsuredPatientFile {
-  PatientFile file;
-  bool wasMissing = false;  // the file could not be opened and was created (or tried to be)
-};
-
-// Makes sure the patient file exists: bldb/pationtrec.dat beside the program, or in the user's
-// data folder when it cannot be created beside the program (an installed viewer).
-EnsuredPatientFile EnsurePatientFile(const std::filesystem::path& programFolder,
-                                     const std::filesystem::path& userDataFolder);
 
 // nivarel [--no-splash] [--snapshot OUT.png] [FILE.dat]
 struct CommandLine {
@@ -79,6 +69,8 @@ class COximApp {
 
  private:
   void RunCaptureDialog();
+  // Opens a file a second start handed over, once no modal window is in the way.
+  void OpenHandedFile(const std::filesystem::path& path);
 
   LinkChoice linkChoice_;
   BluetoothLibrary bluetoothLibrary_;

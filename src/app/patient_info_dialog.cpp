@@ -14,17 +14,6 @@
 namespace nivarel::app {
 namespace {
 
-// Characters as the user sees them: a letter outside the basic plane counts once.
-qsizetype Characters(const QString& text) {
-  return text.toUcs4().size();
-}
-
-QString FirstCharacters(const QString& text, qsizetype count) {
-  const QList<uint> points = text.toUcs4();
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
-                           std::min(count, points.size()));
-}
-
 QString FromUtf8(const std::string& text) {
   return QString::fromStdString(text);
 }
@@ -86,11 +75,11 @@ void CPatientInfo::AddControls(int unitSetup) {
   m_comboGender->addItem(MessageText(MessageId::kMale));
   m_comboGender->addItem(MessageText(MessageId::kFemale));
   m_editId->setReadOnly(true);
-  textFields_ = {{Edit("edit1006", this), &m_strName, kNameCharacters},
-                 {Edit("edit1014", this), &m_strPhysician, kPhysicianCharacters},
-                 {Edit("edit1009", this), &m_strNote1, kNoteCharacters},
-                 {Edit("edit1010", this), &m_strNote2, kNoteCharacters},
-                 {Edit("edit1011", this), &m_strComments, kCommentCharacters}};
+  textFields_ = {{Edit("edit1006", this), &m_strName, kNameLimit},
+                 {Edit("edit1014", this), &m_strPhysician, kPhysicianLimit},
+                 {Edit("edit1009", this), &m_strNote1, kNoteLimit},
+                 {Edit("edit1010", this), &m_strNote2, kNoteLimit},
+                 {Edit("edit1011", this), &m_strComments, kCommentLimit}};
   for (QLineEdit* edit : {m_editAge, m_editHeight, m_editWeight}) edit->installEventFilter(this);
   for (const TextField& field : textFields_) field.edit->installEventFilter(this);
 
@@ -211,11 +200,13 @@ bool CPatientInfo::CheckLeftField(QObject* field) {
 }
 
 bool CPatientInfo::CheckText(const TextField& field) {
-  const QString text = field.edit->text();
-  if (Characters(text) <= field.characters) return true;
-  *field.member = FirstCharacters(text, field.characters);
+  // The record stores UTF-8 bytes: a text that would be cut there is cut here, with the message.
+  const std::string text = field.edit->text().toStdString();
+  const std::string_view fits = FitText(text, field.limit);
+  if (fits.size() == text.size()) return true;
+  *field.member = QString::fromUtf8(fits.data(), static_cast<qsizetype>(fits.size()));
   field.edit->setText(*field.member);
-  ShowMessage(this, QString::fromStdString(LengthMessage(field.characters)));
+  ShowMessage(this, QString::fromStdString(LengthMessage(field.limit.characters)));
   return false;
 }
 

@@ -49,7 +49,7 @@ class CPatientInfo : public QDialog {
   struct TextField {
     QLineEdit* edit;
     QString* member;
-    int characters;
+    TextLimit limit;
   };
 
   void AddControls(int unitSetup);

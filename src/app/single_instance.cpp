@@ -1,17 +1,92 @@
 #include "app/single_instance.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
 
 namespace nivarel::app {
+namespace {
+
+// A path ends at a NUL, which no file name holds; anything longer than a path is no path.
+constexpr char kEnd = '\0';
+constexpr qsizetype kMostBytes = 64 * 1024;
+constexpr int kWaitMilliseconds = 2000;
+
+// Only this user's programs may hand files to this user's viewer.
+bool PeerIsThisUser(const QLocalSocket& socket) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                      &size) == 0 &&
+         peer.uid == ::geteuid();
+}
+
+}  // namespace
+
+QString SessionFolder() {
+  // Qt checks that the folder is the user's own and private, and makes the fallback so.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  return folder;
+}
 
 SingleInstance::SingleInstance(const QString& folder)
-    : lock_(QDir(folder).filePath("PreventSecondInstance")) {
+    : socketPath_(QDir(folder).filePath("PreventSecondInstance.socket")),
+      lock_(QDir(folder).filePath("PreventSecondInstance")) {
   // The viewer runs for hours: its lock never turns stale by age, only when its owner is gone.
   lock_.setStaleLockTime(0);
+  connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::Receive);
 }
 
 bool SingleInstance::Acquire() {
-  return lock_.tryLock(0);
+  QDir().mkpath(QFileInfo(lock_.fileName()).path());
+  if (!lock_.tryLock(0)) return false;
+  // Holding the lock, any socket there is a crashed viewer's.
+  QLocalServer::removeServer(socketPath_);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  server_.listen(socketPath_);
+  return true;
+}
+
+void SingleInstance::Receive() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!PeerIsThisUser(*socket)) {
+      socket->abort();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFile(*socket); });
+    ReadFile(*socket);
+  }
+}
+
+void SingleInstance::ReadFile(QLocalSocket& socket) {
+  if (socket.bytesAvailable() > kMostBytes) return socket.abort();
+  const QByteArray received = socket.peek(kMostBytes);
+  const qsizetype end = received.indexOf(kEnd);
+  if (end < 0) return;
+  socket.readAll();
+  socket.disconnectFromServer();
+  emit fileHanded(std::filesystem::path(received.left(end).toStdString()));
+}
+
+bool SingleInstance::HandOver(const std::filesystem::path& file) const {
+  QLocalSocket socket;
+  socket.connectToServer(socketPath_);
+  if (!socket.waitForConnected(kWaitMilliseconds)) return false;
+  std::error_code error;
+  const std::string absolute = std::filesystem::absolute(file, error).string();
+  socket.write(QByteArray(absolute.data(), static_cast<qsizetype>(absolute.size())) + kEnd);
+  const bool sent = socket.waitForBytesWritten(kWaitMilliseconds);
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) {
+    socket.waitForDisconnected(kWaitMilliseconds);
+  }
+  return sent;
 }
 
 }  // namespace nivarel::app

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/page_render.h"
 #include "app/roll_step_dialog.h"
@@ -74,13 +75,16 @@ void COximTableView::paintEvent(QPaintEvent*) {
 // The page keys turn the table's pages. The analysis page has none: there they, like the wheel, go
 // on to the scroll area, which moves a report sheet larger than the window.
 void COximTableView::keyPressEvent(QKeyEvent* event) {
-  const bool pageKey = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+  const bool pageKey = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ||
+                       event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
   if (!pageKey || frameMode_ != kTableMode) {
     QWidget::keyPressEvent(event);
     return;
   }
   if (event->key() == Qt::Key_PageUp) OnPageUp();
   if (event->key() == Qt::Key_PageDown) OnPageDown();
+  if (event->key() == Qt::Key_Home) TurnTo(0);
+  if (event->key() == Qt::Key_End) TurnTo(pageCount_ - 1);
   event->accept();
 }
 
@@ -109,6 +113,12 @@ void COximTableView::OnPageDown() {
 void COximTableView::OnPageUp() {
   if (frameMode_ != kTableMode) return;
   store_.g_nViewPage = views::PageAfterUp(store_.g_nViewPage, rollStep_);
+  PageTurned();
+}
+
+void COximTableView::TurnTo(int page) {
+  if (frameMode_ != kTableMode) return;
+  store_.g_nViewPage = std::max(page, 0);
   PageTurned();
 }
 

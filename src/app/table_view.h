@@ -60,6 +60,8 @@ class COximTableView : public QWidget {
   // Draws the page of the current mode; `paper` selects the printed layout of the analysis page.
   PaintOutcome DrawPage(views::Canvas& canvas, const views::Rect& draw, bool paper);
   void PageTurned();
+  // Home and End in Table mode.
+  void TurnTo(int page);
   PagePainter PaperPainter();
 
   RecordingStore& store_;

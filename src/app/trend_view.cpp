@@ -72,6 +72,14 @@ void COximTrendView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown:
       OnPageDown();
       break;
+    case Qt::Key_Home:
+      model_.FirstPage();
+      PageTurned();
+      break;
+    case Qt::Key_End:
+      model_.LastPage();
+      PageTurned();
+      break;
     case Qt::Key_Left:
     case Qt::Key_Right: {
       const int page = model_.page();

@@ -73,6 +73,10 @@ std::string_view DefaultMessageText(MessageId id) {
     case MessageId::kRateRefused:
       return "The device answered, but its port cannot be set to the data rate the device asks "
              "for:";
+    case MessageId::kBluetoothLibraryMissing:
+      return "libBlueToothIO.so is missing";
+    case MessageId::kReplaceUnsavedDownload:
+      return "The downloaded recording has not been saved. Continue without saving it?";
     case MessageId::kSaturationRange:
       return "Please input a num between 40 and 100 !";
     case MessageId::kPulseRateRange:

@@ -40,6 +40,8 @@ enum class MessageId : int {
   kDeviceDataCleared = 220,
   kDeleteDataError = 221,
   kRateRefused = 226,  // followed by " <port>, <rate> baud"
+  kBluetoothLibraryMissing = 250,
+  kReplaceUnsavedDownload = 251,
   kSaturationRange = 59141,
   kPulseRateRange = 59142,
   kEventRange = 59143,

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <span>
 
 #include "store/file_io.h"
@@ -64,10 +66,74 @@ ScopedFd OpenForSlotWrite(const std::filesystem::path& path) {
   return created;
 }
 
+std::filesystem::path PatientFileIn(const std::filesystem::path& folder) {
+  return folder / "bldb" / "pationtrec.dat";
+}
+
+bool CanWrite(const std::filesystem::path& path) {
+  return OpenRegularFile(path, O_RDWR).ok();
+}
+
+bool Exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// The file beside the program when it can be written there (created when missing).
+std::optional<ChosenPatientFile> BesideProgram(const std::filesystem::path& programFolder) {
+  if (IsInstalledProgramFolder(programFolder)) return std::nullopt;
+  const PatientFile beside(PatientFileIn(programFolder));
+  if (CanWrite(beside.path())) return ChosenPatientFile{beside, PatientFileSetUp::kExisted};
+  if (!Exists(beside.path()) && beside.Ensure() == PatientFile::EnsureResult::kCreated) {
+    return ChosenPatientFile{beside, PatientFileSetUp::kCreated};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-PatientFile PatientFile::BesideProgram() {
-  return PatientFile(ProgramFolder() / "bldb" / "pationtrec.dat");
+std::filesystem::path UserDataFolder() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] == '/') return std::filesystem::path(dataHome) / "nivarel";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "") / ".local" / "share" / "nivarel";
+}
+
+bool IsInstalledProgramFolder(const std::filesystem::path& programFolder) {
+  const auto usr = std::filesystem::path("/usr");
+  const auto folder = programFolder.lexically_normal();
+  return std::mismatch(usr.begin(), usr.end(), folder.begin(), folder.end()).first == usr.end();
+}
+
+PatientFilePlaces ProgramPatientFilePlaces() {
+  return {ProgramFolder(), UserDataFolder()};
+}
+
+ChosenPatientFile SetUpPatientFile(const PatientFilePlaces& places) {
+  if (auto beside = BesideProgram(places.programFolder)) return *beside;
+  const PatientFile inUserData(PatientFileIn(places.userDataFolder));
+  if (Exists(inUserData.path())) return {inUserData, PatientFileSetUp::kExisted};
+  if (const auto slots =
+          ReadRegularFile(PatientFileIn(places.programFolder), kPatientFileFullSize)) {
+    std::error_code error;
+    std::filesystem::create_directories(inUserData.path().parent_path(), error);
+    if (WriteFileReplacing(inUserData.path(), *slots)) {
+      return {inUserData, PatientFileSetUp::kCopied};
+    }
+  }
+  const bool created = inUserData.Ensure() == PatientFile::EnsureResult::kCreated;
+  return {inUserData, created ? PatientFileSetUp::kCreated : PatientFileSetUp::kFailed};
+}
+
+PatientFile FindPatientFile(const PatientFilePlaces& places) {
+  const auto beside = PatientFileIn(places.programFolder);
+  const auto inUserData = PatientFileIn(places.userDataFolder);
+  if (!IsInstalledProgramFolder(places.programFolder) && CanWrite(beside))
+    return PatientFile(beside);
+  if (Exists(inUserData) || IsInstalledProgramFolder(places.programFolder)) {
+    return PatientFile(inUserData);
+  }
+  return PatientFile(beside);
 }
 
 PatientFile::EnsureResult PatientFile::Ensure() const {

@@ -13,13 +13,10 @@ class PatientFile {
  public:
   explicit PatientFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-  // bldb/pationtrec.dat in the program's own folder.
-  static PatientFile BesideProgram();
-
   const std::filesystem::path& path() const { return path_; }
 
   enum class EnsureResult { kExisted, kCreated, kFailed };
-  // At start-up: creates the folder and an empty file when the file cannot be opened.
+  // Creates the folder and an empty file when the file cannot be opened.
   EnsureResult Ensure() const;
 
   // Reads slot `index` (ID - 1) over store.g_Patient; bytes the file does not have keep their
@@ -41,5 +38,40 @@ class PatientFile {
  private:
   std::filesystem::path path_;
 };
+
+// The user's data folder of the programs: $XDG_DATA_HOME/nivarel, else ~/.local/share/nivarel.
+std::filesystem::path UserDataFolder();
+
+// An installed program (under /usr) never writes beside itself.
+bool IsInstalledProgramFolder(const std::filesystem::path& programFolder);
+
+// Where the patient file lives: bldb/pationtrec.dat beside the program while that file can be
+// written there; for an installed program, or one whose file is read-only or cannot be created,
+// the same name in the user's data folder.
+struct PatientFilePlaces {
+  std::filesystem::path programFolder;
+  std::filesystem::path userDataFolder;
+};
+// The running program's folder and the user's data folder.
+PatientFilePlaces ProgramPatientFilePlaces();
+
+enum class PatientFileSetUp {
+  kExisted,  // a writable file was there
+  kCreated,  // none was there; an empty one was created
+  kCopied,   // the read-only file beside the program was copied to the user's data folder
+  kFailed,   // none was there and none could be created
+};
+
+struct ChosenPatientFile {
+  PatientFile file;
+  PatientFileSetUp setUp;
+};
+
+// At the viewer's start: chooses the file, creating it or copying the readable slots of a
+// read-only one across (once: a file in the user's data folder is never overwritten).
+ChosenPatientFile SetUpPatientFile(const PatientFilePlaces& places);
+
+// The file the viewer uses, found without writing anything (the command-line tools).
+PatientFile FindPatientFile(const PatientFilePlaces& places);
 
 }  // namespace nivarel

@@ -116,6 +116,18 @@ bool WithinLimit(std::string_view text, const NumberLimit& limit) {
   return value >= 0 && value <= limit.maxValue;
 }
 
+std::string_view FitText(std::string_view utf8, const TextLimit& limit) {
+  const std::string_view fits = Utf8Prefix(utf8, limit.bytes);
+  int characters = 0;
+  for (std::size_t i = 0; i < fits.size(); ++i) {
+    // Each character starts with a byte that is no continuation byte (10xxxxxx).
+    if ((static_cast<unsigned char>(fits[i]) & 0xC0) != 0x80 && ++characters > limit.characters) {
+      return fits.substr(0, i);
+    }
+  }
+  return fits;
+}
+
 std::string RangeMessage(const NumberLimit& limit) {
   return "scope : 0 - " + std::to_string(limit.maxValue) + ",Please ReInput";
 }

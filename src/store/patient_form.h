@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "store/records.h"
 
@@ -33,11 +35,23 @@ PatientRecord PatientFromForm(const PatientForm& form, int unitSetup);
 // Zeros with the ID of the form, as "Delete Info" writes it.
 PatientRecord DeletedPatient(const PatientForm& form);
 
-// The most characters a text of the editor may hold.
-inline constexpr int kNameCharacters = 30;
-inline constexpr int kPhysicianCharacters = 30;
-inline constexpr int kNoteCharacters = 40;
-inline constexpr int kCommentCharacters = 80;
+// A text of the editor: at most `characters` characters, and UTF-8 that fits `bytes`, the width
+// of the record's field, so that what is stored is never cut.
+struct TextLimit {
+  int characters;
+  std::size_t bytes;
+};
+
+inline constexpr TextLimit kNameLimit{30, std::tuple_size_v<decltype(PatientRecord::szName)>};
+inline constexpr TextLimit kPhysicianLimit{30,
+                                           std::tuple_size_v<decltype(PatientRecord::szPhysician)>};
+inline constexpr TextLimit kNoteLimit{40, std::tuple_size_v<decltype(PatientRecord::szNote1)>};
+inline constexpr TextLimit kCommentLimit{80,
+                                         std::tuple_size_v<decltype(PatientRecord::szComments)>};
+
+// The longest start of UTF-8 text within the limit, whole characters only; the text itself when
+// it fits.
+std::string_view FitText(std::string_view utf8, const TextLimit& limit);
 
 // A number field of the editor: at most `maxCharacters` characters reading as 0..maxValue.
 struct NumberLimit {

@@ -14,6 +14,8 @@ std::optional<MessageId> OpenSavedData(RecordingStore& store, const std::filesys
 
 void ShowSavedRecording(RecordingStore& store, SavedRecording recording,
                         const PatientFile& patients) {
+  // The slot may hold nothing for this ID: the previous recording's patient must not stay.
+  store.g_Patient = PatientRecord{};
   store.g_Patient.nId = recording.id;
   store.ReplaceSamples(recording.samples);
   store.g_strReportTitle = std::move(recording.title);

@@ -15,7 +15,8 @@
 namespace nivarel {
 
 // The Open Saved Data command after its dialog. On failure the store is untouched and the
-// message is returned; on success the recording, title and patient record are replaced.
+// message is returned; on success the recording, title and patient record are replaced (the
+// record holds only the ID when the patient file has nothing for it).
 std::optional<MessageId> OpenSavedData(RecordingStore& store, const std::filesystem::path& path,
                                        const PatientFile& patients);
 

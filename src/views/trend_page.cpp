@@ -477,6 +477,17 @@ void TrendViewModel::PageDown() {
   cursor_.ClearTexts();
 }
 
+void TrendViewModel::FirstPage() {
+  store_.g_nViewPage = 0;
+  cursor_.HideMarks();
+}
+
+void TrendViewModel::LastPage() {
+  store_.g_nViewPage = std::max(pageCount_ - 1, 0);
+  cursor_.HideMarks();
+  cursor_.ClearTexts();
+}
+
 bool TrendViewModel::MouseMove(Point at) {
   return PickTrendSample(layout_, store_, page(), at, cursor_);
 }

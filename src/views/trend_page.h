@@ -96,6 +96,9 @@ class TrendViewModel {
 
   void PageUp();
   void PageDown();
+  // Home and End.
+  void FirstPage();
+  void LastPage();
   // Returns whether the readout changed.
   bool MouseMove(Point at);
   bool KeyLeft();

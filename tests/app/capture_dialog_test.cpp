@@ -276,6 +276,8 @@ class CaptureAppTest : public CaptureDialogTest {
     int WSABT_SendData(const std::uint8_t*, int) override { return 0; }
     int WSABT_RecvData(std::uint8_t*, int, int) override { return 0; }
   } radio;
+  RecordingStore& store() { return app.store(); }
+
   StartPlaces places;
   COximApp app;
 };
@@ -303,6 +305,40 @@ TEST_F(CaptureAppTest, CaptureOpensAtStartAndOnArrivalButNeverTwiceNorAfterFindB
   app.OnDeviceArrival();
   EXPECT_EQ(opened, 2);
   QApplication::processEvents();
+}
+
+// Ctrl+N over a night just downloaded and not saved asks first; Cancel keeps it on display. The
+// patient shown is the downloaded ID's own, never the one shown before.
+TEST_F(CaptureAppTest, ANewCaptureAsksBeforeItDiscardsAnUnsavedDownload) {
+  Plug({{1, MakeDemoRecording(1, 50)}, {2, MakeDemoRecording(2, 80)}});
+  auto downloadAndChoose = [this](CDlgChooseType& window) {
+    WaitFor(window, DeviceOperation::kCaptureDone);
+    SetFieldText(store().g_Patient.szName, "Seven Patient");
+    window.listData()->setCurrentRow(1);
+    window.button(1002)->click();
+  };
+  OnNextModal<CDlgChooseType>(downloadAndChoose);
+  ASSERT_TRUE(app.InitInstance({false, {}, {}}, places));
+  ASSERT_EQ(store().g_nSampleCount, 80);
+  EXPECT_EQ(store().g_Patient, (PatientRecord{.nId = 2})) << "only the ID of the chosen night";
+  const QString question =
+      "The downloaded recording has not been saved. Continue without saving it?";
+
+  messages.answers = {false};
+  int opened = 0;
+  OnNextModal<CDlgChooseType>([&](CDlgChooseType& window) {
+    ++opened;
+    window.reject();
+  });
+  app.mainFrame()->action(ID_FILE_NEW)->trigger();
+  EXPECT_EQ(messages.asked, std::vector<QString>{question});
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(store().g_nSampleCount, 80);
+  EXPECT_EQ(app.mainFrame()->m_nMode, kTrendMode);
+
+  app.mainFrame()->action(ID_FILE_NEW)->trigger();  // OK this time
+  EXPECT_EQ(messages.asked.size(), 2u);
+  EXPECT_EQ(opened, 1);
 }
 
 }  // namespace

@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <QTest>
+
 #include "app/file_dialogs.h"
 #include "app/main_frame.h"
+#include "app/patient_info_dialog.h"
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "demo_recording.h"
+#include "dialog_driver.h"
+#include "export/event_report.h"
+#include "export/save_data.h"
 #include "file_dialog_driver.h"
 #include "progress_watch.h"
 #include "recording_messages.h"
@@ -193,6 +199,117 @@ TEST_F(FileCommands, CancellingOpenSavedDataChangesNothing) {
   frame.OnOpenSavedData();
   EXPECT_EQ(store.g_nSampleCount, 4000);
   EXPECT_EQ(frame.m_nMode, 1);
+}
+
+// The patient edited for one recording must not be shown or saved with the next one.
+TEST_F(FileCommands, APatientNeverFollowsIntoTheNextRecording) {
+  WhenShown<CPatientInfo>([](CPatientInfo& dialog) {
+    Control(dialog, "edit1006").setText("Seven Patient");
+    Control(dialog, "edit1008").setText("61");
+    dialog.accept();
+  });
+  frame.OnPatientInfo();
+  ASSERT_EQ(FieldText(store.g_Patient.szName), "Seven Patient");
+  RecordingStore other;
+  other.ReplaceSamples(MakeDemoRecording(100, 50));
+  ASSERT_TRUE(WriteDatFile(DisplayedRecording(other), dir / "id100.dat"));
+
+  ChooseFile(dir / "id100.dat");
+  frame.OnOpenSavedData();
+  EXPECT_EQ(store.g_Patient.nId, 100);
+  EXPECT_EQ(FieldText(store.g_Patient.szName), "");
+  EXPECT_EQ(store.g_Patient.nAge, 0);
+  EXPECT_EQ(ProposedEventReportName(store.g_Patient), "ID 100  Name Event ");
+  CancelFileDialog();
+  frame.OnSaveData();
+  RecordingStore reader;
+  patients.LoadPatientSlot(reader, 99);
+  EXPECT_EQ(FieldText(reader.g_Patient.szName), "") << "slot 100 holds no other patient";
+  patients.LoadPatientSlot(reader, 2);
+  EXPECT_EQ(FieldText(reader.g_Patient.szName), "Seven Patient") << "slot 3 keeps its own";
+}
+
+// A download not yet saved is only replaced when the user says so; a file needs no question.
+TEST_F(FileCommands, OpeningAskBeforeReplacingAnUnsavedDownload) {
+  RecordingStore other;
+  other.ReplaceSamples(MakeDemoRecording(9, 777));
+  ASSERT_TRUE(WriteDatFile(DisplayedRecording(other), dir / "other.dat"));
+  for (const SampleRecord& s : MakeDemoRecording(5, 300)) store.AppendIdSample(s);
+  frame.m_bNoIdList = 0;
+  frame.MarkDownloaded();
+  frame.OpenOtherId(5);
+  const QString question =
+      "The downloaded recording has not been saved. Continue without saving it?";
+
+  messages.answers = {false};
+  ChooseFile(dir / "other.dat");
+  frame.OnOpenSavedData();
+  EXPECT_EQ(messages.asked, std::vector<QString>{question});
+  EXPECT_EQ(store.g_nSampleCount, 300) << "Cancel keeps the download on display";
+
+  ChooseFile(dir / "other.dat");
+  frame.OnOpenSavedData();
+  EXPECT_EQ(messages.asked.size(), 2u);
+  EXPECT_EQ(store.g_nSampleCount, 777) << "OK opens the file";
+
+  ChooseFile(dir / "other.dat");
+  frame.OnOpenSavedData();
+  EXPECT_EQ(messages.asked.size(), 2u) << "a recording from a file is replaced without a question";
+
+  frame.OpenOtherId(5);
+  ChooseFile(dir / "id5.dat");
+  frame.OnSaveData();
+  ASSERT_TRUE(std::filesystem::exists(dir / "id5.dat"));
+  ChooseFile(dir / "other.dat");
+  frame.OnOpenSavedData();
+  EXPECT_EQ(messages.asked.size(), 2u) << "a saved download is replaced without a question";
+  EXPECT_EQ(store.g_nSampleCount, 777);
+}
+
+// Ctrl+O and Ctrl+S, pressed in the shown window, reach Open Saved Data and Save Data.
+TEST_F(FileCommands, CtrlOOpensAndCtrlSSaves) {
+  frame.resize(900, 700);
+  frame.show();
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  ChooseFile(dir / "keys.dat");
+  QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(std::filesystem::exists(dir / "keys.dat"));
+
+  store.ReplaceSamples(MakeDemoRecording(3, 10));
+  QApplication::setActiveWindow(&frame);  // back from the save dialog
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  ChooseFile(dir / "keys.dat");
+  QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(store.g_nSampleCount, 4000);
+  EXPECT_EQ(frame.action(ID_OPEN_SAVED_DATA)->shortcut(), QKeySequence("Ctrl+O"));
+  EXPECT_EQ(frame.action(ID_SAVE_DATA)->shortcut(), QKeySequence("Ctrl+S"));
+}
+
+// The title names the recording on display: its ID and name, and its file when it has one.
+TEST_F(FileCommands, TheWindowTitleNamesWhatIsOpen) {
+  EXPECT_EQ(frame.windowTitle(), "ID 3  Name Smith \u2014 Nivarel");
+  RecordingStore other;
+  other.ReplaceSamples(MakeDemoRecording(9, 777));
+  ASSERT_TRUE(WriteDatFile(DisplayedRecording(other), dir / "night.dat"));
+  ASSERT_TRUE(frame.OpenSavedFile(dir / "night.dat"));
+  EXPECT_EQ(frame.windowTitle(), "ID 9  Name \u2014 night.dat \u2014 Nivarel");
+  WhenShown<CPatientInfo>([](CPatientInfo& dialog) {
+    Control(dialog, "edit1006").setText("J\u00f6rg Nie\u00dfen");
+    dialog.accept();
+  });
+  frame.OnPatientInfo();
+  EXPECT_EQ(frame.windowTitle(),
+            "ID 9  Name J\u00f6rg Nie\u00dfen \u2014 night.dat \u2014 Nivarel");
+  ChooseFile(dir / "copy.dat");
+  frame.OnSaveData();
+  EXPECT_EQ(frame.windowTitle(), "ID 9  Name J\u00f6rg Nie\u00dfen \u2014 copy.dat \u2014 Nivarel");
+  ChooseFile(dir / "copy.txt");
+  frame.OnSaveData();
+  EXPECT_EQ(frame.windowTitle(), "ID 9  Name J\u00f6rg Nie\u00dfen \u2014 copy.dat \u2014 Nivarel")
+      << "an export is no file the recording is open from";
+  frame.CloseRecording();
+  EXPECT_EQ(frame.windowTitle(), "Nivarel");
 }
 
 TEST_F(FileCommands, TheEventTimeReportIsWrittenOnlyForATxtName) {

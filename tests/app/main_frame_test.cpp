@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include "app/main_frame.h"
 #include "app/review_view.h"
@@ -230,15 +231,63 @@ TEST_F(MainFrameTest, FileMenuEndsWithTheNightReportAfterTheCommandsItHad) {
   QMenu* file = frame.menuBar()->actions().at(0)->menu();
   QStringList captions;
   for (const QAction* action : file->actions()) captions << action->text();
-  EXPECT_EQ(captions,
-            (QStringList{"NewDataCapture (&N)\tCtrl+N", "Find bluetooth radio",
-                         "Open Other ID Data", "Save Data(&S)...", "Open Saved Data(&O)...\tCtrl+O",
-                         "Check out the SpO2 event time...", "Close", "PrintPreView", "Print",
-                         "Exit(&X)", "Export Night Report (PDF)..."}));
+  EXPECT_EQ(captions, (QStringList{"NewDataCapture (&N)\tCtrl+N", "Find &bluetooth radio",
+                                   "Open Other &ID Data", "Save Data(&S)...\tCtrl+S",
+                                   "Open Saved Data(&O)...\tCtrl+O",
+                                   "Check out the SpO2 &event time...", "&Close", "Print&PreView",
+                                   "P&rint", "Exit(&X)", "Export Ni&ght Report (PDF)..."}));
   EXPECT_FALSE(frame.action(ID_EXPORT_NIGHT_REPORT)->isEnabled());
   ASSERT_TRUE(frame.OpenSavedFile(saved));
   frame.UpdateCommandStates();
   EXPECT_TRUE(frame.action(ID_EXPORT_NIGHT_REPORT)->isEnabled());
+}
+
+// Every menu and every item in it can be reached with the keyboard: an Alt letter of its own.
+TEST_F(MainFrameTest, MenusAndTheirItemsHaveDistinctAltLetters) {
+  auto letter = [](const QString& text) { return QKeySequence::mnemonic(text).toString(); };
+  QStringList titles;
+  for (const QAction* menuAction : frame.menuBar()->actions()) {
+    const QString title = letter(menuAction->text());
+    EXPECT_FALSE(title.isEmpty()) << menuAction->text().toStdString();
+    EXPECT_FALSE(titles.contains(title)) << menuAction->text().toStdString();
+    titles << title;
+    QStringList items;
+    for (const QAction* item : menuAction->menu()->actions()) {
+      const QString itemLetter = letter(item->text());
+      EXPECT_FALSE(itemLetter.isEmpty()) << item->text().toStdString();
+      EXPECT_FALSE(items.contains(itemLetter)) << item->text().toStdString();
+      items << itemLetter;
+    }
+  }
+  EXPECT_EQ(titles, (QStringList{"Alt+F", "Alt+E", "Alt+M", "Alt+O", "Alt+A"}));
+
+  frame.show();
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QMenu* mode = frame.menuBar()->actions().at(2)->menu();
+  QTest::keyClick(&frame, Qt::Key_M, Qt::AltModifier);
+  EXPECT_TRUE(mode->isVisible()) << "Alt+M opens the Mode menu";
+  mode->hide();
+}
+
+// Home and End turn to the first and the last page, in the trend and in the table.
+TEST_F(MainFrameTest, HomeAndEndGoToTheFirstAndLastPage) {
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  frame.resize(1000, 700);
+  frame.show();
+  for (CommandId mode : {ID_MODE_TREND, ID_MODE_TABLE}) {
+    if (mode == ID_MODE_TABLE) frame.action(mode)->trigger();
+    QApplication::processEvents();
+    QWidget* view = frame.activeView();
+    const QString pages = frame.pageText().section('/', 1);
+    ASSERT_GT(pages.toInt(), 2) << frame.pageText().toStdString();
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(frame.pageText(), "Page:" + pages + "/" + pages) << mode;
+    EXPECT_EQ(store.g_nViewPage, pages.toInt() - 1);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(frame.pageText(), "Page:1/" + pages) << mode;
+    EXPECT_EQ(store.g_nViewPage, 0);
+  }
 }
 
 TEST_F(MainFrameTest, NightReportOfTheRecordingOnDisplay) {

@@ -97,8 +97,18 @@ TEST_F(PatientInfoDialog, ChecksAFieldWhenTheUserLeavesIt) {
       {"edit1006", Repeated("a", 30), 0, Repeated("a", 30), ""},
       {"edit1006", Repeated("b", 31), 0, Repeated("b", 30),
        "Field must be 30 or less characters in length!"},
-      {"edit1006", Repeated("\u00fc", 31), 0, Repeated("\u00fc", 30),
+      // The record holds UTF-8 bytes: a text that would be cut there gets the message too.
+      {"edit1006", Repeated("\u00fc", 15), 0, Repeated("\u00fc", 15), ""},
+      {"edit1006", Repeated("\u00fc", 16), 0, Repeated("\u00fc", 15),
        "Field must be 30 or less characters in length!"},
+      {"edit1006", "Mar\u00eda Jos\u00e9 N\u00fanez-G\u00f3mez \u00e1lvarez", 0,
+       "Mar\u00eda Jos\u00e9 N\u00fanez-G\u00f3mez \u00e1l",
+       "Field must be 30 or less characters in length!"},
+      {"edit1014", Repeated("\u674e", 13), 0, Repeated("\u674e", 13), ""},
+      {"edit1014", Repeated("\u674e", 20), 0, Repeated("\u674e", 13),
+       "Field must be 30 or less characters in length!"},
+      {"edit1011", Repeated("\u00e9", 46), 0, Repeated("\u00e9", 45),
+       "Field must be 80 or less characters in length!"},
       {"edit1014", Repeated("p", 31), 0, Repeated("p", 30),
        "Field must be 30 or less characters in length!"},
       {"edit1009", Repeated("n", 41), 0, Repeated("n", 40),
@@ -139,9 +149,9 @@ TEST_F(PatientInfoDialog, SaveInfoStoresTheRecordInTheUnitsInForce) {
     Control(dialog, "edit1012").setText("178");
     Control(dialog, "edit1013").setText("68");
     Control(dialog, "edit1014").setText("Dr. Who");
-    // Thirty letters of two bytes each: the name field holds the first fifteen.
+    // Fifteen letters of two bytes each fill the name field exactly.
     QLineEdit& name = Control(dialog, "edit1006");
-    name.setText(Repeated("\u00e9", 30));
+    name.setText(Repeated("\u00e9", 15));
     name.setFocus();
     QTest::keyClick(&name, Qt::Key_Return);  // Enter acts as "Save Info"
   });

@@ -4,8 +4,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
+#include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 #include <fstream>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/capture_dialog.h"
 #include "app/oxim_app.h"
@@ -19,6 +25,42 @@
 
 namespace nivarel::app {
 namespace {
+
+// Sets an environment variable (nullptr: unsets it) for the scope's life.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), before_(qgetenv(name)) {
+    if (value) {
+      qputenv(name, value);
+    } else {
+      qunsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (had_) {
+      qputenv(name_, before_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray before_;
+};
+
+// Processes events until `done` holds, for at most ten seconds.
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  return done();
+}
 
 class StartUp : public ::testing::Test {
  protected:
@@ -34,11 +76,20 @@ class StartUp : public ::testing::Test {
   }
 
   CommandLine OpenSaved() const { return {false, {}, saved}; }
+  CommandLine OpenOther() const { return {false, {}, other}; }
+
+  // A second recording, ID 6 with 777 samples.
+  void WriteOther() const {
+    RecordingStore night;
+    night.ReplaceSamples(MakeDemoRecording(6, 777));
+    EXPECT_TRUE(WriteDatFile(DisplayedRecording(night), other));
+  }
 
   testing::TempDir dir;
   std::filesystem::path program = dir / "program";
   std::filesystem::path userData = dir / "user-data";
   std::filesystem::path saved = dir / "night.dat";
+  std::filesystem::path other = dir / "other.dat";
   RecordingMessages messages;
 };
 
@@ -103,14 +154,88 @@ TEST_F(StartUp, ASecondInstanceSaysSoAndLeavesTheFirstAlone) {
   messages.shown.clear();
   {
     COximApp second;
-    EXPECT_FALSE(second.InitInstance(OpenSaved(), Places()));
+    EXPECT_FALSE(second.InitInstance({false, {}, {}}, Places()));
     EXPECT_EQ(second.mainFrame(), nullptr);
   }
   EXPECT_EQ(messages.shown, std::vector<QString>{"You have Run one"});
   EXPECT_TRUE(first.mainFrame()->isVisible());
   EXPECT_EQ(first.mainFrame()->m_nMode, 1);
   COximApp third;
-  EXPECT_FALSE(third.InitInstance(OpenSaved(), Places())) << "the first still holds the lock";
+  EXPECT_FALSE(third.InitInstance({false, {}, {}}, Places())) << "the first still holds the lock";
+}
+
+// The lock is per user session, so another user, or a lock another user left, never stops a
+// start; without a session folder the user's own private folder in the temporary folder serves.
+TEST_F(StartUp, TheLockLivesInTheUsersSessionFolder) {
+  const auto session = dir / "session";
+  std::filesystem::create_directory(session);
+  std::filesystem::permissions(session, std::filesystem::perms::owner_all);
+  StartPlaces places = Places();
+  places.lockFolder.clear();
+  {
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", session.c_str());
+    COximApp app;
+    ASSERT_TRUE(app.InitInstance(OpenSaved(), places));
+    EXPECT_TRUE(std::filesystem::exists(session / "PreventSecondInstance"));
+  }
+  ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnvironment temporary("TMPDIR", dir.path().c_str());
+  COximApp app;
+  ASSERT_TRUE(app.InitInstance(OpenSaved(), places));
+  const std::string user = ::getpwuid(::geteuid())->pw_name;
+  EXPECT_TRUE(std::filesystem::exists(dir / ("runtime-" + user) / "PreventSecondInstance"));
+}
+
+TEST_F(StartUp, ALockWhoseProgramIsGoneIsFree) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  std::ofstream(dir / "PreventSecondInstance") << gone << "\nnivarel\n"
+                                               << QSysInfo::machineHostName().toStdString() << "\n";
+  COximApp app;
+  EXPECT_TRUE(app.InitInstance(OpenSaved(), Places()));
+  EXPECT_EQ(std::count(messages.shown.begin(), messages.shown.end(), "You have Run one"), 0);
+}
+
+// "nivarel FILE.dat" while the viewer runs, as a file manager starts it: the running viewer
+// shows the file (its window to the front) and the second start ends without a word.
+TEST_F(StartUp, ASecondStartWithAFileHandsItToTheRunningViewer) {
+  WriteOther();
+  COximApp first;
+  ASSERT_TRUE(first.InitInstance(OpenSaved(), Places()));
+  messages.shown.clear();
+  {
+    COximApp second;
+    EXPECT_FALSE(second.InitInstance(OpenOther(), Places()));
+  }
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(ProcessEventsUntil([&] { return first.store().g_nSampleCount == 777; }));
+  EXPECT_EQ(first.mainFrame()->windowTitle(), "ID 6  Name \u2014 other.dat \u2014 Nivarel");
+}
+
+// The capture works on the store: a file handed over meanwhile opens once the capture is over.
+TEST_F(StartUp, AFileHandedOverDuringTheCaptureOpensAfterIt) {
+  COximApp app;
+  int samplesDuringCapture = -1;
+  QTimer handOver;
+  QObject::connect(&handOver, &QTimer::timeout, [&] {
+    auto* capture = qobject_cast<CDlgChooseType*>(QApplication::activeModalWidget());
+    if (!capture) return;
+    handOver.stop();
+    {
+      COximApp second;
+      EXPECT_FALSE(second.InitInstance(OpenSaved(), Places()));
+    }
+    QTimer::singleShot(600, capture, [&app, &samplesDuringCapture, capture] {
+      samplesDuringCapture = app.store().g_nSampleCount;
+      capture->reject();
+    });
+  });
+  handOver.start(10);
+  ASSERT_TRUE(app.InitInstance({false, {}, {}}, Places()));
+  EXPECT_EQ(samplesDuringCapture, 0);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return app.store().g_nSampleCount == 3000; }));
+  EXPECT_EQ(app.mainFrame()->m_nMode, kTrendMode);
 }
 
 TEST_F(StartUp, TheStringsFileOverridesTextsByNumber) {
@@ -122,6 +247,17 @@ TEST_F(StartUp, TheStringsFileOverridesTextsByNumber) {
   EXPECT_EQ(app.mainFrame()->action(ID_FILE_NEW)->statusTip(), "Neue Aufnahme");
   EXPECT_EQ(app.mainFrame()->action(ID_FILE_NEW)->toolTip(), "Aufnahme");
   EXPECT_EQ(app.mainFrame()->action(ID_FILE_PRINT)->statusTip(), "Print");
+}
+
+// "Find bluetooth radio" without the library says so in the words of the strings file.
+TEST_F(StartUp, TheMissingBluetoothLibraryIsNamedByItsNumber) {
+  if (BluetoothLibrary probe; probe.Load()) GTEST_SKIP() << "the library is installed here";
+  std::ofstream(program / "NivarelStrings.txt") << "250=Bluetooth-Bibliothek fehlt\n";
+  COximApp app;
+  ASSERT_TRUE(app.InitInstance(OpenSaved(), Places()));
+  messages.shown.clear();
+  app.OnFindBluetoothRadio();
+  EXPECT_EQ(messages.shown, std::vector<QString>{"Bluetooth-Bibliothek fehlt"});
 }
 
 TEST(CommandLine, Arguments) {
@@ -147,6 +283,7 @@ class Program : public StartUp {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TMPDIR", QString::fromStdString(dir.path().string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(QString::fromStdString(dir.path().string()));
     process->start(program, arguments);
@@ -205,6 +342,19 @@ TEST_F(Program, ASecondStartEndsAtOnceWithItsMessage) {
   EXPECT_EQ(first->state(), QProcess::Running) << "the first instance keeps running";
   first->kill();
   first->waitForFinished(5000);
+}
+
+// The real program as the second start, this test process as the running viewer.
+TEST_F(Program, ASecondStartWithAFileHandsItOverAndEnds) {
+  WriteOther();
+  COximApp first;
+  ASSERT_TRUE(first.InitInstance(OpenSaved(), Places()));
+  auto second = Start({"--no-splash", QString::fromStdString(other.string())});
+  EXPECT_TRUE(ProcessEventsUntil([&] { return second->state() == QProcess::NotRunning; }));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_FALSE(second->readAllStandardError().contains("You have Run one"));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return first.store().g_nSampleCount == 777; }));
 }
 
 }  // namespace

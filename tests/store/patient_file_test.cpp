@@ -1,7 +1,11 @@
 #include "store/patient_file.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <fstream>
 
@@ -126,11 +130,130 @@ TEST(PatientFile, EnsureCreatesTheFolderAndAnEmptyFileOnce) {
   EXPECT_EQ(file.Ensure(), PatientFile::EnsureResult::kExisted);
 }
 
-TEST(PatientFile, BesideProgramIsInTheProgramsBldbFolder) {
-  const auto path = PatientFile::BesideProgram().path();
-  EXPECT_EQ(path.filename(), "pationtrec.dat");
-  EXPECT_EQ(path.parent_path().filename(), "bldb");
-  EXPECT_EQ(path.parent_path().parent_path(), ProgramFolder());
+TEST(PatientFile, TheProgramsPlacesAreItsFolderAndTheUsersDataFolder) {
+  const PatientFilePlaces places = ProgramPatientFilePlaces();
+  EXPECT_EQ(places.programFolder, ProgramFolder());
+  EXPECT_EQ(places.userDataFolder, UserDataFolder());
+}
+
+TEST(PatientFile, UserDataFolderFollowsXdgDataHome) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string before = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", "/data/home", 1);
+  EXPECT_EQ(UserDataFolder(), "/data/home/nivarel");
+  ::setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
+  EXPECT_EQ(UserDataFolder(), std::filesystem::path(home) / ".local/share/nivarel");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(UserDataFolder(), std::filesystem::path(home) / ".local/share/nivarel");
+  if (saved) ::setenv("XDG_DATA_HOME", before.c_str(), 1);
+}
+
+TEST(PatientFile, InstalledProgramFolders) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/usr/bin", true},          {"/usr/local/bin", true}, {"/usr", true},
+      {"/usr/bin/../lib", true},   {"/usrlocal/bin", false}, {"/home/ann/build/bin", false},
+      {"/usr/../home/ann", false}, {"/opt/nivarel", false},
+  };
+  for (const auto& [folder, installed] : cases) {
+    EXPECT_EQ(IsInstalledProgramFolder(folder), installed) << folder;
+  }
+}
+
+class PatientFileChoice : public ::testing::Test {
+ protected:
+  TempDir dir;
+  PatientFilePlaces places{dir / "program", dir / "user"};
+  std::filesystem::path beside = dir / "program" / "bldb" / "pationtrec.dat";
+  std::filesystem::path inUserData = dir / "user" / "bldb" / "pationtrec.dat";
+};
+
+TEST_F(PatientFileChoice, AWritableFileBesideTheProgramIsUsedAndAMissingOneCreatedThere) {
+  std::filesystem::create_directories(places.programFolder);
+  const ChosenPatientFile created = SetUpPatientFile(places);
+  EXPECT_EQ(created.file.path(), beside);
+  EXPECT_EQ(created.setUp, PatientFileSetUp::kCreated);
+  const ChosenPatientFile existing = SetUpPatientFile(places);
+  EXPECT_EQ(existing.file.path(), beside);
+  EXPECT_EQ(existing.setUp, PatientFileSetUp::kExisted);
+  EXPECT_EQ(FindPatientFile(places).path(), beside);
+  EXPECT_FALSE(std::filesystem::exists(inUserData));
+}
+
+TEST_F(PatientFileChoice, AProgramFolderThatCannotHoldTheFileUsesTheUsersDataFolder) {
+  WriteBytes(dir / "program", {1});  // a plain file where the folder should be
+  EXPECT_EQ(FindPatientFile(places).path(), beside) << "nothing written yet";
+  const ChosenPatientFile chosen = SetUpPatientFile(places);
+  EXPECT_EQ(chosen.file.path(), inUserData);
+  EXPECT_EQ(chosen.setUp, PatientFileSetUp::kCreated);
+  EXPECT_EQ(FindPatientFile(places).path(), inUserData);
+}
+
+// Runs `body` in a child process that cannot write a file it does not own, even when the tests
+// run as root: root's child first enters a user namespace of its own, where it is nobody.
+int ExitStatusAsUnprivilegedUser(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && ::unshare(CLONE_NEWUSER) != 0) ::_exit(125);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Saves must not fail on a patient file that can be read but not written (installed read-only,
+// another user's): the user's data folder takes over, with the readable slots copied once.
+TEST_F(PatientFileChoice, AReadOnlyFileBesideTheProgramIsCopiedOnceToTheUsersDataFolder) {
+  std::filesystem::create_directories(beside.parent_path());
+  const PatientFile readOnly(beside);
+  ASSERT_TRUE(readOnly.WriteSlot(Named(3, "Three"), 3));
+  const auto original = ReadRegularFile(beside, kPatientFileFullSize).value();
+  std::filesystem::permissions(beside, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  std::filesystem::create_directories(places.userDataFolder);
+  std::filesystem::permissions(places.userDataFolder, std::filesystem::perms::all);
+
+  const int status = ExitStatusAsUnprivilegedUser([&] {
+    const ChosenPatientFile first = SetUpPatientFile(places);
+    if (first.file.path() != inUserData) return 1;
+    if (first.setUp != PatientFileSetUp::kCopied) return 2;
+    if (ReadRegularFile(inUserData, kPatientFileFullSize) != original) return 3;
+    RecordingStore store;
+    store.g_Patient = Named(4, "Four");
+    if (!first.file.StorePatientSlot(store, 4)) return 4;
+    const ChosenPatientFile again = SetUpPatientFile(places);
+    if (again.file.path() != inUserData || again.setUp != PatientFileSetUp::kExisted) return 5;
+    RecordingStore reader;
+    again.file.LoadPatientSlot(reader, 3);
+    if (reader.g_Patient != Named(4, "Four")) return 6;  // the copy was not made again
+    again.file.LoadPatientSlot(reader, 2);
+    if (reader.g_Patient != Named(3, "Three")) return 7;
+    if (FindPatientFile(places).path() != inUserData) return 8;
+    return 0;
+  });
+  if (status == 125) GTEST_SKIP() << "no user namespace to drop root's rights in";
+  EXPECT_EQ(status, 0) << "1 path, 2 not copied, 3 copy differs, 4 store failed, 5 not kept, "
+                          "6 copied again, 7 slots lost, 8 tools read another file";
+  EXPECT_EQ(ReadRegularFile(beside, kPatientFileFullSize), original)
+      << "the read-only file is left as it was";
+}
+
+// An installed program never creates files under /usr, even when run by someone who could.
+TEST_F(PatientFileChoice, AnInstalledProgramKeepsItsPatientFileInTheUsersDataFolder) {
+  const PatientFilePlaces installed{"/usr/bin", places.userDataFolder};
+  EXPECT_EQ(FindPatientFile(installed).path(), inUserData);
+  std::filesystem::create_directories(places.userDataFolder);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  std::filesystem::permissions(places.userDataFolder, std::filesystem::perms::all);
+  const int status = ExitStatusAsUnprivilegedUser([&] {
+    const ChosenPatientFile chosen = SetUpPatientFile(installed);
+    return chosen.file.path() == inUserData && chosen.setUp == PatientFileSetUp::kCreated ? 0 : 1;
+  });
+  if (status == 125) GTEST_SKIP() << "no user namespace to drop root's rights in";
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

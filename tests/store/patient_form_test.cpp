@@ -117,7 +117,41 @@ TEST(PatientForm, NumberLimitsFollowTheUnitSystem) {
   }
   EXPECT_EQ(RangeMessage(WeightLimit(0)), "scope : 0 - 2203,Please ReInput");
   EXPECT_EQ(RangeMessage(HeightLimit(1)), "scope : 0 - 400,Please ReInput");
-  EXPECT_EQ(LengthMessage(kCommentCharacters), "Field must be 80 or less characters in length!");
+  EXPECT_EQ(LengthMessage(kCommentLimit.characters),
+            "Field must be 80 or less characters in length!");
+}
+
+std::string Repeated(std::string_view text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// What the editor keeps of a text: never more characters than the field allows, never more
+// UTF-8 bytes than the record's field holds, never half a character.
+TEST(FitText, KeepsCharactersAndBytesWithinTheField) {
+  const std::string accented =
+      "Mar\xC3\xAD"
+      "a Jos\xC3\xA9 N\xC3\xBAnez-G\xC3\xB3mez \xC3\xA1lvarez";
+  const std::string cjk = "\xE6\x9D\x8E";  // one character, three bytes
+  const struct {
+    std::string text;
+    TextLimit limit;
+    std::string kept;
+  } cases[] = {
+      {Repeated("a", 30), kNameLimit, Repeated("a", 30)},
+      {Repeated("a", 31), kNameLimit, Repeated("a", 30)},
+      {Repeated("p", 35), kPhysicianLimit, Repeated("p", 30)},
+      {accented, kNameLimit,
+       "Mar\xC3\xAD"
+       "a Jos\xC3\xA9 N\xC3\xBAnez-G\xC3\xB3mez \xC3\xA1l"},
+      {Repeated(cjk, 20), kPhysicianLimit, Repeated(cjk, 13)},
+      {Repeated(cjk, 13), kPhysicianLimit, Repeated(cjk, 13)},
+      {Repeated("\xC3\xBC", 25), kNoteLimit, Repeated("\xC3\xBC", 25)},
+      {Repeated("\xC3\xBC", 26), kNoteLimit, Repeated("\xC3\xBC", 25)},
+      {Repeated("c", 85), kCommentLimit, Repeated("c", 80)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitText(c.text, c.limit), c.kept) << c.text;
 }
 
 TEST(Utf8Prefix, NeverEndsInsideACharacter) {

@@ -50,6 +50,33 @@ TEST_F(SavedDataTest, AFileThatCannotBeReadLeavesTheRecordingOnDisplay) {
   EXPECT_EQ(store.g_strReportTitle, "Before");
 }
 
+// The patient of the recording on display must not follow into a recording whose slot is empty,
+// whether the file stops before that slot, holds zeros there or is missing.
+TEST_F(SavedDataTest, OpeningAFileNeverKeepsTheLastRecordingsPatient) {
+  PatientRecord stored;
+  stored.nId = 2;
+  SetFieldText(stored.szName, "Two Stored");
+  ASSERT_TRUE(patients.WriteSlot(stored, 2));
+  ASSERT_TRUE(
+      WriteFileReplacing(dir / "id100.dat", EncodeDatFile(100, MakeDemoRecording(100, 5), "T")));
+  ASSERT_TRUE(WriteFileReplacing(dir / "id1.dat", EncodeDatFile(1, MakeDemoRecording(1, 5), "T")));
+  const PatientFile missing(dir / "none" / "pationtrec.dat");
+  const struct {
+    const char* file;
+    const PatientFile* patientFile;
+    int id;
+  } cases[] = {{"id100.dat", &patients, 100}, {"id1.dat", &patients, 1}, {"id1.dat", &missing, 1}};
+  for (const auto& c : cases) {
+    LoadRecording(3, 20);
+    SetFieldText(store.g_Patient.szName, "Seven Patient");
+    store.g_Patient.nAge = 61;
+    ASSERT_EQ(OpenSavedData(store, dir / c.file, *c.patientFile), std::nullopt);
+    PatientRecord onlyId;
+    onlyId.nId = c.id;
+    EXPECT_EQ(store.g_Patient, onlyId) << c.file;
+  }
+}
+
 TEST_F(SavedDataTest, OtherIdListShowsEachDownloadedIdInOrder) {
   for (int i = 0; i < 12345; ++i) store.AppendIdSample(SampleRecord{.byId = 7});
   for (int i = 0; i < 3; ++i) store.AppendIdSample(SampleRecord{.byId = 127});

@@ -37,5 +37,17 @@ TEST(StringTable, TheFileOverridesTextsByNumber) {
   EXPECT_EQ(table.Text(MessageId::kFrames), "Frames!");
 }
 
+// Every text the viewer shows has a number the strings file can replace it by.
+TEST(StringTable, TheTextsAddedLaterHaveNumbersToo) {
+  const testing::TempDir dir;
+  std::ofstream(dir / "NivarelStrings.txt") << "250=Bluetooth-Bibliothek fehlt\n"
+                                               "251=Nicht gespeichert. Trotzdem weiter?\n";
+  const StringTable table = StringTable::FromFile(dir / "NivarelStrings.txt");
+  EXPECT_EQ(table.Text(MessageId::kBluetoothLibraryMissing), "Bluetooth-Bibliothek fehlt");
+  EXPECT_EQ(table.Text(MessageId::kReplaceUnsavedDownload), "Nicht gespeichert. Trotzdem weiter?");
+  EXPECT_EQ(StringTable::BuiltIn().Text(MessageId::kBluetoothLibraryMissing),
+            "libBlueToothIO.so is missing");
+}
+
 }  // namespace
 }  // namespace nivarel

@@ -96,7 +96,7 @@ class DeviceCommand {
     }
     if (!options_.bluetooth) return true;
     if (!bluetooth_.Load()) {
-      err_ << kBluetoothLibraryName << " is missing\n";
+      ReportMessage(err_, MessageId::kBluetoothLibraryMissing);
       return false;
     }
     if (!FindBluetoothRadio(bluetooth_, linkChoice_)) return false;

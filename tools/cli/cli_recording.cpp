@@ -8,7 +8,7 @@ namespace nivarel::cli {
 
 std::unique_ptr<RecordingStore> LoadRecording(const std::string& path, std::ostream& err) {
   auto store = std::make_unique<RecordingStore>();
-  if (const auto fault = OpenRecording(*store, path, PatientFile::BesideProgram())) {
+  if (const auto fault = OpenRecording(*store, path, FindPatientFile(ProgramPatientFilePlaces()))) {
     if (fault->text.empty()) {
       ReportMessage(err, fault->message);
     } else {
