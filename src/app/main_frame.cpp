@@ -227,6 +227,7 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 void CMainFrame::UpdateTitle() {
+  if (m_nMode == kReviewMode) return;  // the review names its span there (OnSpanInfo)
   const QString program = StringText(kTitleString, "Nivarel");
   if (m_nMode == kNoMode || m_bNoData != 0) {
     setWindowTitle(program);

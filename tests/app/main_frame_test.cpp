@@ -162,7 +162,7 @@ TEST_F(MainFrameTest, ReviewModeShowsItsSpanInTheStatusBarAndTitle) {
   EXPECT_EQ(review->model().window(), (views::TimeWindow{1800, 1800}));
   EXPECT_EQ(frame.pageText(), QString::fromUtf8("22:30\u201323:00 of 1 h 23 min"));
   frame.action(ID_MODE_TREND)->trigger();
-  EXPECT_EQ(frame.windowTitle(), "Nivarel");
+  EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("ID 3  Name \u2014 night.dat \u2014 Nivarel"));
   EXPECT_TRUE(frame.action(ID_MODE_REVIEW)->isEnabled());
 }
 
