@@ -215,6 +215,11 @@ int RunRender(Arguments args, std::ostream&, std::ostream& err) {
   }
   auto store = LoadRecording(request->input, err);
   if (!store) return kFailed;
+  if (request->at > 0 && request->at >= store->g_nSampleCount) {
+    err << "second " << request->at << " is outside the recording's " << store->g_nSampleCount
+        << " seconds\n";
+    return kUsage;
+  }
   store->g_nViewPage = request->page - 1;
   EnsureGuiApplication();
 
