@@ -20,10 +20,12 @@ constexpr char kWrittenLinkScheme[] = "macro-link";
 constexpr char kPageTextScheme[] = "data";
 
 // Runs apart from the page's own scripts, so a page cannot change it. A click the page has
-// already handled itself is left alone. An SVG link writes its address in xlink:href.
+// already handled itself is left alone, and so is a click a script made that cannot be
+// cancelled: the browser follows its link anyway, and only that address is judged. An SVG link
+// writes its address in xlink:href.
 constexpr char kWrittenLinkScript[] = R"(
 window.addEventListener('click', function (event) {
-  if (event.defaultPrevented || !(event.target instanceof Element)) return;
+  if (event.defaultPrevented || !event.cancelable || !(event.target instanceof Element)) return;
   var link = event.target.closest('a, area');
   if (!link) return;
   var written = link.getAttribute('href');

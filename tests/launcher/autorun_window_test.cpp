@@ -358,9 +358,7 @@ TEST_F(AutorunWindowTest, NewWindowsReachTheDesktopOnlyFromTheUsersClickOnACdPag
 }
 
 // A click on a CD link while a picture is still coming from a slow disc runs at once.
-// Disabled: the "slow:" stand-in for a slow disc does not keep the page loading here (the
-// picture fails at once), so the test cannot show the case it names until the stand-in holds.
-TEST_F(AutorunWindowTest, DISABLED_ACdPageStillLoadingRunsItsMacros) {
+TEST_F(AutorunWindowTest, ACdPageStillLoadingRunsItsMacros) {
   writePage("html/one.txt", "x");
   writePage("html/slow.htm",
             "<html><body><img src=\"slow:/picture\"><a id=\"link\" "
@@ -425,14 +423,15 @@ TEST_F(AutorunWindowTest, AMacroAScriptWritesInAnotherLetterCaseIsRefused) {
   }
 }
 
-// An SVG link writes its address in xlink:href, and is judged as written too.
+// An SVG link writes its address in xlink:href, and is judged as written too (the click can be
+// cancelled, as a user's is).
 TEST_F(AutorunWindowTest, AnSvgLinkInAnotherLetterCaseRunsNoMacro) {
   writePage("html/readme.txt", "read me");
   writePage("html/svg.htm",
             "<html><body><svg><a id=\"svg\" xlink:href=\"MACRO:cdrompath/html/readme.txt\">"
             "<text y=\"20\">svg</text></a></svg><script>setTimeout(function(){"
             "document.getElementById('svg').dispatchEvent(new MouseEvent('click', "
-            "{bubbles: true}));}, 300);</script></body></html>");
+            "{bubbles: true, cancelable: true}));}, 300);</script></body></html>");
   DesktopRecorder desktop;
   auto window = shownWith("html=.\\html\\svg.htm\n");
   // The address fails as an ordinary one; the browser's own follow-up of the link may cut that
@@ -452,10 +451,12 @@ TEST_F(AutorunWindowTest, AMacroAScriptWritesInSmallLettersRuns) {
             "new MouseEvent('click', {bubbles: true}));}, 800);</script></body></html>");
   DesktopRecorder desktop;
   auto window = shownWith("html=.\\html\\small.htm\n");
-  EXPECT_TRUE(becomes([&] { return desktop.opened.size() == 2; }, 10000))
-      << QUrl::toStringList(desktop.opened).join(" ").toStdString();
+  EXPECT_TRUE(becomes([&] { return desktop.opened.size() == 2; }, 10000));
   EXPECT_TRUE(desktop.openedFile(cd_.filePath("html/readme.txt")));
   EXPECT_TRUE(desktop.openedFile(cd_.filePath("html/svg.txt")));
+  // A click a script made cannot be cancelled, so the browser follows the link too: still once.
+  QTest::qWait(1000);
+  EXPECT_EQ(desktop.opened.size(), 2) << QUrl::toStringList(desktop.opened).join(" ").toStdString();
 }
 
 TEST_F(AutorunWindowTest, AMacroAddressReachedByARedirectIsRefused) {
@@ -485,8 +486,10 @@ int main(int argc, char** argv) {
   QWebEngineUrlScheme redirecting("redirecting");
   redirecting.setSyntax(QWebEngineUrlScheme::Syntax::Path);
   QWebEngineUrlScheme::registerScheme(redirecting);
+  // Local like a file on the disc, or a CD page would not be allowed to ask it for a picture.
   QWebEngineUrlScheme slow("slow");
   slow.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+  slow.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
   QWebEngineUrlScheme::registerScheme(slow);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
