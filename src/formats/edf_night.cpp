@@ -21,6 +21,8 @@ constexpr std::string_view kRecordingEnds = "Recording ends";
 constexpr long long kMaxSamplesPerRecord = 1 << 24;
 // Our own export fills its last minute-long record after the last sample.
 constexpr double kLastRecordSlack = 60;
+// A header may claim any length; a fault names at most this many seconds (about 31 years).
+constexpr double kLongestNightNamed = 1e9;
 
 constexpr std::array<std::string_view, 6> kSpo2Labels = {"SpO2", "SaO2",   "SPO2",
                                                          "Sat",  "A-SpO2", "Oxygen saturation"};
@@ -291,7 +293,8 @@ std::vector<int> ValuesBySecond(std::span<const std::uint8_t> record, const EdfS
     inSecond.clear();
   };
   for (std::size_t k = 0; k < signal.samples; ++k) {
-    const auto second = std::min(seconds - 1, static_cast<std::size_t>(within + static_cast<double>(k) * duration / count));
+    const auto second = std::min(
+        seconds - 1, static_cast<std::size_t>(within + static_cast<double>(k) * duration / count));
     if (second != current) close();
     for (; current < second; ++current) values[current + 1] = values[current];
     current = second;
@@ -358,8 +361,9 @@ ReadOutcome ReadRecords(std::span<const std::uint8_t> bytes, const EdfHeader& he
       return TooLongFault(static_cast<ClockSeconds>(readings.size()));
   }
   if (ends) {
+    // Compared in seconds from the start, as the annotation may lie anywhere on the file's clock.
     std::erase_if(readings, [&](const TimedReading& reading) {
-      return reading.time >= header.start + static_cast<ClockSeconds>(std::ceil(*ends));
+      return static_cast<double>(reading.time - header.start) >= std::ceil(*ends);
     });
   }
   return NightFromReadings(std::move(readings), 1);
@@ -372,6 +376,7 @@ bool IsEdf(std::span<const std::uint8_t> bytes) {
 }
 
 ReadOutcome ReadEdf(std::span<const std::uint8_t> bytes) {
+  if (!IsEdf(bytes)) return ReadFault{0, "the file does not start as an EDF file does"};
   auto read = ReadHeader(bytes);
   if (auto* fault = std::get_if<ReadFault>(&read)) return *fault;
   const EdfHeader& header = std::get<EdfHeader>(read);
@@ -380,7 +385,9 @@ ReadOutcome ReadEdf(std::span<const std::uint8_t> bytes) {
       header.plus ? FindSignal(header.signals, std::array{kAnnotationLabel}) : nullptr};
   if (!used.spo2) return NoSpo2Signal(header.signals);
   const double seconds = static_cast<double>(header.records) * header.duration;
-  if (seconds > kMaxSamples + kLastRecordSlack) return TooLongFault(std::llround(seconds));
+  if (seconds > kMaxSamples + kLastRecordSlack) {
+    return TooLongFault(std::llround(std::min(seconds, kLongestNightNamed)));
+  }
   ReadOutcome outcome = ReadRecords(bytes, header, used);
   if (auto* night = std::get_if<ReadNight>(&outcome)) night->patientName = header.patientName;
   return outcome;

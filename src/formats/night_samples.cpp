@@ -127,11 +127,14 @@ ReadFault TooLongFault(ClockSeconds seconds) {
 
 std::optional<ClockSeconds> ToClockSeconds(int year, int month, int day, int hour, int minute,
                                            int second) {
+  // A calendar year holds only -32767 to 32767; a 16-bit field of a file can say more.
+  constexpr int kLastCalendarYear = 9999;
+  if (year < kFirstYear || year > kLastCalendarYear) return std::nullopt;
   const year_month_day date{std::chrono::year(year),
                             std::chrono::month(static_cast<unsigned>(month)),
                             std::chrono::day(static_cast<unsigned>(day))};
-  if (!date.ok() || year < kFirstYear || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-      second < 0 || second > 59) {
+  if (!date.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+      second > 59) {
     return std::nullopt;
   }
   return (sys_days(date) - kEpoch).count() * kSecondsPerDay + hour * 3600 + minute * 60 + second;

@@ -39,7 +39,7 @@ demo::NightPlan EverySecond() {
 TEST_F(CliForeignNight, EveryCommandThatReadsARecordingReadsEveryFormat) {
   const auto rows = demo::RowsOf(kNight);
   demo::EdfLayout edf;
-  edf.signals = {{"SpO2", demo::EdfValue::kSpo2, 1}, {"Pulse", demo::EdfValue::kPulse, 1}};
+  edf.signalLayouts = {{"SpO2", demo::EdfValue::kSpo2, 1}, {"Pulse", demo::EdfValue::kPulse, 1}};
   const std::vector<std::pair<std::string, std::string>> files = {
       {"phone.csv", demo::PhoneAppCsv(rows, {.crlf = true})},
       {"desktop.csv", demo::DesktopAppCsv(rows, {})},

@@ -44,6 +44,19 @@ void ExpectSameSamples(const std::vector<SampleRecord>& read,
   EXPECT_TRUE(differs.first == read.end()) << "sample " << (differs.first - read.begin());
 }
 
+// `text` written over `bytes` at `at`, the size unchanged.
+void Overwrite(std::vector<std::uint8_t>& bytes, std::size_t at, std::string_view text) {
+  ASSERT_LE(at + text.size(), bytes.size());
+  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// `text` written over the first `from` in `bytes`.
+void Replace(std::vector<std::uint8_t>& bytes, std::string_view from, std::string_view text) {
+  const auto found = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+  ASSERT_NE(found, bytes.end()) << from;
+  Overwrite(bytes, static_cast<std::size_t>(found - bytes.begin()), text);
+}
+
 NightPlan Plan(DemoTime start, int spacing, int count, std::uint32_t seed) {
   return {start, spacing, demo::MixedReadings(count, seed)};
 }
@@ -62,7 +75,7 @@ demo::EdfSignalLayout PulseSignal(int samples, std::string label = "Pulse") {
 EdfLayout Layout(int recordSeconds, std::vector<demo::EdfSignalLayout> signals) {
   EdfLayout layout;
   layout.recordSeconds = recordSeconds;
-  layout.signals = std::move(signals);
+  layout.signalLayouts = std::move(signals);
   return layout;
 }
 
@@ -114,10 +127,10 @@ std::vector<CorpusCase> Corpus() {
   EdfLayout wide = Layout(2, {});
   wide.patient = "MCH-0234567 F 02-MAY-1951 Haagse_Harry";
   for (const char* other : {"EEG Fpz-Cz", "EOG", "EMG", "Resp", "Flow", "Snore", "Pos", "Leg"}) {
-    wide.signals.push_back({other, EdfValue::kOther, 50, -500, 500, -32768, 32767});
+    wide.signalLayouts.push_back({other, EdfValue::kOther, 50, -500, 500, -32768, 32767});
   }
-  wide.signals.insert(wide.signals.begin() + 3, Spo2Signal(50, " spo2 "));
-  wide.signals.push_back(PulseSignal(50, "HR"));
+  wide.signalLayouts.insert(wide.signalLayouts.begin() + 3, Spo2Signal(50, " spo2 "));
+  wide.signalLayouts.push_back(PulseSignal(50, "HR"));
   edf("EDF+C, 25 Hz, 10 signals, labels with blanks and letter case", every1, wide);
   // One sample every 4 seconds: the readings hold for 4 seconds.
   NightPlan slow = every1;
@@ -304,6 +317,36 @@ TEST(NightReaders, NightsLongerThanTheStoreHoldsAreRefused) {
   EXPECT_EQ(FaultOf(ReadEdf(edf)).text,
             "the night lasts 604800 seconds or more; a recording holds at most 518400 seconds "
             "(six days)");
+  // A record said to last 10^300 seconds.
+  auto endless = demo::EdfFile(week, Layout(1, {Spo2Signal(1), PulseSignal(1)}));
+  Overwrite(endless, 244, "1e300   ");
+  EXPECT_EQ(FaultOf(ReadEdf(endless)).text,
+            "the night lasts 1000000000 seconds or more; a recording holds at most 518400 "
+            "seconds (six days)");
+}
+
+// "Recording ends" anywhere on the file's clock: far after the data it cuts nothing.
+TEST(NightReaders, AnEdfRecordingEndFarPastTheDataCutsNothing) {
+  const NightPlan plan = Plan(kBeforeMidnight, 1, 1200, 17);
+  EdfLayout layout = Layout(60, {Spo2Signal(60), PulseSignal(60)});
+  layout.recordingEnds = 1000;
+  auto bytes = demo::EdfFile(plan, layout);
+  Replace(bytes, "+1000\x14Recording ends", "+1e99\x14Recording ends");
+  ExpectSameSamples(SamplesOf(ReadEdf(bytes)), demo::ExpectedSamples(plan));
+}
+
+// Files that look like another format's in all but their mark are not read as it.
+TEST(NightReaders, ABdfFileOrAYearPastTheCalendarIsNoFileOfTheFormat) {
+  auto bdf =
+      demo::EdfFile(Plan(kBeforeMidnight, 1, 10, 18), Layout(1, {Spo2Signal(1), PulseSignal(1)}));
+  Overwrite(bdf, 0,
+            "\xFF"
+            "BIOSEMI");
+  EXPECT_EQ(FaultOf(ReadEdf(bdf)).text, "the file does not start as an EDF file does");
+  // The ring file's 16-bit year says 40000, which no calendar year holds.
+  const auto ring = demo::RingFile(Plan({40000, 1, 1, 0, 0, 0}, 4, 10, 19), 3);
+  EXPECT_FALSE(IsRingFile(ring));
+  EXPECT_EQ(FaultOf(ReadRingFile(ring)).text, "the header is not a ring recorder's");
 }
 
 TEST(NightReaders, DatesBeforeTheStoresFirstYearAreRefused) {

@@ -82,7 +82,7 @@ std::string Number(double value) {
 constexpr int kAnnotationSamples = 40;  // 80 bytes of time-stamped annotation lists a record
 
 std::vector<EdfSignalLayout> WithAnnotations(const EdfLayout& layout) {
-  std::vector<EdfSignalLayout> signals = layout.signals;
+  std::vector<EdfSignalLayout> signals = layout.signalLayouts;
   if (layout.plus) {
     signals.push_back(
         {"EDF Annotations", EdfValue::kOther, kAnnotationSamples, -1, 1, -32768, 32767});
@@ -318,7 +318,7 @@ std::vector<std::uint8_t> EdfFile(const NightPlan& plan, const EdfLayout& layout
   std::vector<std::uint8_t> bytes;
   PutEdfHeader(bytes, plan, layout, signals, records);
   for (int record = 0; record < records; ++record) {
-    for (const auto& signal : layout.signals) {
+    for (const auto& signal : layout.signalLayouts) {
       PutSignalSamples(bytes, plan, signal, record, layout.recordSeconds);
     }
     if (!layout.plus) continue;

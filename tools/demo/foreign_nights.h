@@ -76,7 +76,7 @@ struct EdfLayout {
   bool plus = true;
   bool discontinuous = false;
   int recordSeconds = 1;
-  std::vector<EdfSignalLayout> signals;
+  std::vector<EdfSignalLayout> signalLayouts;
   std::string patient = "X X X X";
   // EDF+D: the records after this one start `gapSeconds` later than they would.
   int gapAfterRecord = -1;
