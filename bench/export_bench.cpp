@@ -13,21 +13,12 @@
 #include "formats/text_export.h"
 #include "formats/xls_export.h"
 #include "formats/xlsx_export.h"
+#include "process_status.h"
 
 namespace nivarel {
 namespace {
 
 using Exporter = bool (*)(const Recording&, int, const std::filesystem::path&);
-
-// A field of /proc/self/status in kB.
-long StatusKb(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
 
 // Starts a new peak-memory measurement for the process.
 void ResetPeakMemory() {
