@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 
 #include <QTest>
 
@@ -14,9 +15,10 @@
 #include "app/trend_view.h"
 #include "demo_recording.h"
 #include "dialog_driver.h"
+#include "file_dialog_driver.h"
+#include "foreign_nights.h"
 #include "formats/event_report.h"
 #include "formats/save_data.h"
-#include "file_dialog_driver.h"
 #include "progress_watch.h"
 #include "recording_messages.h"
 #include "store/dat_file.h"
@@ -178,6 +180,95 @@ TEST_F(FileCommands, OpenSavedDataThroughItsDialogShowsTheRightView) {
   EXPECT_EQ(frame.m_nMode, 1);
   EXPECT_EQ(frame.m_bNoData, 0);
   EXPECT_NE(qobject_cast<COximTrendView*>(frame.activeView()), nullptr);
+}
+
+// The files the open dialog lists in its folder under its current file type (Qt lists a
+// folder's entries in the background).
+QStringList ListedFiles(QFileDialog& dialog) {
+  const auto* view = dialog.findChild<QListView*>("listView");
+  const QAbstractItemModel* model = view->model();
+  QStringList names;
+  for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+    const QModelIndex index = model->index(row, 0, view->rootIndex());
+    if (index.flags() & Qt::ItemIsEnabled) names << index.data().toString();
+  }
+  names.sort();
+  return names;
+}
+
+QStringList ListedOnceSettled(QFileDialog& dialog, const QStringList& expected) {
+  static_cast<void>(QTest::qWaitFor([&] { return ListedFiles(dialog) == expected; }, 5000));
+  return ListedFiles(dialog);
+}
+
+// "Data file(*.dat): night.dat", readable in a failure message.
+std::string TypeAndFiles(const QString& filter, const QStringList& files) {
+  return (filter + ": " + files.join(", ")).toStdString();
+}
+
+// "All recordings" lists every file the program reads, each other type only its own files; a
+// CSV file chosen under any type opens as the format its content says.
+TEST_F(FileCommands, OpenSavedDataListsAllRecordingsOrOneFormatAtATime) {
+  const auto folder = dir / "nights";
+  std::filesystem::create_directory(folder);
+  const demo::NightPlan night{{2025, 11, 27, 20, 48, 26}, 4, demo::MixedReadings(100, 51)};
+  const auto rows = demo::RowsOf(night);
+  demo::EdfLayout edf;
+  edf.signalLayouts = {{"SpO2", demo::EdfValue::kSpo2, 1}, {"Pulse", demo::EdfValue::kPulse, 1}};
+  ASSERT_TRUE(WriteDatFile(DisplayedRecording(store), folder / "night.dat"));
+  ASSERT_TRUE(WriteFileReplacing(
+      folder / "lab.edf", demo::EdfFile({night.start, 1, demo::MixedReadings(10, 52)}, edf)));
+  ASSERT_TRUE(WriteFileReplacing(folder / "phone.csv", demo::PhoneAppCsv(rows, {})));
+  ASSERT_TRUE(WriteFileReplacing(folder / "desktop.csv", demo::DesktopAppCsv(rows, {})));
+  ASSERT_TRUE(WriteFileReplacing(folder / "fingertip.csv", demo::FingertipCsv(rows, {})));
+  ASSERT_TRUE(WriteFileReplacing(folder / "20251127204826", demo::RingFile(night, 5)));
+  ASSERT_TRUE(WriteFileReplacing(folder / "notes.txt", std::string_view("not a night")));
+
+  const QString ringPattern = "20" + QString(12, '?');  // written out, "??)" is a trigraph
+  const QString all = "All recordings(*.dat *.edf *.csv " + ringPattern + ")";
+  const QString desktop = "Ring/wrist oximeter desktop app CSV(*.csv)";
+  const QStringList csvFiles = {"desktop.csv", "fingertip.csv", "phone.csv"};
+  const std::vector<std::pair<QString, QStringList>> expected = {
+      {all,
+       {"20251127204826", "desktop.csv", "fingertip.csv", "lab.edf", "night.dat", "phone.csv"}},
+      {"Data file(*.dat)", {"night.dat"}},
+      {"EDF/EDF+ file(*.edf)", {"lab.edf"}},
+      {"Ring/wrist oximeter phone app CSV(*.csv)", csvFiles},
+      {desktop, csvFiles},
+      {"Fingertip logger CSV(*.csv)", csvFiles},
+      {"Ring recorder file(" + ringPattern + ")", {"20251127204826"}}};
+  QStringList filters;
+  QString firstChosen;
+  std::vector<std::string> listed;
+  OnNextFileDialog([&](QFileDialog& dialog) {
+    filters = dialog.nameFilters();
+    firstChosen = dialog.selectedNameFilter();
+    dialog.setDirectory(FromPath(folder));
+    for (const auto& [filter, files] : expected) {
+      dialog.selectNameFilter(filter);
+      listed.push_back(TypeAndFiles(dialog.selectedNameFilter(), ListedOnceSettled(dialog, files)));
+    }
+    // Typed into the name field, which has the focus by now.
+    dialog.selectNameFilter(desktop);
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("desktop.csv");
+    static_cast<QDialog&>(dialog).accept();
+  });
+  frame.OnOpenSavedData();
+
+  QStringList expectedFilters;
+  std::vector<std::string> expectedListed;
+  for (const auto& [filter, files] : expected) {
+    expectedFilters << filter;
+    expectedListed.push_back(TypeAndFiles(filter, files));
+  }
+  EXPECT_EQ(filters.join(" | ").toStdString(), expectedFilters.join(" | ").toStdString());
+  EXPECT_EQ(firstChosen.toStdString(), all.toStdString());
+  EXPECT_EQ(listed, expectedListed);
+  std::vector<SampleRecord> opened = demo::ExpectedSamples(night);
+  for (SampleRecord& sample : opened) sample.byId = static_cast<std::uint8_t>(store.g_Patient.nId);
+  EXPECT_EQ(std::vector(store.g_Samples.begin(), store.g_Samples.begin() + store.g_nSampleCount),
+            opened);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 // Qt shows a name that is no UTF-8 ("caf\xE9", Latin-1) with U+FFFD in place of the byte; the
