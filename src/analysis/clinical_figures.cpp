@@ -3,35 +3,44 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "analysis/desaturations.h"
+#include "analysis/usable_spo2.h"
 
 namespace nivarel {
 namespace {
 
-// How many samples hold each byte value: every SpO2 and pulse figure except the events follows
-// from it, so the pass over the samples only counts.
+// How many samples hold each byte value: every SpO2 and pulse figure except the nadir and the
+// events follows from it.
 using Histogram = std::array<std::int32_t, 256>;
 
 // The histograms of SpO2 and pulse rate. Samples are taken in turn by four tables, so that a
 // value repeated from one second to the next does not hold a sample up behind the one before.
 class ValueCounter {
  public:
-  void Add(std::span<const SampleRecord> samples) {
+  // Counts the samples; returns their SpO2 as ValidSpo2Readings gives it, taken in the same pass.
+  std::vector<std::uint8_t> Add(std::span<const SampleRecord> samples) {
+    std::vector<std::uint8_t> validSpo2(samples.size());
+    std::uint8_t* const out = validSpo2.data();
     Tables& spo2Tables = spo2_;
     Tables& pulseRateTables = pulseRate_;
-    const auto count = [&](const SampleRecord& sample, std::size_t lane) {
+    const auto count = [&](std::size_t i, std::size_t lane) {
+      const SampleRecord& sample = samples[i];
       ++spo2Tables[lane][sample.bySpo2];
       ++pulseRateTables[lane][sample.byPulseRate];
+      out[i] = ValidSpo2Reading(sample.bySpo2);
     };
     std::size_t i = 0;
     for (; i + 4 <= samples.size(); i += 4) {
-      count(samples[i], 0);
-      count(samples[i + 1], 1);
-      count(samples[i + 2], 2);
-      count(samples[i + 3], 3);
+      count(i, 0);
+      count(i + 1, 1);
+      count(i + 2, 2);
+      count(i + 3, 3);
     }
-    for (; i < samples.size(); ++i) count(samples[i], 0);
+    for (; i < samples.size(); ++i) count(i, 0);
+    return validSpo2;
   }
 
   Histogram Spo2() const { return Total(spo2_); }
@@ -126,8 +135,8 @@ void FillPulseFigures(const Histogram& h, ClinicalFigures& f) {
 }
 
 // The nadir and the desaturation figures, from the one list of desaturations.
-void FillDesaturationFigures(std::span<const SampleRecord> samples, ClinicalFigures& f) {
-  const Spo2Findings findings = FindDesaturationsAndNadir(samples);
+void FillDesaturationFigures(std::vector<std::uint8_t> validSpo2, ClinicalFigures& f) {
+  const Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2));
   f.spo2Nadir = findings.nadir;
   double area = 0.0;
   for (const Desaturation& d : findings.desaturations) {
@@ -144,14 +153,14 @@ void FillDesaturationFigures(std::span<const SampleRecord> samples, ClinicalFigu
 
 ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples) {
   ValueCounter counter;
-  counter.Add(samples);
+  std::vector<std::uint8_t> validSpo2 = counter.Add(samples);
   const Histogram spo2 = counter.Spo2();
   ClinicalFigures f;
   f.validSeconds = static_cast<int>(CountIn(spo2, kValidSpo2Low, kValidSpo2High));
   f.invalidSeconds = static_cast<int>(samples.size()) - f.validSeconds;
   FillSpo2Figures(spo2, f);
   FillPulseFigures(counter.PulseRate(), f);
-  FillDesaturationFigures(samples, f);
+  FillDesaturationFigures(std::move(validSpo2), f);
   return f;
 }
 

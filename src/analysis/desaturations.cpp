@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "analysis/clinical_figures.h"
 #include "analysis/usable_spo2.h"
@@ -14,9 +15,19 @@ namespace {
 // A missing reading is -1 from here on.
 constexpr int kMissing = -1;
 
-int Spo2At(std::span<const SampleRecord> samples, int i) {
+// The artefact rule reads the samples as the device gave them, or their SpO2 as
+// ValidSpo2Readings gives it.
+int Reading(const SampleRecord& sample) {
+  return sample.bySpo2;
+}
+int Reading(std::uint8_t validSpo2) {
+  return validSpo2;
+}
+
+template <class Sample>
+int Spo2At(std::span<const Sample> samples, int i) {
   if (i < 0 || i >= static_cast<int>(samples.size())) return kMissing;
-  const int spo2 = samples[static_cast<std::size_t>(i)].bySpo2;
+  const int spo2 = Reading(samples[static_cast<std::size_t>(i)]);
   return IsValidSpo2(spo2) ? spo2 : kMissing;
 }
 
@@ -144,30 +155,8 @@ class Detector {
     const int from = std::max(second - kDesaturationBaselineSeconds, lastEnd_);
     const int last = second - 2;  // the last pair's first second
     if (last < from) return 0;
-    constexpr int kLength = UsableSpo2::kChunkLength;
-    bool complete = true;
-    for (int c = from / kLength; c <= last / kLength; ++c) complete &= spo2_.ChunkComplete(c);
-    return complete ? WholeBaseline(from, last) : GappedBaseline(from, second);
-  }
-
-  // Without a missing second the chunks within reach are taken whole, and the pairs of the
-  // chunks only partly within reach are looked at only when they could raise the level.
-  int WholeBaseline(int from, int last) const {
-    constexpr int kLength = UsableSpo2::kChunkLength;
-    int level = 0;
-    for (int c = from / kLength; c <= last / kLength; ++c) {
-      if (c * kLength >= from && c * kLength + kLength - 1 <= last) {
-        level = std::max(level, spo2_.ChunkHeld(c));
-      }
-    }
-    for (const int c : {from / kLength, last / kLength}) {
-      if (spo2_.ChunkHeld(c) <= level) continue;
-      const int end = std::min(c * kLength + kLength - 1, last);
-      for (int s = std::max(c * kLength, from); s <= end; ++s) {
-        level = std::max(level, spo2_.Held(s));
-      }
-    }
-    return level;
+    return spo2_.AllUsable(from, second) ? spo2_.HighestHeld(from, last)
+                                         : GappedBaseline(from, second);
   }
 
   // Second by second back from `second`, stopping at a longer gap.
@@ -252,7 +241,8 @@ class Detector {
 
 // The reading a run is judged against on one side: the valid second next to it. When the other
 // side is missing, that second must itself be borne out by the valid second beyond it.
-int Neighbour(std::span<const SampleRecord> samples, int next, int step, bool alone) {
+template <class Sample>
+int Neighbour(std::span<const Sample> samples, int next, int step, bool alone) {
   const int spo2 = Spo2At(samples, next);
   if (!alone || spo2 == kMissing) return spo2;
   const int beyond = Spo2At(samples, next + step);
@@ -262,7 +252,8 @@ int Neighbour(std::span<const SampleRecord> samples, int next, int step, bool al
 
 // Whether the valid seconds from `first` to `last` all lie further than a plausible change in a
 // second beyond their neighbours, on the same side of them.
-bool IsArtefactRun(std::span<const SampleRecord> samples, int first, int last) {
+template <class Sample>
+bool IsArtefactRun(std::span<const Sample> samples, int first, int last) {
   int low = kValidSpo2High, high = kValidSpo2Low;
   for (int k = first; k <= last; ++k) {
     const int spo2 = Spo2At(samples, k);
@@ -281,9 +272,8 @@ bool IsArtefactRun(std::span<const SampleRecord> samples, int first, int last) {
   return (below(before) && below(after)) || (above(before) && above(after));
 }
 
-}  // namespace
-
-bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second) {
+template <class Sample>
+bool IsArtefact(std::span<const Sample> samples, int second) {
   for (int first = second - kMaxArtefactSeconds + 1; first <= second; ++first) {
     for (int last = second; last < first + kMaxArtefactSeconds; ++last) {
       if (IsArtefactRun(samples, first, last)) return true;
@@ -292,14 +282,27 @@ bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second) {
   return false;
 }
 
-Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples) {
-  const UsableSpo2 spo2(samples);
+}  // namespace
+
+bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second) {
+  return IsArtefact(samples, second);
+}
+
+bool IsSpo2Artefact(std::span<const std::uint8_t> validSpo2, int second) {
+  return IsArtefact(validSpo2, second);
+}
+
+Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2) {
+  const UsableSpo2 spo2(std::move(validSpo2));
   return {Detector(spo2).Run(), spo2.HeldNadir()};
 }
 
+Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples) {
+  return FindDesaturationsAndNadir(ValidSpo2Readings(samples));
+}
+
 std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples) {
-  const UsableSpo2 spo2(samples);
-  return Detector(spo2).Run();
+  return FindDesaturationsAndNadir(samples).desaturations;
 }
 
 }  // namespace nivarel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -58,8 +59,11 @@ struct Spo2Findings {
   int nadir = 0;
 };
 Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples);
+// The same from each second's SpO2 as ValidSpo2Readings gives it.
+Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2);
 
 // Whether the valid SpO2 of sample `second` is an artefact by the rule above.
 bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second);
+bool IsSpo2Artefact(std::span<const std::uint8_t> validSpo2, int second);
 
 }  // namespace nivarel

@@ -1,51 +1,71 @@
 #include "analysis/usable_spo2.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
+#include <utility>
 
+#include "analysis/clinical_figures.h"
 #include "analysis/desaturations.h"
 
 namespace nivarel {
 namespace {
 
-// How far from a second the artefact rule must look when no reading is missing: the run's other
-// second and its neighbour (the second beyond counts only beside a missing one).
-constexpr int kArtefactReach = kMaxArtefactSeconds;
+// A second is no artefact when the seconds on both sides of it are valid and within the
+// plausible rate of it: a run of up to kMaxArtefactSeconds holding it ends at it or at one of
+// those two, so one of them is the run's neighbour on a side, and too close to it. Only the other
+// seconds are put to the whole rule.
+constexpr int kSteadyRate = kPlausibleSpo2PointsPerSecond;
 
-// The seconds a calm chunk's readings are taken from: its own, the one after it (its last pair's
-// second) and those within the rule's reach on either side, rounded up to a multiple of 16.
-constexpr std::size_t kCalmSpan = 80;
-static_assert(kCalmSpan >= UsableSpo2::kChunkLength + 1 + 2 * kArtefactReach);
+std::uint8_t Apart(std::uint8_t a, std::uint8_t b) {
+  return static_cast<std::uint8_t>(std::max(a, b) - std::min(a, b));
+}
+
+// The reading less one, a missing second (0) wrapping round to 255: the lowest of these lies one
+// below the lowest usable second, and is 255 without one. It keeps the loops free of branches.
+std::uint8_t LessOne(std::uint8_t spo2) {
+  return static_cast<std::uint8_t>(spo2 - 1);
+}
+std::uint8_t PlusOne(std::uint8_t lessOne) {
+  return lessOne == 255 ? lessOne : static_cast<std::uint8_t>(lessOne + 1);
+}
 
 }  // namespace
 
-// A chunk none of whose seconds can be an artefact (every second valid and within the plausible
-// rate of the seconds the rule looks at around it) takes its figures straight from its readings.
-// The other chunks are looked at second by second once every artefact is known.
-UsableSpo2::UsableSpo2(std::span<const SampleRecord> samples)
-    : samples_(samples),
-      count_(static_cast<int>(samples.size())),
-      chunks_((samples.size() + kChunkLength - 1) / kChunkLength) {
-  std::vector<int> rough;
-  for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) {
-    if (!SummariseCalm(chunk)) {
-      LeaveOutArtefacts(chunk);
-      rough.push_back(chunk);
-    }
+std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> samples) {
+  std::vector<std::uint8_t> spo2(samples.size());
+  std::uint8_t* const out = spo2.data();
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    out[i] = ValidSpo2Reading(samples[i].bySpo2);
   }
-  for (const int chunk : rough) SummariseRough(chunk);
+  return spo2;
 }
 
-int UsableSpo2::Held(int second) const {
-  return second + 1 < count_ ? std::min(At(second), At(second + 1)) : 0;
+UsableSpo2::UsableSpo2(std::vector<std::uint8_t> validSpo2)
+    : spo2_(std::move(validSpo2)), chunks_((spo2_.size() + kChunkLength - 1) / kChunkLength) {
+  LeaveOutArtefacts();
+  for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) Summarise(chunk);
 }
 
 int UsableSpo2::NextAtOrBelow(int begin, int end, int level) const {
-  const SampleRecord* const samples = samples_.data();
+  const std::uint8_t* const spo2 = spo2_.data();
   int second = begin;
-  while (second < end && samples[second].bySpo2 > level) ++second;
+  while (second < end && (spo2[second] == 0 || spo2[second] > level)) ++second;
   return second;
+}
+
+bool UsableSpo2::AllUsable(int begin, int end) const {
+  std::uint8_t lowest = kNone;
+  const std::uint8_t* const spo2 = spo2_.data();
+  for (int second = begin; second < end; ++second) lowest = std::min(lowest, spo2[second]);
+  return lowest != 0;
+}
+
+int UsableSpo2::HighestHeld(int first, int last) const {
+  const std::uint8_t* const spo2 = spo2_.data();
+  std::uint8_t level = 0;
+  for (int second = first; second <= last; ++second) {
+    level = std::max(level, std::min(spo2[second], spo2[second + 1]));
+  }
+  return level;
 }
 
 int UsableSpo2::HeldNadir() const {
@@ -58,92 +78,64 @@ int UsableSpo2::HeldNadir() const {
   return nadir != kNone ? nadir : low != kNone ? low : 0;
 }
 
-// Whether the valid second `second` cannot be an artefact: the seconds the rule looks at around
-// it all lie in the recording, are valid and within the plausible rate of it.
-bool UsableSpo2::Plausible(int second) const {
-  if (second < kArtefactReach || second + kArtefactReach >= count_) return false;
-  const int spo2 = samples_[static_cast<std::size_t>(second)].bySpo2;
-  for (int k = second - kArtefactReach; k <= second + kArtefactReach; ++k) {
-    const int other = samples_[static_cast<std::size_t>(k)].bySpo2;
-    if (!IsValidSpo2(other) || std::abs(other - spo2) > kPlausibleSpo2PointsPerSecond) return false;
-  }
-  return true;
-}
-
-// The chunk's figures from its readings, when none of its seconds nor the one after it can be an
-// artefact: all the seconds the rule looks at are valid and no two of them within its reach of
-// each other differ by more than the plausible rate. False, with nothing changed, otherwise.
-// Written without branches on the readings, on a copy of them, so that it runs on many at once.
-bool UsableSpo2::SummariseCalm(int chunk) {
-  const int begin = chunk * kChunkLength;
-  if (begin < kArtefactReach || begin - kArtefactReach + static_cast<int>(kCalmSpan) > count_) {
-    return false;
-  }
-  // The seconds from kArtefactReach before the chunk on, the last repeated past the span.
-  std::array<std::uint8_t, kCalmSpan + kArtefactReach> spo2{};
-  for (std::size_t i = 0; i < kCalmSpan; ++i) {
-    spo2[i] = samples_[static_cast<std::size_t>(begin - kArtefactReach) + i].bySpo2;
-  }
-  for (std::size_t i = kCalmSpan; i < spo2.size(); ++i) spo2[i] = spo2[kCalmSpan - 1];
-  std::uint8_t low = kNone;
-  std::uint8_t high = 0;
+// Whether every second of the chunk is steady: the seconds from the one before it to the one
+// after it are all valid, and none differs from the next by more than the plausible rate. Written
+// without branches on the readings, so that it runs on many at once.
+bool UsableSpo2::Calm(int chunk) const {
+  const int first = chunk * kChunkLength - 1;
+  if (first < 0 || first + kChunkLength + 2 > Count()) return false;
+  const std::uint8_t* const spo2 = spo2_.data() + first;
+  std::uint8_t lowest = kNone;
   std::uint8_t change = 0;
-  for (std::size_t i = 0; i < kCalmSpan; ++i) {
-    const std::uint8_t here = spo2[i];
-    const std::uint8_t next = spo2[i + 1];
-    const std::uint8_t second = spo2[i + 2];
-    low = std::min(low, here);
-    high = std::max(high, here);
-    const auto nextApart = static_cast<std::uint8_t>(std::max(here, next) - std::min(here, next));
-    const auto secondApart =
-        static_cast<std::uint8_t>(std::max(here, second) - std::min(here, second));
-    change = std::max(change, std::max(nextApart, secondApart));
+  for (int i = 0; i <= kChunkLength; ++i) {
+    lowest = std::min(lowest, spo2[i]);
+    change = std::max(change, Apart(spo2[i], spo2[i + 1]));
   }
-  if (low < kValidSpo2Low || high > kValidSpo2High || change > kPlausibleSpo2PointsPerSecond) {
-    return false;
-  }
-  std::uint8_t held = 0;
-  std::uint8_t nadir = kNone;
-  low = kNone;
-  for (std::size_t i = kArtefactReach; i < kArtefactReach + kChunkLength; ++i) {
-    const std::uint8_t here = spo2[i];
-    const std::uint8_t next = spo2[i + 1];
-    held = std::max(held, std::min(here, next));
-    nadir = std::min(nadir, std::max(here, next));
-    low = std::min(low, here);
-  }
-  chunks_[static_cast<std::size_t>(chunk)] =
-      Chunk{.held = held, .low = low, .nadir = nadir, .complete = true};
-  return true;
+  return lowest != 0 && change <= kSteadyRate;
 }
 
-void UsableSpo2::LeaveOutArtefacts(int chunk) {
-  const int begin = chunk * kChunkLength;
-  const int end = std::min(begin + kChunkLength, count_);
-  for (int second = begin; second < end; ++second) {
-    if (!Plausible(second) && IsSpo2Artefact(samples_, second)) {
-      artefacts_.push_back(second);
-      chunks_[static_cast<std::size_t>(chunk)].artefacts = true;
+// Whether the valid second `second` has valid seconds on both sides within the plausible rate.
+bool UsableSpo2::Steady(int second) const {
+  if (second < 1 || second + 1 >= Count()) return false;
+  const int spo2 = At(second);
+  const int before = At(second - 1);
+  const int after = At(second + 1);
+  return before != 0 && after != 0 && std::abs(before - spo2) <= kSteadyRate &&
+         std::abs(after - spo2) <= kSteadyRate;
+}
+
+// Every artefact is found on the readings as they came before any is set to 0.
+void UsableSpo2::LeaveOutArtefacts() {
+  std::vector<int> artefacts;
+  for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) {
+    if (Calm(chunk)) continue;
+    const int end = std::min((chunk + 1) * kChunkLength, Count());
+    for (int second = chunk * kChunkLength; second < end; ++second) {
+      if (At(second) != 0 && !Steady(second) && IsSpo2Artefact(spo2_, second)) {
+        artefacts.push_back(second);
+      }
     }
   }
+  for (const int second : artefacts) spo2_[static_cast<std::size_t>(second)] = 0;
 }
 
-void UsableSpo2::SummariseRough(int chunk) {
-  Chunk& c = chunks_[static_cast<std::size_t>(chunk)];
+// The chunk's figures, each in a loop of its own without branches on the readings (and kept in
+// locals, which the readings' bytes could otherwise alias).
+void UsableSpo2::Summarise(int chunk) {
   const int begin = chunk * kChunkLength;
-  const int end = std::min(begin + kChunkLength, count_);
-  int next = At(begin);
-  c.complete = end - begin == kChunkLength;
-  for (int second = begin; second < end; ++second) {
-    const int spo2 = next;
-    c.complete &= spo2 != 0;
-    next = second + 1 < count_ ? At(second + 1) : 0;
-    const int held = std::min(spo2, next);
-    c.held = static_cast<std::uint8_t>(std::max<int>(c.held, held));
-    if (held != 0)
-      c.nadir = static_cast<std::uint8_t>(std::min<int>(c.nadir, std::max(spo2, next)));
-    if (spo2 != 0) c.low = static_cast<std::uint8_t>(std::min<int>(c.low, spo2));
+  const int end = std::min(begin + kChunkLength, Count());
+  const int pairsEnd = std::min(end, Count() - 1);  // the recording's last second begins none
+  const std::uint8_t* const spo2 = spo2_.data();
+  std::uint8_t low = kNone;  // less one
+  for (int second = begin; second < end; ++second) low = std::min(low, LessOne(spo2[second]));
+  std::uint8_t held = 0;
+  std::uint8_t nadir = kNone;  // less one
+  for (int second = begin; second < pairsEnd; ++second) {
+    held = std::max(held, std::min(spo2[second], spo2[second + 1]));
+    nadir = std::min(nadir, std::max(LessOne(spo2[second]), LessOne(spo2[second + 1])));
   }
+  chunks_[static_cast<std::size_t>(chunk)] =
+      Chunk{.held = held, .low = PlusOne(low), .nadir = PlusOne(nadir)};
 }
 
 }  // namespace nivarel

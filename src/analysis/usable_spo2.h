@@ -6,34 +6,39 @@
 #include <vector>
 
 #include "analysis/clinical_figures.h"
+#include "store/records.h"
 
 namespace nivarel {
 
+// Each second's SpO2 when it is valid, 0 when it is missing: the form the detector reads.
+std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> samples);
+constexpr std::uint8_t ValidSpo2Reading(std::uint8_t spo2) {
+  return IsValidSpo2(spo2) ? spo2 : 0;
+}
+
 // The SpO2 of a recording as the desaturation detector and the nadir read it: 0 for a missing
-// reading and for an artefact. The recording is taken in chunks of kChunkLength seconds with the
-// highest level held over two consecutive usable seconds and the lowest usable second of each,
-// so that calm stretches can be passed over whole.
+// reading and for an artefact, one byte a second side by side. The recording is also taken in
+// chunks of kChunkLength seconds with the highest level held over two consecutive usable seconds
+// and the lowest usable second of each, so that calm stretches can be passed over whole.
 class UsableSpo2 {
  public:
   static constexpr int kChunkLength = 64;
 
-  explicit UsableSpo2(std::span<const SampleRecord> samples);
+  // `validSpo2` as ValidSpo2Readings gives it; its artefacts are set to 0 in place.
+  explicit UsableSpo2(std::vector<std::uint8_t> validSpo2);
 
-  int Count() const { return count_; }
-  // The first second from `begin` to before `end` whose reading as the device gave it is at or
-  // below `level`; `end` without one.
-  int NextAtOrBelow(int begin, int end, int level) const;
+  int Count() const { return static_cast<int>(spo2_.size()); }
   // 0 when the second's reading is missing or an artefact.
-  int At(int second) const {
-    const int spo2 = samples_[static_cast<std::size_t>(second)].bySpo2;
-    return IsValidSpo2(spo2) && !IsArtefact(second) ? spo2 : 0;
-  }
-  // The lower of seconds `second` and `second + 1`: 0 unless both are usable.
-  int Held(int second) const;
-  // The highest Held of the chunk's seconds.
+  int At(int second) const { return spo2_[static_cast<std::size_t>(second)]; }
+  // The first usable second from `begin` to before `end` at or below `level`; `end` without one.
+  int NextAtOrBelow(int begin, int end, int level) const;
+  // Whether every second from `begin` to before `end` is usable.
+  bool AllUsable(int begin, int end) const;
+  // The highest level held over two consecutive usable seconds (the lower of the two) among the
+  // pairs whose first second lies from `first` to `last`; 0 without one.
+  int HighestHeld(int first, int last) const;
+  // The highest level held over a pair of usable seconds starting in the chunk.
   int ChunkHeld(int chunk) const { return chunks_[static_cast<std::size_t>(chunk)].held; }
-  // Whether every second of the chunk is usable.
-  bool ChunkComplete(int chunk) const { return chunks_[static_cast<std::size_t>(chunk)].complete; }
   // The lowest usable second of the chunk, 255 without one.
   int ChunkLow(int chunk) const { return chunks_[static_cast<std::size_t>(chunk)].low; }
   // The lowest level held over two consecutive usable seconds (the higher of the two); the
@@ -47,22 +52,14 @@ class UsableSpo2 {
     std::uint8_t held = 0;
     std::uint8_t low = kNone;
     std::uint8_t nadir = kNone;  // the lowest higher second of a usable pair starting in it
-    bool complete = false;
-    bool artefacts = false;
   };
 
-  bool IsArtefact(int second) const {
-    return chunks_[static_cast<std::size_t>(second) / kChunkLength].artefacts &&
-           std::ranges::binary_search(artefacts_, second);
-  }
-  bool Plausible(int second) const;
-  bool SummariseCalm(int chunk);
-  void LeaveOutArtefacts(int chunk);
-  void SummariseRough(int chunk);
+  bool Calm(int chunk) const;
+  bool Steady(int second) const;
+  void LeaveOutArtefacts();
+  void Summarise(int chunk);
 
-  std::span<const SampleRecord> samples_;
-  int count_;
-  std::vector<int> artefacts_;  // the seconds, in order
+  std::vector<std::uint8_t> spo2_;
   std::vector<Chunk> chunks_;
 };
 
