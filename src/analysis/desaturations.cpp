@@ -34,12 +34,12 @@ int Spo2At(std::span<const Sample> samples, int i) {
 // One step of an open desaturation and what the detector does next.
 enum class Outcome { kContinues, kEnds, kSplits, kGap };
 
-// The desaturation being followed, from its first second on.
+// The desaturation being followed, from its first second on. Only what decides its end is kept
+// second by second; its nadir and area are taken from its seconds when it closes.
 class OpenEvent {
  public:
   OpenEvent(int start, int baseline) : start_(start), baseline_(baseline) {}
 
-  int Baseline() const { return baseline_; }
   int LastValid() const { return lastValid_; }
   int SplitSecond() const { return peakSecond_; }
 
@@ -54,49 +54,30 @@ class OpenEvent {
     const bool peak = spo2 == lowest_ || spo2 > peak_;
     peak_ = peak ? spo2 : peak_;
     peakSecond_ = peak ? second : peakSecond_;
-    beforePeak_.area = peak ? area_ : beforePeak_.area;
-    beforePeak_.heldNadir = peak ? heldNadir_ : beforePeak_.heldNadir;
-    const int held = lastValid_ == second - 1 ? std::max(previous_, spo2) : kNoNadir;
-    heldNadir_ = std::min(heldNadir_, held);
-    area_ += baseline_ - spo2;
-    previous_ = spo2;
     lastValid_ = second;
     return Outcome::kContinues;
   }
 
-  // The event as it stands when it ends just before `end`; at a split the seconds from the
-  // recovery peak on belong to what follows.
-  Desaturation Close(int end, bool split) const {
+  // The event as it stands when it ends just before `end` (at a split, the recovery peak).
+  Desaturation Close(const UsableSpo2& spo2, int end) const {
     Desaturation d;
     d.startSecond = start_;
     d.durationSeconds = end - start_;
     d.baseline = baseline_;
-    const Totals totals = split ? beforePeak_ : Totals{area_, heldNadir_};
-    d.nadir = totals.heldNadir == kNoNadir ? lowest_ : totals.heldNadir;
+    const int held = spo2.LowestHeld(start_, end);
+    d.nadir = held != UsableSpo2::kNone ? held : lowest_;
     d.depth = baseline_ - d.nadir;
-    d.areaPercentSeconds = static_cast<double>(totals.area);
+    d.areaPercentSeconds = static_cast<double>(spo2.AreaBelow(baseline_, start_, end));
     return d;
   }
 
  private:
-  static constexpr int kNoNadir = std::numeric_limits<int>::max();
-
-  // The area is a sum of whole points, kept exact as an integer.
-  struct Totals {
-    long long area = 0;
-    int heldNadir = kNoNadir;
-  };
-
   int start_;
   int baseline_;
-  int lowest_ = kNoNadir;  // lowest single valid second
-  int peak_ = 0;           // highest second since the lowest
+  int lowest_ = std::numeric_limits<int>::max();  // lowest single valid second
+  int peak_ = 0;                                  // highest second since the lowest
   int peakSecond_ = 0;
-  int previous_ = 0;
   int lastValid_ = -2;
-  long long area_ = 0;
-  int heldNadir_ = kNoNadir;  // lowest level held over two consecutive valid seconds
-  Totals beforePeak_;         // the totals of the seconds before the recovery peak
 };
 
 // Follows the usable seconds in order: outside a desaturation each second is asked whether it
@@ -223,7 +204,7 @@ class Detector {
   // A fall too short or too shallow to count leaves the baseline as it was, unless a recovery
   // peak split it off: the peak is the level the next fall is measured from.
   void Finish(int end, bool split) {
-    const Desaturation d = open_->Close(end, split);
+    const Desaturation d = open_->Close(spo2_, end);
     open_.reset();
     const bool counts =
         d.durationSeconds >= kMinDesaturationSeconds && d.depth >= kDesaturationDrop;

@@ -9,6 +9,16 @@
 namespace nivarel {
 namespace {
 
+static_assert(
+    [] {
+      for (int spo2 = 0; spo2 < 256; ++spo2) {
+        const auto reading = static_cast<std::uint8_t>(spo2);
+        if (ValidSpo2Reading(reading) != (IsValidSpo2(spo2) ? reading : 0)) return false;
+      }
+      return true;
+    }(),
+    "ValidSpo2Reading keeps exactly the valid readings");
+
 // A second is no artefact when the seconds on both sides of it are valid and within the
 // plausible rate of it: a run of up to kMaxArtefactSeconds holding it ends at it or at one of
 // those two, so one of them is the run's neighbour on a side, and too close to it. Only the other
@@ -68,6 +78,24 @@ int UsableSpo2::HighestHeld(int first, int last) const {
   return level;
 }
 
+int UsableSpo2::LowestHeld(int begin, int end) const {
+  const std::uint8_t* const spo2 = spo2_.data();
+  std::uint8_t nadir = kNone;  // less one
+  for (int second = begin; second + 1 < end; ++second) {
+    nadir = std::min(nadir, std::max(LessOne(spo2[second]), LessOne(spo2[second + 1])));
+  }
+  return PlusOne(nadir);
+}
+
+long long UsableSpo2::AreaBelow(int level, int begin, int end) const {
+  const std::uint8_t* const spo2 = spo2_.data();
+  long long area = 0;
+  for (int second = begin; second < end; ++second) {
+    area += spo2[second] != 0 ? level - spo2[second] : 0;
+  }
+  return area;
+}
+
 int UsableSpo2::HeldNadir() const {
   std::uint8_t nadir = kNone;
   std::uint8_t low = kNone;
@@ -119,8 +147,6 @@ void UsableSpo2::LeaveOutArtefacts() {
   for (const int second : artefacts) spo2_[static_cast<std::size_t>(second)] = 0;
 }
 
-// The chunk's figures, each in a loop of its own without branches on the readings (and kept in
-// locals, which the readings' bytes could otherwise alias).
 void UsableSpo2::Summarise(int chunk) {
   const int begin = chunk * kChunkLength;
   const int end = std::min(begin + kChunkLength, Count());
@@ -128,14 +154,11 @@ void UsableSpo2::Summarise(int chunk) {
   const std::uint8_t* const spo2 = spo2_.data();
   std::uint8_t low = kNone;  // less one
   for (int second = begin; second < end; ++second) low = std::min(low, LessOne(spo2[second]));
-  std::uint8_t held = 0;
-  std::uint8_t nadir = kNone;  // less one
-  for (int second = begin; second < pairsEnd; ++second) {
-    held = std::max(held, std::min(spo2[second], spo2[second + 1]));
-    nadir = std::min(nadir, std::max(LessOne(spo2[second]), LessOne(spo2[second + 1])));
-  }
-  chunks_[static_cast<std::size_t>(chunk)] =
-      Chunk{.held = held, .low = PlusOne(low), .nadir = PlusOne(nadir)};
+  chunks_[static_cast<std::size_t>(chunk)] = Chunk{
+      .held = static_cast<std::uint8_t>(HighestHeld(begin, pairsEnd - 1)),
+      .low = PlusOne(low),
+      .nadir = static_cast<std::uint8_t>(LowestHeld(begin, pairsEnd + 1)),
+  };
 }
 
 }  // namespace nivarel

@@ -12,8 +12,10 @@ namespace nivarel {
 
 // Each second's SpO2 when it is valid, 0 when it is missing: the form the detector reads.
 std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> samples);
+// The same for one reading, in byte arithmetic so that a loop over many runs on many at once.
 constexpr std::uint8_t ValidSpo2Reading(std::uint8_t spo2) {
-  return IsValidSpo2(spo2) ? spo2 : 0;
+  const auto aboveLow = static_cast<std::uint8_t>(spo2 - kValidSpo2Low);
+  return aboveLow <= kValidSpo2High - kValidSpo2Low ? spo2 : std::uint8_t{0};
 }
 
 // The SpO2 of a recording as the desaturation detector and the nadir read it: 0 for a missing
@@ -23,6 +25,7 @@ constexpr std::uint8_t ValidSpo2Reading(std::uint8_t spo2) {
 class UsableSpo2 {
  public:
   static constexpr int kChunkLength = 64;
+  static constexpr std::uint8_t kNone = 255;  // a level where there is no usable second
 
   // `validSpo2` as ValidSpo2Readings gives it; its artefacts are set to 0 in place.
   explicit UsableSpo2(std::vector<std::uint8_t> validSpo2);
@@ -37,17 +40,20 @@ class UsableSpo2 {
   // The highest level held over two consecutive usable seconds (the lower of the two) among the
   // pairs whose first second lies from `first` to `last`; 0 without one.
   int HighestHeld(int first, int last) const;
+  // The lowest level held over two consecutive usable seconds (the higher of the two) from
+  // `begin` to before `end`; kNone without two.
+  int LowestHeld(int begin, int end) const;
+  // The summed points by which the usable seconds from `begin` to before `end` lie below `level`.
+  long long AreaBelow(int level, int begin, int end) const;
   // The highest level held over a pair of usable seconds starting in the chunk.
   int ChunkHeld(int chunk) const { return chunks_[static_cast<std::size_t>(chunk)].held; }
-  // The lowest usable second of the chunk, 255 without one.
+  // The lowest usable second of the chunk, kNone without one.
   int ChunkLow(int chunk) const { return chunks_[static_cast<std::size_t>(chunk)].low; }
   // The lowest level held over two consecutive usable seconds (the higher of the two); the
   // lowest single usable second when no two are consecutive; 0 without any.
   int HeldNadir() const;
 
  private:
-  static constexpr std::uint8_t kNone = 255;
-
   struct Chunk {
     std::uint8_t held = 0;
     std::uint8_t low = kNone;
