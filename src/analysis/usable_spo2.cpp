@@ -49,10 +49,17 @@ std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> sample
   return spo2;
 }
 
+// A calm chunk takes its figures straight from its readings: none of its seconds, nor the one
+// after it, can be an artefact. The other chunks are looked at second by second and take their
+// figures once every artefact is known.
 UsableSpo2::UsableSpo2(std::vector<std::uint8_t> validSpo2)
     : spo2_(std::move(validSpo2)), chunks_((spo2_.size() + kChunkLength - 1) / kChunkLength) {
-  LeaveOutArtefacts();
-  for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) Summarise(chunk);
+  std::vector<int> rough;
+  for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) {
+    if (!SummariseCalm(chunk)) rough.push_back(chunk);
+  }
+  LeaveOutArtefacts(rough);
+  for (const int chunk : rough) Summarise(chunk);
 }
 
 int UsableSpo2::NextAtOrBelow(int begin, int end, int level) const {
@@ -106,20 +113,31 @@ int UsableSpo2::HeldNadir() const {
   return nadir != kNone ? nadir : low != kNone ? low : 0;
 }
 
-// Whether every second of the chunk is steady: the seconds from the one before it to the one
-// after it are all valid, and none differs from the next by more than the plausible rate. Written
+// The chunk's figures when every second of it is steady: the seconds from the one before it to
+// the one after it are all valid, and none differs from the next by more than the plausible rate
+// (so the one after it is no artefact either). False, with nothing changed, otherwise. Written
 // without branches on the readings, so that it runs on many at once.
-bool UsableSpo2::Calm(int chunk) const {
-  const int first = chunk * kChunkLength - 1;
-  if (first < 0 || first + kChunkLength + 2 > Count()) return false;
-  const std::uint8_t* const spo2 = spo2_.data() + first;
-  std::uint8_t lowest = kNone;
-  std::uint8_t change = 0;
-  for (int i = 0; i <= kChunkLength; ++i) {
-    lowest = std::min(lowest, spo2[i]);
-    change = std::max(change, Apart(spo2[i], spo2[i + 1]));
+bool UsableSpo2::SummariseCalm(int chunk) {
+  const int begin = chunk * kChunkLength;
+  if (begin < 1 || begin + kChunkLength >= Count()) return false;
+  const std::uint8_t* const spo2 = spo2_.data() + begin;
+  std::uint8_t change = Apart(spo2[-1], spo2[0]);
+  std::uint8_t low = kNone;
+  std::uint8_t held = 0;
+  std::uint8_t nadir = kNone;
+  for (int i = 0; i < kChunkLength; ++i) {
+    const std::uint8_t here = spo2[i];
+    const std::uint8_t next = spo2[i + 1];
+    const std::uint8_t lower = std::min(here, next);
+    const std::uint8_t higher = std::max(here, next);
+    change = std::max(change, static_cast<std::uint8_t>(higher - lower));
+    low = std::min(low, here);
+    held = std::max(held, lower);
+    nadir = std::min(nadir, higher);
   }
-  return lowest != 0 && change <= kSteadyRate;
+  if (std::min(spo2[-1], low) == 0 || change > kSteadyRate) return false;
+  chunks_[static_cast<std::size_t>(chunk)] = Chunk{.held = held, .low = low, .nadir = nadir};
+  return true;
 }
 
 // Whether the valid second `second` has valid seconds on both sides within the plausible rate.
@@ -133,10 +151,9 @@ bool UsableSpo2::Steady(int second) const {
 }
 
 // Every artefact is found on the readings as they came before any is set to 0.
-void UsableSpo2::LeaveOutArtefacts() {
+void UsableSpo2::LeaveOutArtefacts(const std::vector<int>& chunks) {
   std::vector<int> artefacts;
-  for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) {
-    if (Calm(chunk)) continue;
+  for (const int chunk : chunks) {
     const int end = std::min((chunk + 1) * kChunkLength, Count());
     for (int second = chunk * kChunkLength; second < end; ++second) {
       if (At(second) != 0 && !Steady(second) && IsSpo2Artefact(spo2_, second)) {
@@ -147,6 +164,7 @@ void UsableSpo2::LeaveOutArtefacts() {
   for (const int second : artefacts) spo2_[static_cast<std::size_t>(second)] = 0;
 }
 
+// The figures of a chunk that is not calm, once its artefacts are set to 0.
 void UsableSpo2::Summarise(int chunk) {
   const int begin = chunk * kChunkLength;
   const int end = std::min(begin + kChunkLength, Count());

@@ -60,9 +60,9 @@ class UsableSpo2 {
     std::uint8_t nadir = kNone;  // the lowest higher second of a usable pair starting in it
   };
 
-  bool Calm(int chunk) const;
+  bool SummariseCalm(int chunk);
   bool Steady(int second) const;
-  void LeaveOutArtefacts();
+  void LeaveOutArtefacts(const std::vector<int>& chunks);
   void Summarise(int chunk);
 
   std::vector<std::uint8_t> spo2_;
