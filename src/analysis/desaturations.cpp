@@ -132,12 +132,14 @@ class Detector {
 
   // The highest level held over two consecutive usable seconds before `second`, within the
   // baseline's reach, after the end of the last desaturation and after the last longer gap.
+  // When no pair within reach holds 0 (every second lies in a pair, so none is missing) it is
+  // simply the highest of them.
   int Baseline(int second) const {
     const int from = std::max(second - kDesaturationBaselineSeconds, lastEnd_);
     const int last = second - 2;  // the last pair's first second
     if (last < from) return 0;
-    return spo2_.AllUsable(from, second) ? spo2_.HighestHeld(from, last)
-                                         : GappedBaseline(from, second);
+    const UsableSpo2::HeldLevels held = spo2_.HeldBetween(from, last);
+    return held.lowest != 0 ? held.highest : GappedBaseline(from, second);
   }
 
   // Second by second back from `second`, stopping at a longer gap.

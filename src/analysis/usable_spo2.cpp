@@ -69,20 +69,18 @@ int UsableSpo2::NextAtOrBelow(int begin, int end, int level) const {
   return second;
 }
 
-bool UsableSpo2::AllUsable(int begin, int end) const {
+UsableSpo2::HeldLevels UsableSpo2::HeldBetween(int first, int last) const {
+  const std::uint8_t* const spo2 = spo2_.data();
   std::uint8_t lowest = kNone;
-  const std::uint8_t* const spo2 = spo2_.data();
-  for (int second = begin; second < end; ++second) lowest = std::min(lowest, spo2[second]);
-  return lowest != 0;
-}
-
-int UsableSpo2::HighestHeld(int first, int last) const {
-  const std::uint8_t* const spo2 = spo2_.data();
-  std::uint8_t level = 0;
+  std::uint8_t highest = 0;
   for (int second = first; second <= last; ++second) {
-    level = std::max(level, std::min(spo2[second], spo2[second + 1]));
+    const std::uint8_t here = spo2[second];
+    const std::uint8_t next = spo2[second + 1];
+    const std::uint8_t held = std::min(here, next);
+    lowest = std::min(lowest, held);
+    highest = std::max(highest, held);
   }
-  return level;
+  return {lowest, highest};
 }
 
 int UsableSpo2::LowestHeld(int begin, int end) const {
@@ -173,7 +171,7 @@ void UsableSpo2::Summarise(int chunk) {
   std::uint8_t low = kNone;  // less one
   for (int second = begin; second < end; ++second) low = std::min(low, LessOne(spo2[second]));
   chunks_[static_cast<std::size_t>(chunk)] = Chunk{
-      .held = static_cast<std::uint8_t>(HighestHeld(begin, pairsEnd - 1)),
+      .held = static_cast<std::uint8_t>(HeldBetween(begin, pairsEnd - 1).highest),
       .low = PlusOne(low),
       .nadir = static_cast<std::uint8_t>(LowestHeld(begin, pairsEnd + 1)),
   };

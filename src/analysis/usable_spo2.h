@@ -35,11 +35,14 @@ class UsableSpo2 {
   int At(int second) const { return spo2_[static_cast<std::size_t>(second)]; }
   // The first usable second from `begin` to before `end` at or below `level`; `end` without one.
   int NextAtOrBelow(int begin, int end, int level) const;
-  // Whether every second from `begin` to before `end` is usable.
-  bool AllUsable(int begin, int end) const;
-  // The highest level held over two consecutive usable seconds (the lower of the two) among the
-  // pairs whose first second lies from `first` to `last`; 0 without one.
-  int HighestHeld(int first, int last) const;
+  // The lowest and the highest level held over a pair of consecutive seconds (the lower of the
+  // two: 0 when one of them is not usable) among the pairs whose first second lies from `first`
+  // to `last`; kNone and 0 without a pair.
+  struct HeldLevels {
+    int lowest = kNone;
+    int highest = 0;
+  };
+  HeldLevels HeldBetween(int first, int last) const;
   // The lowest level held over two consecutive usable seconds (the higher of the two) from
   // `begin` to before `end`; kNone without two.
   int LowestHeld(int begin, int end) const;
