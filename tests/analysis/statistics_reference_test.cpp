@@ -154,7 +154,8 @@ std::vector<EventNode> ChannelEvents(const std::vector<SampleRecord>& samples,
   return channel.events;
 }
 
-AnalysisResults Reference(const std::vector<SampleRecord>& samples, const AnalysisThresholds& t) {
+AnalysisResults ReferenceStatistics(const std::vector<SampleRecord>& samples,
+                                    const AnalysisThresholds& t) {
   AnalysisResults r;
   r.m_nSatHigh = t.satHigh;
   r.m_nSatLow = t.satLow;
@@ -246,7 +247,7 @@ class SeriesMaker {
   std::mt19937 random_;
 };
 
-std::vector<SampleRecord> Samples(const std::vector<int>& spo2, const std::vector<int>& pr) {
+std::vector<SampleRecord> RecordsOf(const std::vector<int>& spo2, const std::vector<int>& pr) {
   std::vector<SampleRecord> samples(spo2.size());
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i].bySpo2 = static_cast<std::uint8_t>(spo2[i]);
@@ -274,7 +275,7 @@ TEST(ComputeStatisticsReference, AgreesOnGeneratedSeries) {
         const Shape prShape = shapes[static_cast<std::size_t>(maker.Uniform(0, 5))];
         // Drawn one after the other: the order of a call's arguments differs between compilers.
         const auto prSeries = maker.Make(prShape, length);
-        const auto samples = Samples(maker.Make(spo2Shape, length), prSeries);
+        const auto samples = RecordsOf(maker.Make(spo2Shape, length), prSeries);
         const AnalysisThresholds thresholds{.satHigh = maker.Uniform(-1, 256),
                                             .satLow = maker.Uniform(-1, 256),
                                             .prHigh = maker.Uniform(-1, 256),
@@ -286,7 +287,7 @@ TEST(ComputeStatisticsReference, AgreesOnGeneratedSeries) {
                      std::to_string(static_cast<int>(prShape)));
         AnalysisResults actual;
         ComputeStatistics(samples, thresholds, actual);
-        const AnalysisResults expected = Reference(samples, thresholds);
+        const AnalysisResults expected = ReferenceStatistics(samples, thresholds);
         ExpectSameResults(actual, expected);
 
         // DetectEvents alone fills the event members only.
@@ -321,10 +322,10 @@ TEST(ComputeStatisticsReference, AgreesOnEventsAtEveryPosition) {
         }
         SCOPED_TRACE("length " + std::to_string(length) + ", start " + std::to_string(start) +
                      ", event length " + std::to_string(eventLength));
-        const auto samples = Samples(spo2, pr);
+        const auto samples = RecordsOf(spo2, pr);
         AnalysisResults actual;
         ComputeStatistics(samples, AnalysisThresholds{}, actual);
-        ExpectSameResults(actual, Reference(samples, AnalysisThresholds{}));
+        ExpectSameResults(actual, ReferenceStatistics(samples, AnalysisThresholds{}));
       }
     }
   }

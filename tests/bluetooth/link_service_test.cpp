@@ -15,7 +15,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::Oximeter;
 
-constexpr int kLongWaitMs = 10000;
+constexpr int kServiceWaitMs = 10000;
 
 struct ServiceRig {
   test::PairSource source;
@@ -42,7 +42,7 @@ TEST(LinkService, ConnectsTheChosenDeviceAndCarriesBytesBothWays) {
   EXPECT_EQ(got, version);
   ASSERT_EQ(::write(rig.source.Peer(), version.data(), 3), 3);
   Bytes buffer(38);
-  EXPECT_EQ(rig.service.Receive(buffer.data(), 38, kLongWaitMs), 3);
+  EXPECT_EQ(rig.service.Receive(buffer.data(), 38, kServiceWaitMs), 3);
   EXPECT_TRUE(rig.ui.told.empty());
 }
 

@@ -50,7 +50,7 @@ struct DownloadRig : test::SessionRig {
   sim::SimDevice device;
 };
 
-sim::DeviceOptions Options(int type, int groupsPerFrame = 64) {
+sim::DeviceOptions DownloadDevice(int type, int groupsPerFrame = 64) {
   sim::DeviceOptions options;
   options.deviceType = type;
   options.groupsPerFrame = groupsPerFrame;
@@ -66,7 +66,7 @@ const std::vector<MessageId> kConnectedOnly{MessageId::kConnectSucceedTotal};
 TEST(Download, BringsEveryIdInDisplayOrderForEachDeviceType) {
   for (int type : {1, 2, 3, 4, 11}) {
     SCOPED_TRACE("device type " + std::to_string(type));
-    DownloadRig rig(Options(type), TwoRecordings());
+    DownloadRig rig(DownloadDevice(type), TwoRecordings());
     const int frames = rig.device.FrameCount();
     const auto lines = rig.CaptureToTheEnd();
     EXPECT_EQ(lines, (std::vector<std::string>{DataInfoLine(2, 300), DataInfoLine(5, 200)}));
@@ -84,7 +84,7 @@ TEST(Download, BringsEveryIdInDisplayOrderForEachDeviceType) {
 
 // The strings file reaches the words the session builds into its lines and its message.
 TEST(Download, LinesAndTheFrameCountSpeakTheStringTable) {
-  DownloadRig rig(Options(2), TwoRecordings());
+  DownloadRig rig(DownloadDevice(2), TwoRecordings());
   rig.strings = StringTable::Parse("140=Rahmen!\n146=gesamt\n147=Gruppen\n");
   const auto lines = rig.CaptureToTheEnd();
   EXPECT_EQ(lines, (std::vector<std::string>{"ID   2     gesamt        300 Gruppen",
@@ -95,7 +95,7 @@ TEST(Download, LinesAndTheFrameCountSpeakTheStringTable) {
 }
 
 TEST(Download, SilentDeviceGetsFourRepeatsThenTimesOutKeepingWhatArrived) {
-  sim::DeviceOptions options = Options(3);
+  sim::DeviceOptions options = DownloadDevice(3);
   options.faults.silentFromFrame = 2;
   DownloadRig rig(options, TwoRecordings());
   const auto lines = rig.CaptureToTheEnd();
@@ -109,7 +109,7 @@ TEST(Download, SilentDeviceGetsFourRepeatsThenTimesOutKeepingWhatArrived) {
 
 TEST(Download, EndStatusEndsTheTransferAfterItsFrame) {
   for (std::uint16_t status : {0xFFFE, 0xFFFC}) {
-    sim::DeviceOptions options = Options(2);
+    sim::DeviceOptions options = DownloadDevice(2);
     options.faults.endStatusFrame = 1;
     options.faults.endStatus = status;
     DownloadRig rig(options, TwoRecordings());
@@ -122,7 +122,7 @@ TEST(Download, EndStatusEndsTheTransferAfterItsFrame) {
 }
 
 TEST(Download, AStrayByteCostsOneSilenceAndTheFrameComesAgain) {
-  sim::DeviceOptions options = Options(2);
+  sim::DeviceOptions options = DownloadDevice(2);
   options.faults.strayByteBeforeFrame = 1;
   DownloadRig rig(options, TwoRecordings());
   const auto lines = rig.CaptureToTheEnd();
@@ -132,7 +132,7 @@ TEST(Download, AStrayByteCostsOneSilenceAndTheFrameComesAgain) {
 }
 
 TEST(Download, OneReadOfMoreThanTheBufferEndsTheTransferUnparsed) {
-  DownloadRig rig(Options(2), TwoRecordings());
+  DownloadRig rig(DownloadDevice(2), TwoRecordings());
   rig.ports.InjectAfter(CMD_READ_FRAME, Bytes(kAssemblyBufferSize, 0));
   EXPECT_TRUE(rig.CaptureToTheEnd().empty());
   EXPECT_EQ(rig.listener.MessageIdsSorted(),
@@ -140,7 +140,7 @@ TEST(Download, OneReadOfMoreThanTheBufferEndsTheTransferUnparsed) {
 }
 
 TEST(Download, AWorkerWaitsForItsBoxAndAStopReleasesIt) {
-  DownloadRig rig(Options(2), TwoRecordings());
+  DownloadRig rig(DownloadDevice(2), TwoRecordings());
   rig.listener.answerAtOnce = false;
   rig.ports.FailWritesOf(CMD_READ_FRAME);
   ASSERT_TRUE(rig.Capture().transferRunning);
@@ -156,7 +156,7 @@ TEST(Download, AWorkerWaitsForItsBoxAndAStopReleasesIt) {
 }
 
 TEST(Download, ABoxClosedBeforeItsWorkerWaitsDoesNotHoldTheTransfer) {
-  DownloadRig rig(Options(2), TwoRecordings());
+  DownloadRig rig(DownloadDevice(2), TwoRecordings());
   rig.listener.answerAtOnce = false;
   rig.listener.onMessage = [&](const test::TestListener::Shown& shown) {
     rig.session.AnswerMessage(shown.ticket);
@@ -169,7 +169,7 @@ TEST(Download, ABoxClosedBeforeItsWorkerWaitsDoesNotHoldTheTransfer) {
 }
 
 TEST(Download, StopEndsTheTransferKeepingWhatArrivedAndTellsTheDevice) {
-  DownloadRig rig(Options(2, 16), TwoRecordings(3000, 3000));
+  DownloadRig rig(DownloadDevice(2, 16), TwoRecordings(3000, 3000));
   ASSERT_TRUE(rig.Capture().transferRunning);
   rig.listener.WaitForProgress(3);
   rig.session.Stop();
@@ -187,7 +187,7 @@ TEST(Download, StopEndsTheTransferKeepingWhatArrivedAndTellsTheDevice) {
 }
 
 TEST(Download, CancelStopsTheDeviceKeepsWhatArrivedAndSelectsTheSerialLinkAgain) {
-  sim::SimDevice device(Options(2, 16), TwoRecordings(3000, 3000));
+  sim::SimDevice device(DownloadDevice(2, 16), TwoRecordings(3000, 3000));
   test::SimulatedBluetooth bluetooth(device, 115200);
   test::SessionRig rig;
   CaptureSession session(rig.ports, bluetooth, rig.linkChoice, rig.clock, rig.store, rig.settings,
@@ -208,7 +208,7 @@ TEST(Download, CancelStopsTheDeviceKeepsWhatArrivedAndSelectsTheSerialLinkAgain)
 }
 
 TEST(Download, ADoneOnItsWayWhenTheTransferIsStoppedIsIgnored) {
-  DownloadRig rig(Options(2), TwoRecordings());
+  DownloadRig rig(DownloadDevice(2), TwoRecordings());
   const auto total = static_cast<std::uint32_t>(rig.device.FrameCount());
   int finalCalls = 0;
   // The receiver's final progress call comes after its last look at the stop flag and before
@@ -230,7 +230,7 @@ TEST(Download, ADoneOnItsWayWhenTheTransferIsStoppedIsIgnored) {
 TEST(Download, AFrameNamingEveryIdCostsAFewSamplesEach) {
   std::map<int, std::vector<SampleRecord>> recordings;
   for (int id = 1; id <= 127; ++id) recordings[id] = MakeDemoRecording(id, 1);
-  DownloadRig rig(Options(2, 127), recordings);
+  DownloadRig rig(DownloadDevice(2, 127), recordings);
   EXPECT_EQ(rig.CaptureToTheEnd().size(), 127u);
   std::size_t held = 0;
   for (const auto& buffer : rig.store.g_pIdSamples) held += buffer.capacity();
@@ -238,7 +238,7 @@ TEST(Download, AFrameNamingEveryIdCostsAFewSamplesEach) {
 }
 
 TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
-  sim::SimDevice device(Options(2), TwoRecordings());
+  sim::SimDevice device(DownloadDevice(2), TwoRecordings());
   test::SimulatedBluetooth bluetooth(device, 115200);
   test::SessionRig rig;
   CaptureSession session(rig.ports, bluetooth, rig.linkChoice, rig.clock, rig.store, rig.settings,
@@ -252,7 +252,7 @@ TEST(Download, OverTheBluetoothLibraryAndEndedWhenItsLinkDrops) {
   const auto& log = device.CommandLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), BuildCommand(CMD_STOP, 0, 0)), 1);
 
-  sim::DeviceOptions silent = Options(2);
+  sim::DeviceOptions silent = DownloadDevice(2);
   silent.faults.silentFromFrame = 1;
   sim::SimDevice quiet(silent, TwoRecordings());
   test::SimulatedBluetooth dropping(quiet, 115200);

@@ -40,7 +40,7 @@ class EdfReader {
   bool opened_ = false;
 };
 
-std::unique_ptr<RecordingStore> Recording(int count) {
+std::unique_ptr<RecordingStore> EdfNight(int count) {
   auto store = std::make_unique<RecordingStore>();
   store->g_Patient.nId = 3;
   SetFieldText(store->g_Patient.szName, "Smith");
@@ -118,7 +118,7 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
   // Whole minutes, a last record with one sample, and 144 hours: the longest recording.
   for (const int count : {7200, 7261, 518400}) {
     SCOPED_TRACE(count);
-    const auto store = Recording(count);
+    const auto store = EdfNight(count);
     AnalysisResults results;
     ComputeStatistics(DisplayedRecording(*store).samples, AnalysisThresholds{}, results);
     ASSERT_FALSE(results.spo2Events.empty());
@@ -135,7 +135,7 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
 // More events than records: each record carries several of them.
 TEST(EdfExport, EveryEventIsKeptWhenThereAreMoreEventsThanRecords) {
   const testing::TempDir dir;
-  const auto store = Recording(600);
+  const auto store = EdfNight(600);
   AnalysisResults results;
   for (int k = 0; k < 60; ++k) {
     results.spo2Events.push_back({.nStart = 10 * k, .nLength = 10, .nMax = 95, .nMin = 90});
@@ -148,7 +148,7 @@ TEST(EdfExport, EveryEventIsKeptWhenThereAreMoreEventsThanRecords) {
 // A fall by 4 points held 12 seconds from second 60 is written as "Desaturation 4%".
 TEST(EdfExport, DesaturationsAreAnnotatedWithTheirDepth) {
   const testing::TempDir dir;
-  const auto store = Recording(150);
+  const auto store = EdfNight(150);
   for (int k = 0; k < 150; ++k) store->g_Samples[k].bySpo2 = k >= 60 && k < 72 ? 92 : 96;
   AnalysisResults results;
   ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "dip.edf"));
@@ -181,7 +181,7 @@ class EdfStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(EdfStart, OnlyRealDatesFrom1985To2084AreHeld) {
   const testing::TempDir dir;
-  auto store = Recording(10);
+  auto store = EdfNight(10);
   GetParam().change(store->g_Samples[0]);
   const auto recording = DisplayedRecording(*store);
   EXPECT_EQ(EdfCannotHold(recording), GetParam().refusal);
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EdfExport, ARecordingWithoutSamplesIsRefusedAndCreatesNothing) {
   const testing::TempDir dir;
   // A file needs at least one data record: EDF readers refuse one without.
-  const auto store = Recording(0);
+  const auto store = EdfNight(0);
   const auto empty = DisplayedRecording(*store);
   EXPECT_EQ(EdfCannotHold(empty), MessageId::kEdfNoSamples);
   EXPECT_FALSE(ExportEdf(empty, AnalysisResults{}, dir / "empty.edf"));
