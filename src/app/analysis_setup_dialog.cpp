@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/field_focus.h"
 #include "app/user_messages.h"
 
 namespace nivarel::app {
@@ -58,12 +59,6 @@ std::optional<long long> ReadNumber(const QString& text) {
   }
   if (!digits) return std::nullopt;
   return negative ? -value : value;
-}
-
-bool LeavesField(const QEvent* event) {
-  if (event->type() != QEvent::FocusOut) return false;
-  const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 // An up-down pair of arrows beside a field, not attached to it.

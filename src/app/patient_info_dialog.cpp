@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "app/field_focus.h"
 #include "app/user_messages.h"
 
 namespace nivarel::app {
@@ -29,13 +30,6 @@ QLineEdit* DigitsEdit(const char* name, QWidget* parent) {
   edit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
   return edit;
-}
-
-// A focus change inside the dialog; not a message box or another window taking the focus.
-bool LeavesField(const QEvent* event) {
-  if (event->type() != QEvent::FocusOut) return false;
-  const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 }  // namespace

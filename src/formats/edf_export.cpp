@@ -28,13 +28,13 @@ constexpr int kMaxAnnotationSignals = 64;
 // The header's start date has two digits for the year: 85..99 and 00..84.
 constexpr int kLastEdfYear = 2084;
 
-struct EdfSignal {
+struct ExportedSignal {
   const char* label;
   const char* unit;
   std::uint8_t SampleRecord::*value;
 };
 
-constexpr EdfSignal kSignals[] = {
+constexpr ExportedSignal kSignals[] = {
     {"SpO2", "%", &SampleRecord::bySpo2},
     {"Pulse rate", "bpm", &SampleRecord::byPulseRate},
 };
@@ -150,10 +150,9 @@ bool ExportEdf(const Recording& recording, const AnalysisResults& results,
   if (handle < 0) return false;
   const std::vector<Desaturation> desaturations = FindDesaturations(recording.samples);
   const bool padded = recording.samples.size() % kSecondsPerRecord != 0;
-  const int annotationSignals = AnnotationSignalsFor(results.spo2Events.size() +
-                                                         results.prEvents.size() +
-                                                         desaturations.size() + (padded ? 1 : 0),
-                                                     RecordCount(recording));
+  const int annotationSignals = AnnotationSignalsFor(
+      results.spo2Events.size() + results.prEvents.size() + desaturations.size() + (padded ? 1 : 0),
+      RecordCount(recording));
   const bool written = WriteHeader(handle, recording, annotationSignals) &&
                        WriteSamples(handle, recording) &&
                        WriteAnnotations(handle, results.spo2Events, "SpO2 desaturation") &&

@@ -11,7 +11,7 @@
 namespace nivarel::views {
 namespace {
 
-constexpr int kRowHeight = 14;
+constexpr int kListRowHeight = 14;
 
 // One column of the list: time, duration and depth side by side.
 void DrawColumn(Canvas& canvas, const Rect& column, const DesaturationListScene& scene,
@@ -19,22 +19,22 @@ void DrawColumn(Canvas& canvas, const Rect& column, const DesaturationListScene&
   const int width = column.right - column.left;
   const auto row = [&](int top, const std::string& time, const std::string& duration,
                        const std::string& depth) {
-    canvas.DrawText({column.left, top, column.left + width * 40 / 100, top + kRowHeight}, time,
+    canvas.DrawText({column.left, top, column.left + width * 40 / 100, top + kListRowHeight}, time,
                     TextFormat::kSingleLine);
     canvas.DrawText(
-        {column.left + width * 40 / 100, top, column.left + width * 72 / 100, top + kRowHeight},
+        {column.left + width * 40 / 100, top, column.left + width * 72 / 100, top + kListRowHeight},
         duration, TextFormat::kSingleLine);
-    canvas.DrawText({column.left + width * 72 / 100, top, column.right, top + kRowHeight}, depth,
-                    TextFormat::kSingleLine);
+    canvas.DrawText({column.left + width * 72 / 100, top, column.right, top + kListRowHeight},
+                    depth, TextFormat::kSingleLine);
   };
   canvas.SelectFont(style::kSmallBoldFont);
   row(column.top, "Time", "Duration (s)", "Depth (%)");
   canvas.SelectFont(style::kSmallFont);
-  int top = column.top + kRowHeight + 2;
+  int top = column.top + kListRowHeight + 2;
   for (const Desaturation& d : rows) {
     const SampleRecord& first = scene.store.g_Samples[static_cast<std::size_t>(d.startSecond)];
     row(top, SampleTimeText(first), IntText(d.durationSeconds), IntText(d.depth));
-    top += kRowHeight;
+    top += kListRowHeight;
   }
 }
 
@@ -54,7 +54,7 @@ void DrawDesaturationListPage(Canvas& canvas, const Rect& draw, bool paper,
   canvas.SelectFont(style::kSmallBoldFont);
   const std::string title = "Desaturations (" + IntText(count) + "), page " +
                             IntText(scene.page + 1) + " of " + IntText(pages);
-  canvas.DrawText({area->left, area->top, area->right, area->top + kRowHeight},
+  canvas.DrawText({area->left, area->top, area->right, area->top + kListRowHeight},
                   count == 0 ? std::string("Desaturations: none") : title, TextFormat::kSingleLine);
   const int columnWidth = (area->right - area->left) / kDesaturationListColumns;
   const int first = scene.page * kDesaturationsPerListPage;
@@ -63,8 +63,8 @@ void DrawDesaturationListPage(Canvas& canvas, const Rect& draw, bool paper,
     const int end = std::min(count, begin + kDesaturationListRows);
     if (begin == end) break;
     const int left = area->left + c * columnWidth;
-    DrawColumn(canvas, {left, area->top + 2 * kRowHeight, left + columnWidth - 10, area->bottom},
-               scene,
+    DrawColumn(canvas,
+               {left, area->top + 2 * kListRowHeight, left + columnWidth - 10, area->bottom}, scene,
                scene.desaturations.subspan(static_cast<std::size_t>(begin),
                                            static_cast<std::size_t>(end - begin)));
   }

@@ -72,10 +72,12 @@ class LauncherDrop : public testing::Test {
     return process.get();
   }
 
-  // Runs xdotool on the test's display to its end.
+  // Runs xdotool on the test's display to its end; what it said goes into the test's output.
   bool xdotool(const QStringList& arguments) {
     QProcess* tool = start("xdotool", arguments);
-    return tool->waitForFinished(kWaitMs) && tool->exitCode() == 0;
+    const bool done = tool->waitForFinished(kWaitMs) && tool->exitCode() == 0;
+    if (!done) ADD_FAILURE() << tool->readAllStandardError().toStdString();
+    return done;
   }
 
   QTemporaryDir root_;
