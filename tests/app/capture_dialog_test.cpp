@@ -18,6 +18,7 @@
 #include "app/oxim_app.h"
 #include "demo_recording.h"
 #include "fakes.h"
+#include "frame_rig.h"
 #include "recording_messages.h"
 #include "store/id_total_line.h"
 #include "support/temp_dir.h"
@@ -26,7 +27,7 @@ namespace nivarel::app {
 namespace {
 
 // The capture dialog on a simulated oximeter behind the remembered port.
-class CaptureDialogTest : public ::testing::Test {
+class CaptureDialogTest : public ::testing::Test, protected FrameRig {
  protected:
   CaptureDialogTest() { settings.WriteString(kDefaultComKey, "ttyUSB0"); }
 
@@ -48,12 +49,6 @@ class CaptureDialogTest : public ::testing::Test {
     QObject::disconnect(connection);
   }
 
-  testing::TempDir dir;
-  RecordingMessages messages;
-  RecordingStore store;
-  Settings settings{dir / "Nivarel.ini"};
-  PatientFile patients{dir / "bldb" / "pationtrec.dat"};
-  CMainFrame frame{store, settings, patients};
   LinkChoice linkChoice;
   BluetoothLibrary bluetooth;
   nivarel::test::FastClock clock;

@@ -19,6 +19,7 @@
 #include "foreign_nights.h"
 #include "formats/event_report.h"
 #include "formats/save_data.h"
+#include "frame_rig.h"
 #include "progress_watch.h"
 #include "recording_messages.h"
 #include "store/dat_file.h"
@@ -35,7 +36,7 @@ std::string Head(const std::filesystem::path& path, std::size_t size) {
   return std::string(bytes->begin(), bytes->begin() + std::min(size, bytes->size()));
 }
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public ::testing::Test, protected FrameRig {
  protected:
   FileCommands() {
     store.ReplaceSamples(MakeDemoRecording(3, 4000));
@@ -54,13 +55,6 @@ class FileCommands : public ::testing::Test {
     std::copy_n(bytes->begin() + 2 * kPatientRecordSize, kPatientRecordSize, slot.begin());
     return DecodePatient(slot);
   }
-
-  testing::TempDir dir;
-  RecordingMessages messages;
-  RecordingStore store;
-  Settings settings{dir / "Nivarel.ini"};
-  PatientFile patients{dir / "bldb" / "pationtrec.dat"};
-  CMainFrame frame{store, settings, patients};
 };
 
 TEST_F(FileCommands, SaveDataWritesEachTypeWithTheExtensionOfTheChosenType) {

@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/trend_view.h"
 #include "demo_recording.h"
+#include "frame_rig.h"
 #include "recording_messages.h"
 #include "store/dat_file.h"
 #include "support/temp_dir.h"
@@ -21,7 +22,7 @@ namespace nivarel::app {
 namespace {
 
 // The main window shown offscreen with a saved recording open, at a size the test sets.
-class FrameSizeTest : public ::testing::Test {
+class FrameSizeTest : public ::testing::Test, protected FrameRig {
  protected:
   void SetUp() override {
     RecordingStore demo;
@@ -41,13 +42,7 @@ class FrameSizeTest : public ::testing::Test {
     return view ? qobject_cast<QScrollArea*>(view->parentWidget()->parentWidget()) : nullptr;
   }
 
-  testing::TempDir dir;
   std::filesystem::path saved = dir / "night.dat";
-  RecordingMessages messages;
-  RecordingStore store;
-  Settings settings{dir / "Nivarel.ini"};
-  PatientFile patients{dir / "bldb" / "pationtrec.dat"};
-  CMainFrame frame{store, settings, patients};
 };
 
 // The test runs on a screen of 800 x 500 at a device-pixel ratio of 2 (1600 x 1000 pixels).

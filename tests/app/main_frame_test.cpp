@@ -12,6 +12,7 @@
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "demo_recording.h"
+#include "frame_rig.h"
 #include "progress_watch.h"
 #include "recording_messages.h"
 #include "store/dat_file.h"
@@ -33,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const MenuStates& s) {
              << " trend " << s.trend << " table " << s.table << " analysis " << s.analysis;
 }
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public ::testing::Test, protected FrameRig {
  protected:
   MainFrameTest() {
     RecordingStore demo;
@@ -58,13 +59,7 @@ class MainFrameTest : public ::testing::Test {
     frame.m_bNoIdList = 0;
   }
 
-  testing::TempDir dir;
   std::filesystem::path saved = dir / "night.dat";
-  RecordingMessages messages;
-  RecordingStore store;
-  Settings settings{dir / "Nivarel.ini"};
-  PatientFile patients{dir / "bldb" / "pationtrec.dat"};
-  CMainFrame frame{store, settings, patients};
 };
 
 TEST_F(MainFrameTest, EmptyAtStartWithEveryDataCommandGrayed) {

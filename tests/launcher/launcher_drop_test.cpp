@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_appears.h"
+#include "launcher_environment.h"
 
 // A real drag from a second program onto the launcher's window, on a private X server (Xvfb)
 // driven by xdotool as a user's mouse would be.
@@ -39,14 +40,9 @@ class LauncherDrop : public testing::Test {
         start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb->waitForReadyRead(kWaitMs));
     display_ = ":" + QString::fromUtf8(xvfb->readAllStandardOutput()).trimmed();
-    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_ = LauncherEnvironment(root_.path());
     environment_.insert("DISPLAY", display_);
     environment_.insert("QT_QPA_PLATFORM", "xcb");
-    environment_.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    environment_.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    environment_.insert("TMPDIR", root_.filePath("tmp"));
-    environment_.insert("XDG_RUNTIME_DIR", root_.filePath("tmp"));
-    environment_.insert("HOME", root_.path());
   }
 
   // Ends every program the test started, whatever happened.

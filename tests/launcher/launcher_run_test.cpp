@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "file_appears.h"
+#include "launcher_environment.h"
 namespace {
 
 constexpr int kLauncherEndsWithinMs = 30000;
@@ -70,14 +71,8 @@ class LauncherRun : public testing::Test {
     ASSERT_TRUE(QDir().mkpath(root_.filePath("tmp")));
     QFile(root_.filePath("tmp"))
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_ = LauncherEnvironment(root_.path());
     environment_.insert("QT_QPA_PLATFORM", "offscreen");
-    environment_.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    environment_.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    // The single-instance socket lives here, apart from other tests and from a real launcher.
-    environment_.insert("TMPDIR", root_.filePath("tmp"));
-    environment_.insert("XDG_RUNTIME_DIR", root_.filePath("tmp"));
-    environment_.insert("HOME", root_.path());
   }
 
   void TearDown() override {
