@@ -7,6 +7,7 @@
 
 #include "store/file_io.h"
 #include "support/file_text.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
@@ -113,6 +114,18 @@ TEST(OutputFile, ALinkLoopIsNotWritten) {
   EXPECT_TRUE(fs::is_symlink(dir / "a.dat"));
   EXPECT_TRUE(fs::is_symlink(dir / "b.dat"));
   EXPECT_TRUE(LeftOverTemporaryFiles(dir.path()).empty());
+}
+
+// On a full disk the write fails, the earlier file keeps every byte and no temporary file stays.
+TEST(OutputFile, AFullDiskKeepsTheEarlierFile) {
+  testing::FullDisk disk;
+  const std::string earlier(10000, 'e');
+  ASSERT_TRUE(WriteFileReplacing(disk / "out.dat", earlier));
+  ASSERT_TRUE(disk.Fill());
+  EXPECT_FALSE(WriteFileReplacing(disk / "out.dat", std::string(100000, 'n')));
+  disk.Free();
+  EXPECT_EQ(testing::FileText(disk / "out.dat"), earlier);
+  EXPECT_TRUE(LeftOverTemporaryFiles(disk.path()).empty());
 }
 
 }  // namespace
