@@ -20,10 +20,26 @@ using Histogram = std::array<std::int32_t, 256>;
 // value repeated from one second to the next does not hold a sample up behind the one before.
 class ValueCounter {
  public:
-  // Counts the samples; returns their SpO2 as ValidSpo2Readings gives it, taken in the same pass.
-  std::vector<std::uint8_t> Add(std::span<const SampleRecord> samples) {
-    std::vector<std::uint8_t> validSpo2(samples.size());
-    std::uint8_t* const out = validSpo2.data();
+  // Counts the analysed samples; returns the recording's SpO2 as ValidSpo2Readings gives it for
+  // them, taken in the same pass.
+  std::vector<std::uint8_t> Add(std::span<const SampleRecord> recording,
+                                const AnalysedSeconds& analysed) {
+    std::vector<std::uint8_t> validSpo2(recording.size(), 0);
+    for (const SecondSpan& span : analysed.spans) {
+      const auto begin = static_cast<std::size_t>(span.begin);
+      const auto length = static_cast<std::size_t>(span.Length());
+      AddSpan(recording.subspan(begin, length), validSpo2.data() + begin);
+    }
+    return validSpo2;
+  }
+
+  Histogram Spo2() const { return Total(spo2_); }
+  Histogram PulseRate() const { return Total(pulseRate_); }
+
+ private:
+  using Tables = std::array<Histogram, 4>;
+
+  void AddSpan(std::span<const SampleRecord> samples, std::uint8_t* const out) {
     Tables& spo2Tables = spo2_;
     Tables& pulseRateTables = pulseRate_;
     const auto count = [&](std::size_t i, std::size_t lane) {
@@ -40,14 +56,7 @@ class ValueCounter {
       count(i + 3, 3);
     }
     for (; i < samples.size(); ++i) count(i, 0);
-    return validSpo2;
   }
-
-  Histogram Spo2() const { return Total(spo2_); }
-  Histogram PulseRate() const { return Total(pulseRate_); }
-
- private:
-  using Tables = std::array<Histogram, 4>;
 
   static Histogram Total(const Tables& tables) {
     Histogram total{};
@@ -151,22 +160,26 @@ void FillDesaturationFigures(std::vector<std::uint8_t> validSpo2, ClinicalFigure
 
 }  // namespace
 
-ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples) {
+ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
+                                       const AnalysisEdits& edits) {
+  const AnalysedSeconds analysed = ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()));
   ValueCounter counter;
-  std::vector<std::uint8_t> validSpo2 = counter.Add(samples);
+  std::vector<std::uint8_t> validSpo2 = counter.Add(samples, analysed);
   const Histogram spo2 = counter.Spo2();
   ClinicalFigures f;
   f.validSeconds = static_cast<int>(CountIn(spo2, kValidSpo2Low, kValidSpo2High));
-  f.invalidSeconds = static_cast<int>(samples.size()) - f.validSeconds;
+  f.invalidSeconds = analysed.Count() - f.validSeconds;
+  f.outsidePeriodSeconds = analysed.outsidePeriod;
+  f.excludedSeconds = analysed.excluded;
   FillSpo2Figures(spo2, f);
   FillPulseFigures(counter.PulseRate(), f);
   FillDesaturationFigures(std::move(validSpo2), f);
   return f;
 }
 
-ClinicalFigures ComputeClinicalFigures(const RecordingStore& store) {
+ClinicalFigures ComputeClinicalFigures(const RecordingStore& store, const AnalysisEdits& edits) {
   return ComputeClinicalFigures(
-      std::span(store.g_Samples.data(), static_cast<std::size_t>(store.g_nSampleCount)));
+      std::span(store.g_Samples.data(), static_cast<std::size_t>(store.g_nSampleCount)), edits);
 }
 
 }  // namespace nivarel

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "analysis/analysed_seconds.h"
 #include "store/recording_store.h"
 
 namespace nivarel {
@@ -23,13 +24,16 @@ constexpr bool IsValidPulseRate(int pr) {
 // Seconds of valid SpO2 at or below 88 % that meet the home-oxygen rule.
 inline constexpr int kHomeOxygenSeconds = 300;
 
-// The figures a clinician judges an overnight oximetry by, on valid samples only (one sample a
-// second). SpO2 figures use the samples with a valid SpO2, pulse figures those with a valid pulse
-// rate; a channel without a valid sample leaves its figures at 0.
+// The figures a clinician judges an overnight oximetry by, on the analysed valid samples only (one
+// sample a second). SpO2 figures use the samples with a valid SpO2, pulse figures those with a
+// valid pulse rate; a channel without a valid sample leaves its figures at 0. Seconds outside the
+// analysis period and excluded seconds count for no figure.
 struct ClinicalFigures {
-  int validSeconds = 0;    // samples with a valid SpO2
-  int invalidSeconds = 0;  // all other samples
-  int spo2Nadir = 0;       // lowest SpO2 held over two consecutive seconds, lone artefacts left out
+  int validSeconds = 0;          // analysed samples with a valid SpO2: the analysed time
+  int invalidSeconds = 0;        // the other samples inside the period and not excluded
+  int outsidePeriodSeconds = 0;  // before lights off or after lights on
+  int excludedSeconds = 0;       // excluded inside the period
+  int spo2Nadir = 0;  // lowest SpO2 held over two consecutive seconds, lone artefacts left out
   double spo2Mean = 0.0;
   double spo2Median = 0.0;  // the mean of the two middle values when their number is even
   int prMin = 0;
@@ -52,7 +56,9 @@ struct ClinicalFigures {
   friend bool operator==(const ClinicalFigures&, const ClinicalFigures&) = default;
 };
 
-ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples);
-ClinicalFigures ComputeClinicalFigures(const RecordingStore& store);
+ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
+                                       const AnalysisEdits& edits = {});
+ClinicalFigures ComputeClinicalFigures(const RecordingStore& store,
+                                       const AnalysisEdits& edits = {});
 
 }  // namespace nivarel

@@ -280,12 +280,16 @@ Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2) {
   return {Detector(spo2).Run(), spo2.HeldNadir()};
 }
 
-Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples) {
-  return FindDesaturationsAndNadir(ValidSpo2Readings(samples));
+Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
+                                       const AnalysisEdits& edits) {
+  const int seconds = static_cast<int>(samples.size());
+  return FindDesaturationsAndNadir(
+      ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds)));
 }
 
-std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples) {
-  return FindDesaturationsAndNadir(samples).desaturations;
+std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples,
+                                            const AnalysisEdits& edits) {
+  return FindDesaturationsAndNadir(samples, edits).desaturations;
 }
 
 }  // namespace nivarel

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/analysed_seconds.h"
 #include "store/records.h"
 
 namespace nivarel {
@@ -49,7 +50,9 @@ struct Desaturation {
 
 // The one desaturation list of the program: clinical figures, the review page, the events CSV,
 // the EDF+ annotations and the night report all take their events from here. In time order.
-std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples);
+// Seconds the night's edits leave out count as missing.
+std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples,
+                                            const AnalysisEdits& edits = {});
 
 // The desaturations and the nadir of a recording, from one reading of its SpO2. The nadir is the
 // lowest SpO2 held over two consecutive valid seconds (the higher of the two), artefacts left
@@ -58,7 +61,8 @@ struct Spo2Findings {
   std::vector<Desaturation> desaturations;
   int nadir = 0;
 };
-Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples);
+Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
+                                       const AnalysisEdits& edits = {});
 // The same from each second's SpO2 as ValidSpo2Readings gives it.
 Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2);
 

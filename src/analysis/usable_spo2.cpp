@@ -49,6 +49,18 @@ std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> sample
   return spo2;
 }
 
+std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> samples,
+                                            const AnalysedSeconds& analysed) {
+  std::vector<std::uint8_t> spo2(samples.size(), 0);
+  for (const SecondSpan& span : analysed.spans) {
+    for (int second = span.begin; second < span.end; ++second) {
+      spo2[static_cast<std::size_t>(second)] =
+          ValidSpo2Reading(samples[static_cast<std::size_t>(second)].bySpo2);
+    }
+  }
+  return spo2;
+}
+
 // A calm chunk takes its figures straight from its readings: none of its seconds, nor the one
 // after it, can be an artefact. The other chunks are looked at second by second and take their
 // figures once every artefact is known.

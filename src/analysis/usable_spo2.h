@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/analysed_seconds.h"
 #include "analysis/clinical_figures.h"
 #include "store/records.h"
 
@@ -12,6 +13,9 @@ namespace nivarel {
 
 // Each second's SpO2 when it is valid, 0 when it is missing: the form the detector reads.
 std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> samples);
+// The same with every second the night's edits leave out of the analysis set to 0 as well.
+std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> samples,
+                                            const AnalysedSeconds& analysed);
 // The same for one reading, in byte arithmetic so that a loop over many runs on many at once.
 constexpr std::uint8_t ValidSpo2Reading(std::uint8_t spo2) {
   const auto aboveLow = static_cast<std::uint8_t>(spo2 - kValidSpo2Low);

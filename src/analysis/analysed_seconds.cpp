@@ -1,0 +1,35 @@
+#include "analysis/analysed_seconds.h"
+
+#include <algorithm>
+
+namespace nivarel {
+
+int AnalysedSeconds::Count() const {
+  int count = 0;
+  for (const SecondSpan& span : spans) count += span.Length();
+  return count;
+}
+
+AnalysedSeconds ResolveAnalysedSeconds(const AnalysisEdits& edits, int recordingSeconds) {
+  const int first = std::clamp(edits.period.begin, 0, recordingSeconds);
+  const int end = std::clamp(edits.period.end, first, recordingSeconds);
+  std::vector<SecondSpan> excluded;
+  for (const SecondSpan& span : edits.excluded) {
+    const SecondSpan clipped{std::max(span.begin, first), std::min(span.end, end)};
+    if (clipped.Length() > 0) excluded.push_back(clipped);
+  }
+  std::sort(excluded.begin(), excluded.end(),
+            [](const SecondSpan& a, const SecondSpan& b) { return a.begin < b.begin; });
+  AnalysedSeconds analysed;
+  analysed.outsidePeriod = recordingSeconds - (end - first);
+  int next = first;  // the first second not yet placed
+  for (const SecondSpan& span : excluded) {
+    if (span.begin > next) analysed.spans.push_back({next, span.begin});
+    analysed.excluded += std::max(span.end, next) - std::max(span.begin, next);
+    next = std::max(next, span.end);
+  }
+  if (end > next) analysed.spans.push_back({next, end});
+  return analysed;
+}
+
+}  // namespace nivarel
