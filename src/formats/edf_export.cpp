@@ -1,36 +1,34 @@
 #include "formats/edf_export.h"
 
-#include <edflib.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/desaturations.h"
+#include "store/byte_io.h"
 #include "store/output_file.h"
 
 namespace nivarel {
 namespace {
 
-constexpr long long kTicksPerSecond = 10000;  // annotation times are in units of 100 us
-
-// A data record holds a minute of samples, the longest record EDFlib writes. Every record also
-// carries the annotation signal (the record's start time and room for one annotation), so
-// one-second records spent about 120 bytes of annotation space on 4 bytes of samples.
+// A data record holds a minute of samples: every record also carries the annotation signal
+// (the record's start time and its share of the annotations), so one-second records would
+// spend far more bytes on annotations than on samples.
 constexpr int kSecondsPerRecord = 60;
-constexpr int kRecordDurationUnits = kSecondsPerRecord * 100000;  // in units of 10 us
 // The seconds after the last sample in the last record hold this: the value the device itself
 // gives for a second without a reading.
-constexpr short kNoReading = 0;
-// EDFlib keeps one annotation per annotation signal in each record, and allows up to 64 of them.
-constexpr int kMaxAnnotationSignals = 64;
+constexpr std::int16_t kNoReading = 0;
 // The header's start date has two digits for the year: 85..99 and 00..84.
 constexpr int kLastEdfYear = 2084;
+constexpr std::size_t kFixedHeaderBytes = 256;
+constexpr std::size_t kHeaderBytesPerSignal = 256;
 
 struct ExportedSignal {
-  const char* label;
-  const char* unit;
+  std::string_view label;
+  std::string_view unit;
   std::uint8_t SampleRecord::*value;
 };
 
@@ -38,91 +36,154 @@ constexpr ExportedSignal kSignals[] = {
     {"SpO2", "%", &SampleRecord::bySpo2},
     {"Pulse rate", "bpm", &SampleRecord::byPulseRate},
 };
+constexpr std::size_t kSampleSignals = std::size(kSignals);
 
-// The header's text fields take printable ASCII only.
-std::string HeaderText(std::string_view text) {
+// The header's text fields take printable ASCII only; an EDF+ subfield has no blanks either.
+std::string SubfieldText(std::string_view text) {
   std::string ascii;
-  for (const char c : text) ascii += (c >= 0x20 && c < 0x7F) ? c : '_';
-  return ascii;
+  for (const char c : text) ascii += (c > 0x20 && c < 0x7F) ? c : '_';
+  return ascii.empty() ? "X" : ascii;
 }
 
-int RecordCount(const Recording& recording) {
-  const int samples = static_cast<int>(recording.samples.size());
-  return (samples + kSecondsPerRecord - 1) / kSecondsPerRecord;
+// A header field: the text, cut to its width and filled with blanks.
+void AppendField(std::string& header, std::string_view text, std::size_t width) {
+  const std::string_view kept = text.substr(0, width);
+  header.append(kept);
+  header.append(width - kept.size(), ' ');
 }
 
-// Enough annotation signals that every event has a place: one per record each.
-int AnnotationSignalsFor(std::size_t events, int records) {
-  const auto recordCount = static_cast<std::size_t>(records);
-  const auto perRecord = (events + recordCount - 1) / recordCount;
-  return static_cast<int>(std::clamp<std::size_t>(perRecord, 1, kMaxAnnotationSignals));
+std::string TwoDigits(int value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
-bool WriteHeader(int handle, const Recording& recording, int annotationSignals) {
-  bool ok = edf_set_datarecord_duration(handle, kRecordDurationUnits) == 0 &&
-            edf_set_number_of_annotation_signals(handle, annotationSignals) == 0;
-  for (int signal = 0; signal < 2; ++signal) {
-    ok = ok && edf_set_samplefrequency(handle, signal, kSecondsPerRecord) == 0 &&
-         edf_set_physical_maximum(handle, signal, 255) == 0 &&
-         edf_set_physical_minimum(handle, signal, 0) == 0 &&
-         edf_set_digital_maximum(handle, signal, 255) == 0 &&
-         edf_set_digital_minimum(handle, signal, 0) == 0 &&
-         edf_set_label(handle, signal, kSignals[signal].label) == 0 &&
-         edf_set_physical_dimension(handle, signal, kSignals[signal].unit) == 0;
+// One annotation as a time-stamped annotation list: "+onset", then "\x15duration" when it has
+// one, then the text between "\x14" marks, ended by a zero byte.
+struct Annotation {
+  int onsetSecond;
+  std::optional<int> durationSeconds;
+  std::string text;
+};
+
+std::string AnnotationList(const Annotation& annotation) {
+  std::string tal = "+" + std::to_string(annotation.onsetSecond);
+  if (annotation.durationSeconds) tal += "\x15" + std::to_string(*annotation.durationSeconds);
+  return tal + "\x14" + annotation.text + "\x14" + '\0';
+}
+
+// The first list of every record: the record's start, with no annotation of its own.
+std::string RecordStartList(std::size_t record) {
+  return "+" + std::to_string(record * kSecondsPerRecord) + "\x14\x14" + '\0';
+}
+
+std::vector<Annotation> AnnotationsOf(const Recording& recording, const AnalysisResults& results) {
+  std::vector<Annotation> annotations;
+  for (const auto& [events, text] : {std::pair{&results.spo2Events, "SpO2 desaturation"},
+                                     std::pair{&results.prEvents, "Pulse rate event"}}) {
+    for (const EventNode& event : *events) {
+      annotations.push_back({event.nStart, event.nLength, text});
+    }
   }
+  // Each desaturation with its depth: "Desaturation 5%".
+  for (const Desaturation& d : FindDesaturations(recording.samples)) {
+    annotations.push_back(
+        {d.startSecond, d.durationSeconds, "Desaturation " + std::to_string(d.depth) + "%"});
+  }
+  // Where the samples end inside the last record, so that a reader leaves out the filling.
+  const auto count = static_cast<int>(recording.samples.size());
+  if (count % kSecondsPerRecord != 0)
+    annotations.push_back({count, std::nullopt, "Recording ends"});
+  return annotations;
+}
+
+// The annotation signal of every record: the record's start, then an equal share of the
+// annotations in their order, zero-filled to the size of the fullest record.
+std::vector<std::string> AnnotationBlocks(const std::vector<Annotation>& annotations,
+                                          std::size_t records) {
+  const std::size_t perRecord = (annotations.size() + records - 1) / records;
+  std::vector<std::string> blocks(records);
+  std::size_t longest = 0;
+  for (std::size_t record = 0; record < records; ++record) {
+    blocks[record] = RecordStartList(record);
+    const std::size_t first = std::min(record * perRecord, annotations.size());
+    const std::size_t last = std::min(first + perRecord, annotations.size());
+    for (std::size_t k = first; k < last; ++k) blocks[record] += AnnotationList(annotations[k]);
+    longest = std::max(longest, blocks[record].size());
+  }
+  longest += longest % 2;  // the signal is counted in two-byte samples
+  for (std::string& block : blocks) block.resize(longest, '\0');
+  return blocks;
+}
+
+struct SignalHeader {
+  std::string_view label;
+  std::string_view unit;
+  int physicalMinimum, physicalMaximum, digitalMinimum, digitalMaximum;
+  std::size_t samplesPerRecord;
+};
+
+std::string Header(const Recording& recording, std::size_t records, std::size_t annotationBytes) {
+  std::vector<SignalHeader> signals;
+  for (const ExportedSignal& signal : kSignals) {
+    signals.push_back({signal.label, signal.unit, 0, 255, 0, 255, kSecondsPerRecord});
+  }
+  signals.push_back({"EDF Annotations", "", -1, 1, -32768, 32767, annotationBytes / 2});
+
   const PatientRecord& patient = recording.patient;
-  ok = ok && edf_set_patientname(handle, HeaderText(FieldText(patient.szName)).c_str()) == 0 &&
-       edf_set_patientcode(handle, std::to_string(patient.nId).c_str()) == 0 &&
-       edf_set_gender(handle, patient.nGender == 0 ? 1 : 0) == 0;
   const SampleRecord& first = recording.samples.front();
-  return ok && edf_set_startdatetime(handle, 2000 + first.byYear, first.byMonth, first.byDay,
-                                     first.byHour, first.byMinute, first.bySecond) == 0;
+  static constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  std::string header;
+  AppendField(header, "0", 8);
+  // EDF+ patient: code, sex, birth date, name.
+  AppendField(header,
+              std::to_string(patient.nId) + (patient.nGender == 0 ? " M" : " F") + " X " +
+                  SubfieldText(FieldText(patient.szName)),
+              80);
+  AppendField(header,
+              "Startdate " + TwoDigits(first.byDay) + "-" + kMonths[first.byMonth - 1] + "-" +
+                  std::to_string(2000 + first.byYear) + " X X X",
+              80);
+  AppendField(
+      header,
+      TwoDigits(first.byDay) + "." + TwoDigits(first.byMonth) + "." + TwoDigits(first.byYear), 8);
+  AppendField(
+      header,
+      TwoDigits(first.byHour) + "." + TwoDigits(first.byMinute) + "." + TwoDigits(first.bySecond),
+      8);
+  AppendField(header, std::to_string(kFixedHeaderBytes + signals.size() * kHeaderBytesPerSignal),
+              8);
+  AppendField(header, "EDF+C", 44);
+  AppendField(header, std::to_string(records), 8);
+  AppendField(header, std::to_string(kSecondsPerRecord), 8);
+  AppendField(header, std::to_string(signals.size()), 4);
+  // Each field of the signal headers for every signal in turn.
+  const auto fields = [&](std::size_t width, auto text) {
+    for (const SignalHeader& signal : signals) AppendField(header, text(signal), width);
+  };
+  fields(16, [](const SignalHeader& s) { return std::string(s.label); });
+  fields(80, [](const SignalHeader&) { return std::string(); });
+  fields(8, [](const SignalHeader& s) { return std::string(s.unit); });
+  fields(8, [](const SignalHeader& s) { return std::to_string(s.physicalMinimum); });
+  fields(8, [](const SignalHeader& s) { return std::to_string(s.physicalMaximum); });
+  fields(8, [](const SignalHeader& s) { return std::to_string(s.digitalMinimum); });
+  fields(8, [](const SignalHeader& s) { return std::to_string(s.digitalMaximum); });
+  fields(80, [](const SignalHeader&) { return std::string(); });
+  fields(8, [](const SignalHeader& s) { return std::to_string(s.samplesPerRecord); });
+  fields(32, [](const SignalHeader&) { return std::string(); });
+  return header;
 }
 
-// One record at a time: a minute of SpO2, then the same minute of pulse rate.
-bool WriteSamples(int handle, const Recording& recording) {
-  const std::size_t count = recording.samples.size();
-  std::array<short, 2 * kSecondsPerRecord> block{};
-  for (std::size_t start = 0; start < count; start += kSecondsPerRecord) {
-    block.fill(kNoReading);
-    const std::size_t inRecord = std::min<std::size_t>(kSecondsPerRecord, count - start);
-    for (std::size_t k = 0; k < inRecord; ++k) {
-      const SampleRecord& sample = recording.samples[start + k];
-      for (std::size_t signal = 0; signal < 2; ++signal) {
-        block[signal * kSecondsPerRecord + k] = sample.*kSignals[signal].value;
-      }
+// One record: a minute of SpO2, the same minute of pulse rate, then its annotations.
+void AppendRecord(ByteWriter& out, const Recording& recording, std::size_t record,
+                  const std::string& annotations) {
+  const std::size_t start = record * kSecondsPerRecord;
+  for (const ExportedSignal& signal : kSignals) {
+    for (std::size_t k = start; k < start + kSecondsPerRecord; ++k) {
+      const bool held = k < recording.samples.size();
+      out.U16(static_cast<std::uint16_t>(held ? recording.samples[k].*signal.value : kNoReading));
     }
-    if (edf_blockwrite_digital_short_samples(handle, block.data()) != 0) return false;
   }
-  return true;
-}
-
-bool WriteAnnotations(int handle, const std::vector<EventNode>& events, const char* text) {
-  for (const EventNode& event : events) {
-    if (edfwrite_annotation_utf8(handle, event.nStart * kTicksPerSecond,
-                                 event.nLength * kTicksPerSecond, text) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Each desaturation with its depth: "Desaturation 5%".
-bool WriteDesaturations(int handle, const std::vector<Desaturation>& desaturations) {
-  for (const Desaturation& d : desaturations) {
-    const std::string text = "Desaturation " + std::to_string(d.depth) + "%";
-    if (edfwrite_annotation_utf8(handle, d.startSecond * kTicksPerSecond,
-                                 d.durationSeconds * kTicksPerSecond, text.c_str()) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Where the samples end inside the last record, so that a reader leaves out the filling.
-bool WriteRecordingEnd(int handle, const Recording& recording) {
-  const auto end = static_cast<long long>(recording.samples.size()) * kTicksPerSecond;
-  return edfwrite_annotation_utf8(handle, end, -1, "Recording ends") == 0;
+  out.Bytes(annotations.data(), annotations.size());
 }
 
 }  // namespace
@@ -145,22 +206,18 @@ bool ExportEdf(const Recording& recording, const AnalysisResults& results,
   if (EdfCannotHold(recording)) return false;
   auto file = OutputFile::Create(path);
   if (!file) return false;
-  const int handle =
-      edfopen_file_writeonly(file->temporaryPath().c_str(), EDFLIB_FILETYPE_EDFPLUS, 2);
-  if (handle < 0) return false;
-  const std::vector<Desaturation> desaturations = FindDesaturations(recording.samples);
-  const bool padded = recording.samples.size() % kSecondsPerRecord != 0;
-  const int annotationSignals = AnnotationSignalsFor(
-      results.spo2Events.size() + results.prEvents.size() + desaturations.size() + (padded ? 1 : 0),
-      RecordCount(recording));
-  const bool written = WriteHeader(handle, recording, annotationSignals) &&
-                       WriteSamples(handle, recording) &&
-                       WriteAnnotations(handle, results.spo2Events, "SpO2 desaturation") &&
-                       WriteAnnotations(handle, results.prEvents, "Pulse rate event") &&
-                       WriteDesaturations(handle, desaturations) &&
-                       (!padded || WriteRecordingEnd(handle, recording));
-  const bool closed = edfclose_file(handle) == 0;
-  return written && closed && file->Commit();
+  const std::size_t records =
+      (recording.samples.size() + kSecondsPerRecord - 1) / kSecondsPerRecord;
+  const std::vector<std::string> annotations =
+      AnnotationBlocks(AnnotationsOf(recording, results), records);
+  bool written = file->Write(Header(recording, records, annotations.front().size()));
+  ByteWriter record;
+  for (std::size_t r = 0; written && r < records; ++r) {
+    record.bytes().clear();
+    AppendRecord(record, recording, r, annotations[r]);
+    written = file->Write(record.bytes());
+  }
+  return written && file->Commit();
 }
 
 }  // namespace nivarel
