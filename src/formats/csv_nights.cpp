@@ -22,6 +22,7 @@ struct CsvDialect {
   CsvHeader header;
   std::size_t spo2Column = 0;
   std::size_t pulseColumn = 0;
+  std::optional<std::size_t> motionColumn;
   std::optional<ClockSeconds> (*time)(const std::vector<std::string_view>& fields);
   std::string_view noReading;  // besides an empty field
 };
@@ -41,15 +42,18 @@ const CsvDialect kPhoneApp{
     {{"Time", "Oxygen Level", "Pulse Rate", "Motion", "O2 Reminder", "PR Reminder"}, 4},
     1,
     2,
+    3,
     TimeThenDate,
     "--"};
 const CsvDialect kDesktopApp{
     {{"Time", "SpO2(%)", "Pulse Rate(bpm)", "Motion", "SpO2 Reminder", "PR Reminder"}, 6},
     1,
     2,
+    3,
     TimeThenDate,
     ""};
-const CsvDialect kFingertip{{{"Date", "Time", "SpO2(%)", "PR(bpm)"}, 4}, 2, 3, FingertipTime, ""};
+const CsvDialect kFingertip{
+    {{"Date", "Time", "SpO2(%)", "PR(bpm)"}, 4}, 2, 3, {}, FingertipTime, ""};
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -107,7 +111,10 @@ std::variant<TimedReading, std::string> ReadRow(const CsvDialect& dialect, std::
   if (!spo2) return Quoted(fields[dialect.spo2Column]) + " is not an SpO2 value";
   const auto pulse = ValueOf(fields[dialect.pulseColumn], dialect.noReading);
   if (!pulse) return Quoted(fields[dialect.pulseColumn]) + " is not a pulse rate";
-  return TimedReading{*time, *spo2, *pulse, line.number};
+  // Motion is a side channel: a level that cannot be read is no level, not a faulty row.
+  std::optional<int> motion;
+  if (dialect.motionColumn) motion = ValueOf(fields[*dialect.motionColumn], dialect.noReading);
+  return TimedReading{*time, *spo2, *pulse, line.number, motion.value_or(-1)};
 }
 
 bool IsDialect(const CsvDialect& dialect, std::span<const std::uint8_t> bytes) {

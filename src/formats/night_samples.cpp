@@ -150,17 +150,22 @@ ReadOutcome NightFromReadings(std::vector<TimedReading> readings, int spacing) {
   }
   ReadNight night;
   night.samples.reserve(static_cast<std::size_t>(total));
+  const bool recordsMotion = std::any_of(ordered.begin(), ordered.end(),
+                                         [](const RunReading& r) { return r.reading.motion >= 0; });
+  if (recordsMotion) night.motion.reserve(static_cast<std::size_t>(total));
   SampleClock clock;
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     const TimedReading& reading = ordered[i].reading;
     SampleRecord sample{.bySpo2 = Spo2Value(reading.spo2),
                         .byPulseRate = PulseValue(reading.pulse)};
+    const auto motion = static_cast<std::uint8_t>(std::clamp(reading.motion, 0, 255));
     const ClockSeconds seconds = SecondsOf(ordered, i, spacing);
     for (ClockSeconds k = 0; k < seconds; ++k) {
       if (!clock.Stamp(reading.time + k, sample)) {
         return ReadFault{reading.line, "the date lies after " + std::to_string(kLastYear)};
       }
       night.samples.push_back(sample);
+      if (recordsMotion) night.motion.push_back(motion);
     }
   }
   return night;

@@ -19,12 +19,14 @@ struct ReadFault {
 
 // A recording read from a file: one sample a second. Our own .dat file brings its recording ID
 // and report title; another program's night has neither (its samples carry ID 0 until the
-// program gives it one) and may name the patient.
+// program gives it one), may name the patient and may record motion: then `motion` holds one
+// level a sample (0 still or not recorded, up to 255), else it is empty.
 struct ReadNight {
   std::vector<SampleRecord> samples;
   std::optional<int> id;
   std::optional<std::string> title;
   std::string patientName;
+  std::vector<std::uint8_t> motion = {};
 };
 
 using ReadOutcome = std::variant<ReadNight, ReadFault>;
@@ -38,12 +40,14 @@ std::optional<ClockSeconds> ToClockSeconds(int year, int month, int day, int hou
                                            int second);
 
 // One reading of a file, as the file has it: SpO2 and pulse rate as numbers (anything outside the
-// valid range means no reading), and the line it came from.
+// valid range means no reading), the line it came from, and its motion level when the file
+// records motion (negative: none).
 struct TimedReading {
   ClockSeconds time = 0;
   int spo2 = 0;
   int pulse = 0;
   int line = 0;
+  int motion = -1;
 };
 
 // The fault of a night longer than the store holds.
@@ -54,8 +58,9 @@ ReadFault TooLongFault(ClockSeconds seconds);
 // minute the readings after the jump follow those before it in file order; a second read twice
 // keeps its first reading. Each reading stands for `spacing` seconds (0: the most common step
 // between readings), repeated up to the next reading; longer gaps stay gaps. Values outside the
-// valid ranges become 0 (no reading). A fault when the night is longer than the store holds or
-// runs past the last year a sample can carry.
+// valid ranges become 0 (no reading). When any reading has a motion level the night gets one a
+// sample, clamped to 0-255, 0 where a reading has none. A fault when the night is longer than the
+// store holds or runs past the last year a sample can carry.
 ReadOutcome NightFromReadings(std::vector<TimedReading> readings, int spacing);
 
 }  // namespace nivarel

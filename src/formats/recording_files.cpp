@@ -26,7 +26,7 @@ std::optional<OpenFault> ShowForeignNight(RecordingStore& store, const std::file
                                  " is in use; delete a patient's information to free one"});
   }
   for (SampleRecord& sample : night.samples) sample.byId = static_cast<std::uint8_t>(id);
-  store.ReplaceSamples(night.samples);
+  store.ReplaceSamples(night.samples, std::move(night.motion));
   store.g_Patient = PatientRecord{};
   store.g_Patient.nId = id;
   SetFieldText(store.g_Patient.szName, night.patientName);

@@ -46,7 +46,7 @@ int RecordSeconds(int duration, std::size_t records) {
     return std::abs(duration - wrapped) <= kRecordSeconds;
   };
   return matches(kRepeatedRecordSeconds) && !matches(kRecordSeconds) ? kRepeatedRecordSeconds
-                                                                      : kRecordSeconds;
+                                                                     : kRecordSeconds;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ ReadOutcome ReadRingFile(std::span<const std::uint8_t> bytes) {
   for (std::size_t i = 0; i < records; ++i) {
     const std::uint8_t* record = &bytes[kHeaderSize + i * kRecordSize];
     const ClockSeconds time = header->start + static_cast<ClockSeconds>(i) * seconds;
-    readings.push_back({time, record[0], record[1], 0});
+    readings.push_back({time, record[0], record[1], 0, record[3]});
   }
   return NightFromReadings(std::move(readings), seconds);
 }

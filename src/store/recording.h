@@ -8,11 +8,13 @@
 namespace nivarel {
 
 // A recording as the writers of files read it: the samples oldest first, the patient record and
-// the report title. It borrows the samples and the title from where they are kept.
+// the report title, and for another program's night that records it, one motion level a second
+// (empty when there is none). It borrows the samples, motion and title from where they are kept.
 struct Recording {
   std::span<const SampleRecord> samples;
   PatientRecord patient;
   std::string_view title;
+  std::span<const std::uint8_t> motion = {};
 };
 
 // The recording on display; valid while the store's samples and title stay as they are.
@@ -21,6 +23,7 @@ inline Recording DisplayedRecording(const RecordingStore& store) {
       .samples = std::span(store.g_Samples.data(), static_cast<std::size_t>(store.g_nSampleCount)),
       .patient = store.g_Patient,
       .title = store.g_strReportTitle,
+      .motion = store.motion,
   };
 }
 

@@ -16,6 +16,7 @@ RecordingStore::RecordingStore() : g_Samples(kMaxSamples) {}
 void RecordingStore::ClearAllData() {
   std::fill(g_Samples.begin(), g_Samples.end(), SampleRecord{});
   g_nSampleCount = 0;
+  motion.clear();
   g_Patient = PatientRecord{};
   for (auto& buffer : g_pIdSamples) std::vector<SampleRecord>().swap(buffer);
   g_nIdSampleCount.fill(0);
@@ -32,6 +33,7 @@ bool RecordingStore::SelectRecording(int id) {
   const int count = g_nIdSampleCount[id - 1];
   const SampleRecord* buffer = g_pIdSamples[id - 1].data();
   g_nSampleCount = count;
+  motion.clear();
   g_Patient.nId = id;
   if (g_nSampleCount == 0) return true;
   if (DeliversNewestFirst(g_nDeviceType)) {
@@ -57,10 +59,14 @@ bool RecordingStore::AppendIdSample(const SampleRecord& sample) {
   return true;
 }
 
-void RecordingStore::ReplaceSamples(const std::vector<SampleRecord>& samples) {
+void RecordingStore::ReplaceSamples(const std::vector<SampleRecord>& samples,
+                                    std::vector<std::uint8_t> levels) {
   const auto count = std::min<std::size_t>(samples.size(), kMaxSamples);
   std::copy_n(samples.begin(), count, g_Samples.begin());
   g_nSampleCount = static_cast<std::int32_t>(count);
+  if (levels.size() < count) levels.clear();
+  levels.resize(levels.empty() ? 0 : count);
+  motion = std::move(levels);
 }
 
 }  // namespace nivarel

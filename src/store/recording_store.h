@@ -39,6 +39,10 @@ class RecordingStore {
   std::string g_strReportTitle = kDefaultReportTitle;
   std::int32_t g_nDeviceType = 0;
   std::int32_t g_nViewPage = 0;
+  // Motion beside the recording on display, one level a second (0: still, or not recorded), for
+  // another program's night whose file records it; empty otherwise. Index i belongs to
+  // g_Samples[i].
+  std::vector<std::uint8_t> motion;
 
   void ClearAllData();
 
@@ -50,8 +54,10 @@ class RecordingStore {
   // A sample with an ID outside 1..128 or past the buffer's capacity is dropped (returns false).
   bool AppendIdSample(const SampleRecord& sample);
 
-  // Replaces the recording on display (a saved file was opened). At most kMaxSamples are taken.
-  void ReplaceSamples(const std::vector<SampleRecord>& samples);
+  // Replaces the recording on display (a saved file was opened). At most kMaxSamples are taken;
+  // `motion` is kept when it has one level per sample taken, else the night has no motion.
+  void ReplaceSamples(const std::vector<SampleRecord>& samples,
+                      std::vector<std::uint8_t> motion = {});
 };
 
 // Device types whose recordings arrive newest sample first.

@@ -84,14 +84,17 @@ struct CorpusCase {
   Reader read;
   std::vector<std::uint8_t> bytes;
   std::vector<SampleRecord> expected;
+  std::vector<std::uint8_t> motion = {};  // empty: the format records none
 };
 
 std::vector<CorpusCase> Corpus() {
   std::vector<CorpusCase> cases;
   auto csv = [&](std::string name, Reader read, auto write, const NightPlan& plan,
                  demo::CsvStyle style) {
+    const bool motion = read != ReadFingertipCsv;
     cases.push_back({std::move(name), read, Bytes(write(demo::RowsOf(plan), style)),
-                     demo::ExpectedSamples(plan)});
+                     demo::ExpectedSamples(plan),
+                     motion ? demo::ExpectedMotion(plan) : std::vector<std::uint8_t>{}});
   };
   const NightPlan every4 = Plan(kBeforeMidnight, 4, 150, 1);
   const NightPlan every2 = Plan(kBeforeMidnight, 2, 300, 2);
@@ -108,14 +111,14 @@ std::vector<CorpusCase> Corpus() {
       {.crlf = true, .monthFirst = true});
 
   cases.push_back({"ring file version 3, 4 s", ReadRingFile, demo::RingFile(every4, 3),
-                   demo::ExpectedSamples(every4)});
+                   demo::ExpectedSamples(every4), demo::ExpectedMotion(every4)});
   // A 2-second device repeats each record.
   NightPlan repeated = every2;
   for (std::size_t i = 1; i < repeated.readings.size(); i += 2) {
     repeated.readings[i] = repeated.readings[i - 1];
   }
   cases.push_back({"ring file version 5, 2 s repeated", ReadRingFile, demo::RingFile(repeated, 5),
-                   demo::ExpectedSamples(repeated)});
+                   demo::ExpectedSamples(repeated), demo::ExpectedMotion(repeated)});
 
   auto edf = [&](std::string name, const NightPlan& plan, EdfLayout layout) {
     cases.push_back(
@@ -147,7 +150,11 @@ std::vector<CorpusCase> Corpus() {
 TEST(NightReaders, EveryLayoutOfTheCorpusReadsValueForValue) {
   for (const CorpusCase& c : Corpus()) {
     SCOPED_TRACE(c.name);
-    ExpectSameSamples(SamplesOf(c.read(c.bytes)), c.expected);
+    const ReadOutcome outcome = c.read(c.bytes);
+    ExpectSameSamples(SamplesOf(outcome), c.expected);
+    if (const auto* night = std::get_if<ReadNight>(&outcome)) {
+      EXPECT_EQ(night->motion, c.motion);
+    }
   }
 }
 

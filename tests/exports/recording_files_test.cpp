@@ -8,6 +8,7 @@
 #include "formats/recording_files.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "store/recording.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
@@ -95,6 +96,27 @@ TEST_F(RecordingFiles, TheContentDecidesTheFormatNotTheName) {
   const auto ring = Write("20231026224836", demo::RingFile(kNight, 5));
   ASSERT_EQ(OpenRecording(store, ring, patients), std::nullopt);
   EXPECT_EQ(store.g_nSampleCount, 800);
+}
+
+TEST_F(RecordingFiles, MotionOfAForeignNightStaysBesideItsSamplesUntilAnotherRecordingIsShown) {
+  ASSERT_EQ(OpenRecording(store, Write("20231026224836", demo::RingFile(kNight, 5)), patients),
+            std::nullopt);
+  EXPECT_EQ(store.motion, demo::ExpectedMotion(kNight));
+  const Recording shown = DisplayedRecording(store);
+  EXPECT_TRUE(std::equal(shown.motion.begin(), shown.motion.end(), store.motion.begin(),
+                         store.motion.end()));
+
+  const auto fingertip = Write("fingertip.csv", demo::FingertipCsv(demo::RowsOf(kNight), {}));
+  ASSERT_EQ(OpenRecording(store, fingertip, patients), std::nullopt);
+  EXPECT_TRUE(store.motion.empty());
+
+  ASSERT_EQ(OpenRecording(store, Write("phone.csv", demo::PhoneAppCsv(demo::RowsOf(kNight), {})),
+                          patients),
+            std::nullopt);
+  EXPECT_EQ(store.motion, demo::ExpectedMotion(kNight));
+  const auto saved = Write("saved.dat", EncodeDatFile(9, MakeDemoRecording(9, 50), "Saved"));
+  ASSERT_EQ(OpenRecording(store, saved, patients), std::nullopt);
+  EXPECT_TRUE(store.motion.empty());
 }
 
 TEST_F(RecordingFiles, AFileThatCannotBeReadLeavesTheShownRecordingAndNamesFileAndLine) {

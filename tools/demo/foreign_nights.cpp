@@ -180,6 +180,8 @@ void PutAnnotations(std::vector<std::uint8_t>& bytes, double onset, const EdfLay
 
 std::vector<Reading> MixedReadings(int count, std::uint32_t seed) {
   Lcg random(seed);
+  // Motion from its own sequence, so the readings of a seed stay those they always were.
+  Lcg moves(seed + 0x5EED);
   std::vector<Reading> readings;
   readings.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -193,6 +195,7 @@ std::vector<Reading> MixedReadings(int count, std::uint32_t seed) {
     if (pick == 5) r = {49, 19};    // just outside
     if (pick == 6) r = {101, 251};
     if (pick == 7) r = {127, 255};  // what some devices send for no reading
+    r.motion = moves.Next(4) == 0 ? 1 + moves.Next(30) : 0;
     readings.push_back(r);
   }
   return readings;
@@ -239,6 +242,15 @@ std::vector<SampleRecord> ExpectedSamples(const NightPlan& plan) {
   return samples;
 }
 
+std::vector<std::uint8_t> ExpectedMotion(const NightPlan& plan) {
+  std::vector<std::uint8_t> motion;
+  for (const Reading& reading : plan.readings) {
+    motion.insert(motion.end(), static_cast<std::size_t>(plan.spacing),
+                  static_cast<std::uint8_t>(std::clamp(reading.motion, 0, 255)));
+  }
+  return motion;
+}
+
 std::vector<Row> RowsOf(const NightPlan& plan) {
   std::vector<Row> rows;
   DemoTime time = plan.start;
@@ -262,7 +274,8 @@ std::string PhoneAppCsv(const std::vector<Row>& rows, const CsvStyle& style) {
             : Printed("%02d:%02d:%02d %02d/%02d/%04d", t.hour, t.minute, t.second, t.day, t.month,
                       t.year);
     lines.push_back(time + "," + Value(row.reading.spo2, "--") + "," +
-                    Value(row.reading.pulse, "--") + ",3" + (style.extraColumns ? ",0,0" : ""));
+                    Value(row.reading.pulse, "--") + "," + std::to_string(row.reading.motion) +
+                    (style.extraColumns ? ",0,0" : ""));
   }
   return Lines(lines, style);
 }
@@ -273,8 +286,8 @@ std::string DesktopAppCsv(const std::vector<Row>& rows, const CsvStyle& style) {
     const DemoTime& t = row.time;
     lines.push_back(Printed("\"%02d:%02d:%02d%s %s %02d, %04d\",", Hour12(t.hour), t.minute,
                             t.second, HalfDay(t.hour), kMonthNames[t.month - 1], t.day, t.year) +
-                    Value(row.reading.spo2, "255") + "," + Value(row.reading.pulse, "65535") +
-                    ",0,0,0,");
+                    Value(row.reading.spo2, "255") + "," + Value(row.reading.pulse, "65535") + "," +
+                    std::to_string(row.reading.motion) + ",0,0,");
   }
   return Lines(lines, style);
 }
@@ -306,7 +319,8 @@ std::vector<std::uint8_t> RingFile(const NightPlan& plan, int version) {
     const bool none = reading.spo2 < 0 && reading.pulse < 0;
     bytes.push_back(static_cast<std::uint8_t>(none ? 0xFF : std::max(reading.spo2, 0)));
     bytes.push_back(static_cast<std::uint8_t>(none ? 0xFF : std::max(reading.pulse, 0)));
-    bytes.insert(bytes.end(), {0, 2, 0});  // flag, motion, vibration
+    bytes.insert(bytes.end(), {0, static_cast<std::uint8_t>(reading.motion), 0});  // flag, motion,
+                                                                                   // vibration
   }
   return bytes;
 }

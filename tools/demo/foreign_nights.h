@@ -14,9 +14,11 @@ namespace nivarel::demo {
 
 // One reading as a file holds it; -1 is no reading (each format writes its own marker), values
 // outside the valid ranges are written as they are.
+// `motion` is the level of the formats that record motion (phone and desktop app, ring file).
 struct Reading {
   int spo2 = 0;
   int pulse = 0;
+  int motion = 0;
 };
 
 // A night: readings `spacing` seconds apart from `start`.
@@ -33,6 +35,9 @@ std::vector<Reading> MixedReadings(int count, std::uint32_t seed);
 // The samples a reader must give for the night: each reading repeated over its spacing, values
 // outside the valid ranges and no readings as 0, ID 0.
 std::vector<SampleRecord> ExpectedSamples(const NightPlan& plan);
+
+// The motion levels a reader must give for the night: each reading's repeated over its spacing.
+std::vector<std::uint8_t> ExpectedMotion(const NightPlan& plan);
 
 // `seconds` after `time` on the calendar.
 DemoTime Later(const DemoTime& time, long long seconds);
