@@ -10,6 +10,14 @@ int AnalysedSeconds::Count() const {
   return count;
 }
 
+AnalysisEdits AnalysisEditsOf(const NightEdits& edits) {
+  AnalysisEdits analysis;
+  if (edits.lightsOff) analysis.period.begin = edits.lightsOff->second;
+  if (edits.lightsOn) analysis.period.end = edits.lightsOn->second;
+  for (const ExcludedStretch& s : edits.excluded) analysis.excluded.push_back({s.start, s.end});
+  return analysis;
+}
+
 AnalysedSeconds ResolveAnalysedSeconds(const AnalysisEdits& edits, int recordingSeconds) {
   const int first = std::clamp(edits.period.begin, 0, recordingSeconds);
   const int end = std::clamp(edits.period.end, first, recordingSeconds);

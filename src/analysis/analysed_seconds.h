@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "store/night_edits.h"
+
 namespace nivarel {
 
 // Seconds from the recording's first, `begin` included, `end` not.
@@ -26,6 +28,9 @@ struct AnalysisEdits {
 
   friend bool operator==(const AnalysisEdits&, const AnalysisEdits&) = default;
 };
+
+// The period and the excluded stretches of a night's edits.
+AnalysisEdits AnalysisEditsOf(const NightEdits& edits);
 
 // The seconds of a recording that are analysed, and how many are not for each reason.
 struct AnalysedSeconds {

@@ -36,14 +36,14 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& pos) {
   return value;
 }
 
+}  // namespace
+
 bool IsUtf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     if (!NextCodePoint(text, pos)) return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::string TextAsUtf8(std::string_view held) {
   if (IsUtf8(held)) return std::string(held);

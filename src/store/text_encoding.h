@@ -9,6 +9,8 @@ namespace nivarel {
 // elsewhere. Valid UTF-8 is kept; anything else is read as Latin-1.
 std::string TextAsUtf8(std::string_view held);
 
+bool IsUtf8(std::string_view text);
+
 // The longest start of UTF-8 text that fits `maxBytes` without cutting a character in half.
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes);
 
