@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/app_pictures.h"
+#include "app/file_dialogs.h"
 #include "app/oxim_app.h"
+#include "app/page_render.h"
 #include "app/user_messages.h"
 
 using nivarel::app::COximApp;
@@ -15,7 +17,8 @@ namespace {
 // Writes the main window's picture once its first page is painted, then ends the program.
 void SnapshotAndQuit(const COximApp& app, const QString& path) {
   QTimer::singleShot(0, [&app, path] {
-    const bool saved = app.mainFrame()->grab().save(path);
+    const bool saved =
+        nivarel::app::WritePng(app.mainFrame()->grab().toImage(), nivarel::app::ToPath(path));
     if (!saved) std::fprintf(stderr, "can't write %s\n", qPrintable(path));
     QApplication::exit(saved ? 0 : 1);
   });

@@ -1,6 +1,7 @@
 #include "app/night_report.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,7 +13,6 @@
 #include "analysis/desaturations.h"
 #include "analysis/statistics.h"
 #include "app/page_render.h"
-#include "store/output_file.h"
 #include "store/recording.h"
 #include "views/analysis_page.h"
 #include "views/clinical_page.h"
@@ -92,11 +92,11 @@ std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Set
                                           const StringTable& strings,
                                           const std::filesystem::path& path,
                                           const ProgressReport& progress) {
-  auto file = OutputFile::Create(path);
-  if (!file) return MessageId::kCantCreateFile;
   const NightReport report(store, settings, strings);
-  QFile pdf(QString::fromStdString(file->temporaryPath().string()));
-  if (!pdf.open(QIODevice::WriteOnly | QIODevice::Truncate)) return MessageId::kCantCreateFile;
+  // The document is made in memory and written whole, so that every byte passes a checked write.
+  QByteArray bytes;
+  QBuffer pdf(&bytes);
+  if (!pdf.open(QIODevice::WriteOnly)) return MessageId::kCantCreateFile;
   bool painted = false;
   {
     QPdfWriter writer(&pdf);
@@ -117,7 +117,7 @@ std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Set
   }
   if (!painted) return MessageId::kCouldNotStartPrintJob;
   pdf.close();
-  if (pdf.error() != QFileDevice::NoError || !file->Commit()) return MessageId::kCantCreateFile;
+  if (!WriteFileBytes(path, bytes)) return MessageId::kCantCreateFile;
   return std::nullopt;
 }
 

@@ -1,6 +1,10 @@
 #include "app/page_render.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <span>
+
+#include "store/file_io.h"
 
 namespace nivarel::app {
 namespace {
@@ -67,6 +71,19 @@ void ResizeBackBuffer(QImage& buffer, QSize window, qreal ratio) {
   const QSize pixels = window * ratio;
   if (buffer.size() != pixels) buffer = QImage(pixels, QImage::Format_RGB32);
   buffer.setDevicePixelRatio(ratio);
+}
+
+bool WriteFileBytes(const std::filesystem::path& path, const QByteArray& bytes) {
+  return WriteFileReplacing(path,
+                            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                      static_cast<std::size_t>(bytes.size())));
+}
+
+bool WritePng(const QImage& image, const std::filesystem::path& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") &&
+         WriteFileBytes(path, bytes);
 }
 
 }  // namespace nivarel::app

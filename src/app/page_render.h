@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QSize>
+#include <filesystem>
 #include <functional>
 
 #include "app/qt_canvas.h"
@@ -41,5 +43,12 @@ using SheetOrientation = std::function<QPageLayout::Orientation(int index)>;
 // be begun.
 bool PaintPaperPages(QPagedPaintDevice& device, QtFontBook& fonts, int pageCount,
                      const SheetOrientation& orientation, const DocumentPainter& paint);
+
+// Writes a finished picture or document through the checked write path: the file at `path` is
+// replaced whole, or left as it was when anything fails.
+bool WriteFileBytes(const std::filesystem::path& path, const QByteArray& bytes);
+
+// The picture as a PNG file at `path`, written as WriteFileBytes does.
+bool WritePng(const QImage& image, const std::filesystem::path& path);
 
 }  // namespace nivarel::app

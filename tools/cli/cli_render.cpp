@@ -1,6 +1,5 @@
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -244,11 +243,9 @@ int RunRender(Arguments args, std::ostream&, std::ostream& err) {
     return kUsage;
   }
 
-  QFile file(QString::fromStdString(request->output));
-  const bool written = request->pdf
-                           ? file.open(QIODevice::WriteOnly) && file.write(*pdf) == pdf->size()
-                           : image.save(&file, "PNG");
-  if (!written || (file.isOpen() && !file.flush())) {
+  const bool written = request->pdf ? app::WriteFileBytes(request->output, *pdf)
+                                    : app::WritePng(image, request->output);
+  if (!written) {
     ReportMessage(err, MessageId::kCantCreateFile);
     return kFailed;
   }
