@@ -115,23 +115,34 @@ const FileFormat& FormatOfContent(std::span<const std::uint8_t> bytes) {
   return *unmarked;
 }
 
-std::vector<std::string> OpenFilters() {
-  std::vector<std::string> filters{""};
-  std::vector<std::string_view> patterns;
+std::vector<std::string> OpenPatterns() {
+  std::vector<std::string> patterns;
   for (const FileFormat& format : kFileFormats) {
     if (format.openFilter.empty()) continue;
-    filters.emplace_back(format.openFilter);
-    const std::string_view pattern = PatternOf(format.openFilter);
+    const std::string pattern(PatternOf(format.openFilter));
     if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) {
       patterns.push_back(pattern);
     }
   }
+  return patterns;
+}
+
+std::vector<std::string> OpenFilters() {
+  std::vector<std::string> filters{""};
+  for (const FileFormat& format : kFileFormats) {
+    if (!format.openFilter.empty()) filters.emplace_back(format.openFilter);
+  }
+  const std::vector<std::string> patterns = OpenPatterns();
   filters.front() = "All recordings(";
   for (std::size_t i = 0; i < patterns.size(); ++i) {
-    filters.front() += (i ? " " : "") + std::string(patterns[i]);
+    filters.front() += (i ? " " : "") + patterns[i];
   }
   filters.front() += ")";
   return filters;
+}
+
+std::string_view FormatName(const FileFormat& format) {
+  return format.openFilter.substr(0, format.openFilter.rfind('('));
 }
 
 }  // namespace nivarel

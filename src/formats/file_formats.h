@@ -64,4 +64,10 @@ const FileFormat& FormatOfContent(std::span<const std::uint8_t> bytes);
 // format, then one type per readable format ("Data file(*.dat)" first).
 std::vector<std::string> OpenFilters();
 
+// The file-name patterns of every readable format, once each: "*.dat", "*.edf", ….
+std::vector<std::string> OpenPatterns();
+
+// A readable format's name as the open dialog lists it, without its pattern: "Data file".
+std::string_view FormatName(const FileFormat& format);
+
 }  // namespace nivarel

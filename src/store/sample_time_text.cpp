@@ -38,6 +38,13 @@ std::string SampleDateTimeText(const SampleRecord& s, char between) {
   return text;
 }
 
+std::string SampleIsoDateTimeText(const SampleRecord& s) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", FullYear(s), s.byMonth, s.byDay,
+                s.byHour, s.byMinute, s.bySecond);
+  return text;
+}
+
 std::string SampleMonthDayYearText(const SampleRecord& s) {
   return ThreeFields("%02d/%02d/%d", s.byMonth, s.byDay, s.byYear);
 }

@@ -17,6 +17,8 @@ std::string SampleShortDateText(const SampleRecord& sample);
 std::string SampleTimeText(const SampleRecord& sample);
 // "2010/04/10" + `between` + "10:05:07".
 std::string SampleDateTimeText(const SampleRecord& sample, char between);
+// "2010-04-10 10:05:07", as the command line and the summaries write a clock.
+std::string SampleIsoDateTimeText(const SampleRecord& sample);
 
 // The workbook's texts of a time stamp that is no calendar date: month, day and the bare year
 // byte ("04/10/10"), and the time without leading zeros ("10:5:7").

@@ -1,20 +1,10 @@
-#include <cstdio>
 #include <ostream>
 
 #include "cli_command.h"
 #include "store/recording.h"
+#include "store/sample_time_text.h"
 
 namespace nivarel::cli {
-namespace {
-
-std::string FormatTime(const SampleRecord& s) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 2000 + s.byYear, s.byMonth,
-                s.byDay, s.byHour, s.byMinute, s.bySecond);
-  return text;
-}
-
-}  // namespace
 
 int RunInfo(Arguments args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) {
@@ -30,8 +20,8 @@ int RunInfo(Arguments args, std::ostream& out, std::ostream& err) {
   out << "id: " << id << '\n'
       << "samples: " << samples.size() << '\n'
       << "title: " << recording.title << '\n'
-      << "start: " << (samples.empty() ? "" : FormatTime(samples.front())) << '\n'
-      << "end: " << (samples.empty() ? "" : FormatTime(samples.back())) << '\n';
+      << "start: " << (samples.empty() ? "" : SampleIsoDateTimeText(samples.front())) << '\n'
+      << "end: " << (samples.empty() ? "" : SampleIsoDateTimeText(samples.back())) << '\n';
   return kSuccess;
 }
 

@@ -6,7 +6,7 @@
 
 namespace nivarel::cli {
 
-// The clinical figures as one JSON object; means, median, area and indexes keep their fraction.
+// The clinical figures as one JSON object, named and written as ClinicalFields() lists them.
 void WriteClinicalJson(std::ostream& out, const ClinicalFigures& figures);
 
 }  // namespace nivarel::cli

@@ -12,6 +12,7 @@ constexpr std::array kCommands = {
     Command{"info", "FILE", RunInfo},
     Command{"analyse", "FILE", RunAnalyse},
     Command{"events", "FILE", RunEvents},
+    Command{"summary", "PATH... [--jobs N] [--shard K/N] --out OUT.csv|OUT.jsonl", RunSummary},
     Command{"report", "FILE OUT.txt", RunReport},
     Command{"export", "FILE OUT.txt|OUT.xls|OUT.xlsx|OUT.edf", RunExport},
 #ifdef NIVAREL_CLI_RENDER

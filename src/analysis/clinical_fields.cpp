@@ -1,0 +1,59 @@
+#include "analysis/clinical_fields.h"
+
+#include <array>
+#include <charconv>
+
+namespace nivarel {
+namespace {
+
+#define NIVAREL_FIGURE(member, kind)                                           \
+  ClinicalField {                                                              \
+#member, kind, [](const ClinicalFigures& f) -> double { return f.member; } \
+  }
+
+constexpr std::array kClinicalFields = {
+    NIVAREL_FIGURE(validSeconds, FigureKind::kCount),
+    NIVAREL_FIGURE(invalidSeconds, FigureKind::kCount),
+    NIVAREL_FIGURE(spo2Nadir, FigureKind::kCount),
+    NIVAREL_FIGURE(spo2Mean, FigureKind::kFraction),
+    NIVAREL_FIGURE(spo2Median, FigureKind::kFraction),
+    NIVAREL_FIGURE(prMin, FigureKind::kCount),
+    NIVAREL_FIGURE(prMean, FigureKind::kFraction),
+    NIVAREL_FIGURE(prMax, FigureKind::kCount),
+    NIVAREL_FIGURE(below90Seconds, FigureKind::kCount),
+    NIVAREL_FIGURE(atOrBelow88Seconds, FigureKind::kCount),
+    NIVAREL_FIGURE(below80Seconds, FigureKind::kCount),
+    NIVAREL_FIGURE(homeOxygenRule, FigureKind::kFlag),
+    NIVAREL_FIGURE(area90, FigureKind::kFraction),
+    NIVAREL_FIGURE(odi3Events, FigureKind::kCount),
+    NIVAREL_FIGURE(odi3, FigureKind::kFraction),
+    NIVAREL_FIGURE(odi4Events, FigureKind::kCount),
+    NIVAREL_FIGURE(odi4, FigureKind::kFraction),
+    NIVAREL_FIGURE(desaturationBurden, FigureKind::kFraction),
+};
+
+#undef NIVAREL_FIGURE
+
+}  // namespace
+
+std::span<const ClinicalField> ClinicalFields() {
+  return kClinicalFields;
+}
+
+std::string ClinicalFieldText(const ClinicalField& field, const ClinicalFigures& figures) {
+  const double value = field.value(figures);
+  switch (field.kind) {
+    case FigureKind::kCount:
+      return std::to_string(static_cast<long long>(value));
+    case FigureKind::kFlag:
+      return value != 0.0 ? "true" : "false";
+    case FigureKind::kFraction:
+      break;
+  }
+  char text[32];
+  std::string number(text, std::to_chars(text, text + sizeof text, value).ptr);
+  if (number.find_first_of(".e") == std::string::npos) number += ".0";
+  return number;
+}
+
+}  // namespace nivarel

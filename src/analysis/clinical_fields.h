@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "analysis/clinical_figures.h"
+
+namespace nivarel {
+
+// How a clinical figure is written: a whole number, a number that keeps its fraction, or a flag.
+enum class FigureKind { kCount, kFraction, kFlag };
+
+// One figure of ClinicalFigures under the name every output gives it (the JSON of `analyse`, the
+// summary's columns, the library's rows).
+struct ClinicalField {
+  std::string_view name;
+  FigureKind kind;
+  double (*value)(const ClinicalFigures& figures);
+};
+
+// Every clinical figure, in the order the outputs list them; a new figure is one more row here.
+std::span<const ClinicalField> ClinicalFields();
+
+// The figure as text: a count as an integer, a fraction as the shortest text that reads back as
+// the same number with a fraction even when whole ("12.0"), a flag as "true" or "false".
+std::string ClinicalFieldText(const ClinicalField& field, const ClinicalFigures& figures);
+
+}  // namespace nivarel
