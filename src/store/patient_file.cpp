@@ -1,6 +1,7 @@
 #include "store/patient_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "store/file_io.h"
 
@@ -24,17 +27,6 @@ std::size_t ReadAt(int fd, std::uint8_t* out, std::size_t size, off_t offset) {
     total += static_cast<std::size_t>(got);
   }
   return total;
-}
-
-bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
-  std::size_t total = 0;
-  while (total < size) {
-    const ssize_t put = ::pwrite(fd, data + total, size - total, offset + total);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    total += static_cast<std::size_t>(put);
-  }
-  return true;
 }
 
 // A slot Delete Info wrote, or one never written, holds nothing but its ID.
@@ -53,25 +45,42 @@ off_t SlotOffset(int id) {
   return static_cast<off_t>(id - 1) * kPatientRecordSize;
 }
 
-// An existing file grows only up to the slot written; a new file gets all 128 slots at once.
-ScopedFd OpenForSlotWrite(const std::filesystem::path& path) {
-  if (ScopedFd existing = OpenRegularFile(path, O_RDWR); existing.ok()) return existing;
-  ScopedFd created = OpenRegularFile(path, O_WRONLY | O_CREAT);
-  struct stat info {};
-  if (!created.ok() || ::fstat(created.get(), &info) != 0 ||
-      (info.st_size < static_cast<off_t>(kPatientFileFullSize) &&
-       ::ftruncate(created.get(), static_cast<off_t>(kPatientFileFullSize)) != 0)) {
-    return ScopedFd(-1);
+// The patient file, opened and locked against other writers of slots; `created` tells whether
+// it was missing. A writer that waited for the lock may find the path naming a newer file that
+// replaced the one it locked: then it locks that one.
+ScopedFd LockForSlotWrite(const std::filesystem::path& path, bool& created) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    ScopedFd existing = OpenRegularFile(path);
+    created = !existing.ok() && errno == ENOENT;
+    ScopedFd file =
+        created ? OpenRegularFile(path, O_RDWR | O_CREAT | O_EXCL) : std::move(existing);
+    if (!file.ok()) {
+      if (created && errno == EEXIST) continue;
+      return ScopedFd(-1);
+    }
+    while (::flock(file.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) return ScopedFd(-1);
+    }
+    struct stat locked {
+    }, named{};
+    if (::fstat(file.get(), &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+      return file;
+    }
   }
-  return created;
+  return ScopedFd(-1);
 }
 
 std::filesystem::path PatientFileIn(const std::filesystem::path& folder) {
   return folder / "bldb" / "pationtrec.dat";
 }
 
+// A slot is written into a copy that replaces the file, which needs the folder's permission too.
 bool CanWrite(const std::filesystem::path& path) {
-  return OpenRegularFile(path, O_RDWR).ok();
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  return OpenRegularFile(path, O_RDWR).ok() &&
+         ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool Exists(const std::filesystem::path& path) {
@@ -154,12 +163,26 @@ void PatientFile::LoadPatientSlot(RecordingStore& store, int index) const {
   if (store.g_Patient.nId == 0) store.g_Patient.nId = index + 1;
 }
 
+// The slot is written into a copy of the whole file that then replaces it, so that a failed write
+// (a full disk) leaves the file as it was. An existing file grows only up to the slot written; a
+// new file gets all 128 slots at once.
 bool PatientFile::WriteSlot(const PatientRecord& record, int id) const {
   if (!IsTableId(id)) return false;
-  const ScopedFd file = OpenForSlotWrite(path_);
-  if (!file.ok()) return false;
+  bool created = false;
+  const ScopedFd locked = LockForSlotWrite(path_, created);
+  if (!locked.ok()) return false;
+  std::vector<std::uint8_t> slots(kPatientFileFullSize);
+  if (!created) {
+    slots.resize(ReadAt(locked.get(), slots.data(), slots.size(), 0));
+    if (slots.size() < static_cast<std::size_t>(SlotOffset(id)) + kPatientRecordSize) {
+      slots.resize(static_cast<std::size_t>(SlotOffset(id)) + kPatientRecordSize);
+    }
+  }
   const PatientBytes bytes = EncodePatient(record);
-  return WriteAt(file.get(), bytes.data(), bytes.size(), SlotOffset(id));
+  std::copy(bytes.begin(), bytes.end(), slots.begin() + SlotOffset(id));
+  if (WriteFileReplacing(path_, slots)) return true;
+  if (created) ::unlink(path_.c_str());  // was missing, is missing again
+  return false;
 }
 
 int PatientFile::FirstFreeId(const RecordingStore& store) const {

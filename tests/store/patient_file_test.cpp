@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "store/file_io.h"
+#include "support/file_text.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
@@ -120,6 +122,70 @@ TEST(PatientFile, AFileThatCannotBeWrittenIsReportedAndNothingIsMarked) {
   EXPECT_EQ(store.g_IdState[2].bPatientStored, 0);
   EXPECT_FALSE(file.StorePatientSlot(store, 0));
   EXPECT_FALSE(file.StorePatientSlot(store, 129));
+}
+
+// On a full disk a slot is not half written: the file keeps every byte (or stays missing), no
+// temporary file is left and the ID is not marked as stored.
+TEST(PatientFile, OnAFullDiskTheFileStaysAsItWas) {
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> slots;  // how many slots the file holds; nullopt: no file
+  };
+  for (const Case& c :
+       {Case{"full", 128}, Case{"short", 2}, Case{"empty", 0}, Case{"missing", std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    testing::FullDisk disk;
+    const PatientFile file(disk / "p.dat");
+    RecordingStore store;
+    if (c.slots) {
+      WriteBytes(file.path(), {});
+      for (int id = 1; id <= static_cast<int>(*c.slots); ++id) {
+        ASSERT_TRUE(file.WriteSlot(Named(id, "Kept"), id));
+      }
+    }
+    const std::string before = testing::FileText(file.path());
+    ASSERT_TRUE(disk.Fill());
+    store.g_Patient = Named(2, "A much longer name, with comments that were lost");
+    EXPECT_FALSE(file.StorePatientSlot(store, 2));
+    disk.Free();
+    EXPECT_EQ(store.g_IdState[1].bPatientStored, 0);
+    EXPECT_EQ(std::filesystem::exists(file.path()), c.slots.has_value());
+    EXPECT_TRUE(testing::FileText(file.path()) == before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+      if (entry.path().filename() != ".filler") names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, c.slots ? std::vector<std::string>{"p.dat"} : std::vector<std::string>{});
+  }
+}
+
+// Two programs saving patients at once: each slot is written into a copy of the whole file, and
+// a lock keeps either from replacing the file with a copy that lacks the other's slots.
+TEST(PatientFile, TwoWritersAtOnceKeepEverySlot) {
+  TempDir dir;
+  const PatientFile file(dir / "p.dat");
+  std::vector<pid_t> writers;
+  for (int first : {1, 2}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool ok = true;
+      for (int id = first; id <= kIdCount; id += 2)
+        ok = file.WriteSlot(Named(id, "Both"), id) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    writers.push_back(child);
+  }
+  for (const pid_t child : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int id = 1; id <= kIdCount; ++id) {
+    RecordingStore store;
+    file.LoadPatientSlot(store, id - 1);
+    EXPECT_EQ(FieldText(store.g_Patient.szName), "Both") << id;
+  }
 }
 
 TEST(PatientFile, EnsureCreatesTheFolderAndAnEmptyFileOnce) {
