@@ -1,17 +1,29 @@
 #include "store/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace nivarel {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+
+// A short fixed name, so a target name near the length limit still gets its temporary file.
+constexpr std::string_view kTemporaryPrefix = ".nivarel-";
+constexpr std::string_view kTemporaryPattern = "XXXXXX";
+// A temporary file this old whose writer holds no lock on it is left over from a write that was
+// cut off (a crash, a power cut, kill -9).
+constexpr std::time_t kStaleSeconds = 60 * 60;
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -36,18 +48,65 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+// The kernel's rule for protected symbolic links: in a sticky folder that everyone may write
+// (/tmp), a link is followed only when it belongs to the follower or to the folder's owner, so
+// that another user's link planted there cannot turn our write onto a file of the planter's
+// choosing.
+bool MayFollow(const std::filesystem::path& link) {
+  const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+  struct stat linkInfo {
+  }, folderInfo{};
+  if (::lstat(link.c_str(), &linkInfo) != 0 || ::stat(folder.c_str(), &folderInfo) != 0) {
+    return false;
+  }
+  const bool shared = (folderInfo.st_mode & S_ISVTX) && (folderInfo.st_mode & S_IWOTH);
+  return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
 // Where a write to `path` lands: the file at the end of its chain of symbolic links, so that a
-// link stays a link. A relative link points from its own folder. nullopt for a chain that loops.
+// link stays a link. A relative link points from its own folder. nullopt for a chain that loops
+// or a link that may not be followed.
 std::optional<std::filesystem::path> LinkTarget(std::filesystem::path path) {
   constexpr int kMaxLinks = 40;  // as many links as the kernel follows in one path
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     std::error_code error;
     if (!std::filesystem::is_symlink(path, error)) return path;
+    if (!MayFollow(path)) return std::nullopt;
     const std::filesystem::path to = std::filesystem::read_symlink(path, error);
     if (error) return std::nullopt;
     path = to.is_absolute() ? to : path.parent_path() / to;
   }
   return std::nullopt;
+}
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryPattern.size() ||
+      !name.starts_with(kTemporaryPrefix)) {
+    return false;
+  }
+  const std::string_view suffix = name.substr(kTemporaryPrefix.size());
+  return std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of our own that earlier writes into `folder` left behind: only
+// regular files of this user, untouched for an hour, and not locked by a writer still at work.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!IsTemporaryName(entry.path().filename().native())) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        std::time(nullptr) - held.st_mtime > kStaleSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(entry.path().c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      ::unlink(entry.path().c_str());
+    }
+    ::close(fd);
+  }
 }
 
 // A replaced file keeps its permissions; a new one gets what a plain create would give it.
@@ -67,10 +126,12 @@ std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& path) 
     return std::nullopt;
   }
   const std::filesystem::path folder = target->has_parent_path() ? target->parent_path() : ".";
-  // A short fixed name, so a target name near the length limit still gets its temporary file.
-  std::string temp = (folder / ".nivarel-XXXXXX").string();
+  RemoveStaleTemporaryFiles(folder);
+  std::string temp = (folder / kTemporaryPrefix).string() + std::string(kTemporaryPattern);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  // Held until the file is committed or removed: it tells other writers the file is in use.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   return OutputFile(fd, *target, temp);
 }
 

@@ -11,13 +11,15 @@ namespace nivarel {
 
 // A file written in place of a target: the bytes go through a buffer into a temporary file in
 // the target's folder, which replaces the target only when Commit succeeds. A file that is not
-// committed is removed, so a failed write never destroys what was there. A target that is a
-// symbolic link stands for the file at the end of its link chain: that file is replaced, in its
-// own folder, and the links stay.
+// committed is removed, so a failed write never destroys what was there, and one left behind by
+// a write that was cut off is removed by a later write into the same folder once it is an hour
+// old and no writer holds it. A target that is a symbolic link stands for the file at the end of
+// its link chain: that file is replaced, in its own folder, and the links stay; in a sticky folder
+// everyone may write (/tmp), only links of the user's own or of the folder's owner are followed.
 class OutputFile {
  public:
   // nullopt when the temporary file cannot be created (folder missing or not writable), the
-  // target exists and may not be written, or its links loop.
+  // target exists and may not be written, or its links loop or may not be followed.
   static std::optional<OutputFile> Create(const std::filesystem::path& path);
 
   OutputFile(OutputFile&& other) noexcept;

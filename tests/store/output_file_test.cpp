@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 namespace nivarel {
 namespace {
 
+using std::filesystem::perms;
 using testing::TempDir;
 
 // The descriptor this process holds open on `path`, -1 when there is none.
@@ -114,6 +116,75 @@ TEST(OutputFile, ALinkLoopIsNotWritten) {
   EXPECT_TRUE(fs::is_symlink(dir / "a.dat"));
   EXPECT_TRUE(fs::is_symlink(dir / "b.dat"));
   EXPECT_TRUE(LeftOverTemporaryFiles(dir.path()).empty());
+}
+
+// A link another user planted in a sticky folder that everyone may write is not followed, as the
+// kernel's protected-symlinks rule would have it; the user's own links there, and links in other
+// folders, are.
+TEST(OutputFile, AnotherUsersLinkInAStickySharedFolderIsNotFollowed) {
+  namespace fs = std::filesystem;
+  constexpr uid_t kOtherUser = 65534;
+  struct Case {
+    const char* name;
+    perms folderMode;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky shared folder", perms::all | perms::sticky_bit, kOtherUser,
+       false},
+      {"the user's own link in a sticky shared folder", perms::all | perms::sticky_bit, ::geteuid(),
+       true},
+      {"another user's link in a folder without the sticky bit", perms::all, kOtherUser, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory(dir / "shared");
+    ASSERT_TRUE(WriteFileReplacing(dir / "victim.dat", std::string_view("victim")));
+    fs::create_symlink(dir / "victim.dat", dir / "shared" / "out.dat");
+    if (::lchown((dir / "shared" / "out.dat").c_str(), c.linkOwner, c.linkOwner) != 0) {
+      GTEST_SKIP() << "can't give the link to another user: not root";
+    }
+    fs::permissions(dir / "shared", c.folderMode);
+    EXPECT_EQ(WriteFileReplacing(dir / "shared" / "out.dat", std::string_view("new")), c.followed);
+    EXPECT_EQ(testing::FileText(dir / "victim.dat"), c.followed ? "new" : "victim");
+    EXPECT_TRUE(fs::is_symlink(dir / "shared" / "out.dat"));
+    EXPECT_TRUE(LeftOverTemporaryFiles(dir.path()).empty());
+  }
+}
+
+// A write into a folder removes the temporary files earlier writes there left behind, but only
+// its own kind, of this user, an hour old and held by no writer still at work.
+TEST(OutputFile, StaleTemporaryFilesOfOurOwnAreRemovedBesideTheTarget) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const auto leave = [&](const std::string& name, int ageSeconds) {
+    std::ofstream(dir / name) << "left";
+    const timespec times[2] = {{::time(nullptr) - ageSeconds, 0},
+                               {::time(nullptr) - ageSeconds, 0}};
+    ::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0);
+  };
+  constexpr int kTwoHours = 2 * 60 * 60;
+  leave(".nivarel-Ab3xY9", kTwoHours);
+  leave(".nivarel-fresh1", 60);
+  leave(".nivarel-long-name", kTwoHours);
+  leave(".nivarel-other1", kTwoHours);
+  const bool otherUser = ::chown((dir / ".nivarel-other1").c_str(), 65534, 65534) == 0;
+  auto live = OutputFile::Create(dir / "live.dat");
+  ASSERT_TRUE(live);
+  ASSERT_TRUE(live->Write(std::string_view("still writing")));
+  const timespec old[2] = {{::time(nullptr) - kTwoHours, 0}, {::time(nullptr) - kTwoHours, 0}};
+  ::utimensat(AT_FDCWD, live->temporaryPath().c_str(), old, 0);
+
+  ASSERT_TRUE(WriteFileReplacing(dir / "out.dat", std::string_view("new")));
+
+  EXPECT_FALSE(fs::exists(dir / ".nivarel-Ab3xY9"));
+  EXPECT_TRUE(fs::exists(dir / ".nivarel-fresh1"));
+  EXPECT_TRUE(fs::exists(dir / ".nivarel-long-name"));
+  EXPECT_EQ(fs::exists(dir / ".nivarel-other1"), otherUser);
+  EXPECT_TRUE(live->Commit());
+  EXPECT_EQ(testing::FileText(dir / "live.dat"), "still writing");
 }
 
 // On a full disk the write fails, the earlier file keeps every byte and no temporary file stays.
