@@ -146,4 +146,16 @@ std::optional<ClockSeconds> ParseTimeThenDate(std::string_view text, SlashDate o
   return *date + *time;
 }
 
+std::optional<ClockSeconds> ParseDateTime(std::string_view text, SlashDate order) {
+  if (const auto timeFirst = ParseTimeThenDate(text, order)) return timeFirst;
+  TextScanner scan(text);
+  const auto date = Date(scan, order);
+  if (!date || !(scan.Take('T') || scan.Take(' '))) return std::nullopt;
+  scan.SkipSpaces();
+  const auto time = TimeOfDay(scan);
+  scan.SkipSpaces();
+  if (!time || !scan.AtEnd()) return std::nullopt;
+  return *date + *time;
+}
+
 }  // namespace nivarel

@@ -23,4 +23,8 @@ std::optional<ClockSeconds> ParseDate(std::string_view text, SlashDate order);
 // "08:48:26PM Nov 27, 2025".
 std::optional<ClockSeconds> ParseTimeThenDate(std::string_view text, SlashDate order);
 
+// A date and a time in either order: ParseTimeThenDate's forms, or a date then a time
+// ("2023-10-26 22:48:36", "2023-10-26T22:48:36", "26/10/2023 22:48:36").
+std::optional<ClockSeconds> ParseDateTime(std::string_view text, SlashDate order);
+
 }  // namespace nivarel

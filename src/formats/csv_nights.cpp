@@ -1,5 +1,6 @@
 #include "formats/csv_nights.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -10,163 +11,273 @@
 namespace nivarel {
 namespace {
 
-// The columns of a dialect's header; the first `required` of them always, the rest when the
-// program wrote them. A trailing comma after the last column is allowed.
-struct CsvHeader {
-  std::array<std::string_view, 6> columns;
-  std::size_t required = 0;
+// Far longer than any row these programs write; a longer line is no row of theirs.
+constexpr std::size_t kLongestCsvLine = 4096;
+
+enum class CsvFamily { kPhoneApp, kDesktopApp, kFingertip };
+
+using Names = std::span<const std::string_view>;
+
+// Column names as NormalName leaves them.
+constexpr std::array<std::string_view, 2> kDateNames = {"date", "day"};
+constexpr std::array<std::string_view, 5> kTimeNames = {"time", "datetime", "timestamp",
+                                                        "dateandtime", "clock"};
+constexpr std::array<std::string_view, 10> kSpo2Names = {
+    "oxygenlevel", "spo2",         "sao2",      "sat", "saturation",
+    "o2sat",       "o2saturation", "spo2value", "o2",  "oxygensaturation"};
+constexpr std::array<std::string_view, 8> kPulseNames = {"pulserate", "pulse", "pr",    "hr",
+                                                         "heartrate", "bpm",   "prbpm", "pulsebpm"};
+constexpr std::array<std::string_view, 3> kMotionNames = {"motion", "movement", "move"};
+
+// Where a file keeps what a night needs; `count` is the number of columns its header names.
+struct CsvColumns {
+  CsvFamily family = CsvFamily::kDesktopApp;
+  std::size_t count = 0;
+  std::optional<std::size_t> date;
+  std::optional<std::size_t> time;
+  std::optional<std::size_t> spo2;
+  std::optional<std::size_t> pulse;
+  std::optional<std::size_t> motion;
+
+  bool Readable() const { return time && spo2; }
+  // The fields a row needs at least.
+  std::size_t Needed() const {
+    std::size_t needed = 0;
+    for (const auto& column : {date, time, spo2, pulse}) {
+      if (column) needed = std::max(needed, *column + 1);
+    }
+    return needed;
+  }
 };
 
-// Where a row keeps its time and values, and how it writes "no reading".
-struct CsvDialect {
-  CsvHeader header;
-  std::size_t spo2Column = 0;
-  std::size_t pulseColumn = 0;
-  std::optional<std::size_t> motionColumn;
-  std::optional<ClockSeconds> (*time)(const std::vector<std::string_view>& fields);
-  std::string_view noReading;  // besides an empty field
-};
-
-std::optional<ClockSeconds> TimeThenDate(const std::vector<std::string_view>& fields) {
-  return ParseTimeThenDate(fields[0], SlashDate::kDayFirst);
-}
-
-std::optional<ClockSeconds> FingertipTime(const std::vector<std::string_view>& fields) {
-  const auto date = ParseDate(fields[0], SlashDate::kMonthFirst);
-  const auto time = ParseTimeOfDay(fields[1]);
-  if (!date || !time) return std::nullopt;
-  return *date + *time;
-}
-
-const CsvDialect kPhoneApp{
-    {{"Time", "Oxygen Level", "Pulse Rate", "Motion", "O2 Reminder", "PR Reminder"}, 4},
-    1,
-    2,
-    3,
-    TimeThenDate,
-    "--"};
-const CsvDialect kDesktopApp{
-    {{"Time", "SpO2(%)", "Pulse Rate(bpm)", "Motion", "SpO2 Reminder", "PR Reminder"}, 6},
-    1,
-    2,
-    3,
-    TimeThenDate,
-    ""};
-const CsvDialect kFingertip{
-    {{"Date", "Time", "SpO2(%)", "PR(bpm)"}, 4}, 2, 3, {}, FingertipTime, ""};
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
+// "SpO2 (%)", "spo2(%)" and "SpO2%" alike: letters and digits in lower case, units in brackets
+// left out.
+std::string NormalName(std::string_view field) {
+  std::string name;
+  for (const char c : field) {
+    if (c == '(' || c == '[') break;
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
   }
-  return true;
+  return name;
 }
 
-// The number of columns the header line names, 0 when it is not the dialect's header.
-std::size_t HeaderColumns(const CsvDialect& dialect, std::string_view line) {
+bool NameIn(std::string_view name, Names names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::vector<std::string_view> HeaderFields(std::string_view line) {
   std::vector<std::string_view> fields = SplitFields(line);
   if (fields.size() > 1 && fields.back().empty()) fields.pop_back();
-  const CsvHeader& header = dialect.header;
-  std::size_t known = 0;
-  while (known < header.columns.size() && !header.columns[known].empty()) ++known;
-  if (fields.size() < header.required || fields.size() > known) return 0;
+  return fields;
+}
+
+CsvColumns ColumnsOf(std::string_view header) {
+  const std::vector<std::string_view> fields = HeaderFields(header);
+  CsvColumns columns;
+  columns.count = fields.size();
+  bool oxygenLevel = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (!SameText(fields[i], header.columns[i])) return 0;
+    const std::string name = NormalName(fields[i]);
+    auto take = [&](std::optional<std::size_t>& column, Names names) {
+      if (!column && NameIn(name, names)) column = i;
+    };
+    take(columns.date, kDateNames);
+    take(columns.time, kTimeNames);
+    take(columns.spo2, kSpo2Names);
+    take(columns.pulse, kPulseNames);
+    take(columns.motion, kMotionNames);
+    oxygenLevel = oxygenLevel || name == "oxygenlevel";
   }
-  return fields.size();
+  columns.family = oxygenLevel    ? CsvFamily::kPhoneApp
+                   : columns.date ? CsvFamily::kFingertip
+                                  : CsvFamily::kDesktopApp;
+  return columns;
+}
+
+// The phone app writes the day first, the fingertip logger the month; the desktop app writes
+// month names, and its slashes are taken as the phone app's, from the same maker.
+SlashDate OrderOf(CsvFamily family) {
+  return family == CsvFamily::kFingertip ? SlashDate::kMonthFirst : SlashDate::kDayFirst;
 }
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-// A value: a whole number, or no reading (-1). Nullopt when the field is neither.
-std::optional<int> ValueOf(std::string_view field, std::string_view noReading) {
-  if (field.empty() || (!noReading.empty() && field == noReading)) return -1;
-  constexpr std::size_t kMaxDigits = 6;
-  if (field.size() > kMaxDigits) return std::nullopt;
-  int value = 0;
-  for (const char c : field) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-// One data row, or what is wrong with it.
-std::variant<TimedReading, std::string> ReadRow(const CsvDialect& dialect, std::size_t columns,
-                                                const TextLine& line) {
-  const std::vector<std::string_view> fields = SplitFields(line.text);
-  if (fields.size() < columns) {
-    return std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
-           " where the header has " + std::to_string(columns);
-  }
-  const auto time = dialect.time(fields);
-  if (!time) return Quoted(fields[0]) + " is not a date and time this file's program writes";
-  const auto spo2 = ValueOf(fields[dialect.spo2Column], dialect.noReading);
-  if (!spo2) return Quoted(fields[dialect.spo2Column]) + " is not an SpO2 value";
-  const auto pulse = ValueOf(fields[dialect.pulseColumn], dialect.noReading);
-  if (!pulse) return Quoted(fields[dialect.pulseColumn]) + " is not a pulse rate";
-  // Motion is a side channel: a level that cannot be read is no level, not a faulty row.
-  std::optional<int> motion;
-  if (dialect.motionColumn) motion = ValueOf(fields[*dialect.motionColumn], dialect.noReading);
-  return TimedReading{*time, *spo2, *pulse, line.number, motion.value_or(-1)};
-}
-
-bool IsDialect(const CsvDialect& dialect, std::span<const std::uint8_t> bytes) {
-  return HeaderColumns(dialect, FirstLine(bytes)) != 0;
-}
-
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-ReadOutcome ReadDialect(const CsvDialect& dialect, std::span<const std::uint8_t> bytes) {
-  const std::vector<TextLine> lines = SplitLines(bytes);
-  const std::size_t columns = lines.empty() ? 0 : HeaderColumns(dialect, lines.front().text);
-  if (columns == 0) return ReadFault{1, "the header is not the one this reader knows"};
-  std::vector<TimedReading> readings;
-  readings.reserve(lines.size());
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (IsBlank(lines[i].text)) continue;
-    auto row = ReadRow(dialect, columns, lines[i]);
+// A value: a number (a decimal part is rounded), or no reading (-1): empty, "--" or "- -".
+// Nullopt when the field is neither.
+std::optional<int> ValueOf(std::string_view field) {
+  if (field.find_first_not_of("- \t") == std::string_view::npos) return -1;
+  constexpr std::size_t kMaxDigits = 6;
+  const auto point = std::min(field.find('.'), field.size());
+  const std::string_view whole = field.substr(0, point);
+  const std::string_view part = field.substr(std::min(point + 1, field.size()));
+  if (whole.empty() || whole.size() > kMaxDigits || part.size() > kMaxDigits) return std::nullopt;
+  const auto digits = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  };
+  if (!digits(whole) || !digits(part) || (point < field.size() && part.empty())) {
+    return std::nullopt;
+  }
+  int value = 0;
+  for (const char c : whole) value = value * 10 + (c - '0');
+  return value + (!part.empty() && part.front() >= '5' ? 1 : 0);
+}
+
+std::optional<ClockSeconds> TimeOfRow(const CsvColumns& columns,
+                                      const std::vector<std::string_view>& fields) {
+  const SlashDate order = OrderOf(columns.family);
+  if (!columns.date) return ParseDateTime(fields[*columns.time], order);
+  const auto date = ParseDate(fields[*columns.date], order);
+  const auto time = ParseTimeOfDay(fields[*columns.time]);
+  if (!date || !time) return std::nullopt;
+  return *date + *time;
+}
+
+// One data row, or what is wrong with it. An unquoted time with a comma in its date ("08:48:26PM
+// Nov 27, 2025") spans two fields; they are joined in `joined`.
+std::variant<TimedReading, std::string> ReadRow(const CsvColumns& columns, const TextLine& line,
+                                                std::string& joined) {
+  std::vector<std::string_view> fields = SplitFields(line.text);
+  // A last line without its line end may have lost any of its fields: only a whole one counts.
+  if (fields.size() < (line.ended ? columns.Needed() : columns.count)) {
+    return std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+           " where the header has " + std::to_string(columns.count);
+  }
+  auto time = TimeOfRow(columns, fields);
+  const std::size_t at = *columns.time;
+  if (!time && fields.size() > columns.count && at + 1 < fields.size()) {
+    joined = std::string(fields[at]) + "," + std::string(fields[at + 1]);
+    std::vector<std::string_view> rejoined = fields;
+    rejoined[at] = joined;
+    rejoined.erase(rejoined.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    if ((time = TimeOfRow(columns, rejoined))) fields = std::move(rejoined);
+  }
+  if (!time) {
+    const std::string when =
+        columns.date ? std::string(fields[*columns.date]) + " " + std::string(fields[*columns.time])
+                     : std::string(fields[*columns.time]);
+    return Quoted(when) + " is not a date and time this file's program writes";
+  }
+  const auto spo2 = ValueOf(fields[*columns.spo2]);
+  if (!spo2) return Quoted(fields[*columns.spo2]) + " is not an SpO2 value";
+  const auto pulse = columns.pulse ? ValueOf(fields[*columns.pulse]) : -1;
+  if (!pulse) return Quoted(fields[*columns.pulse]) + " is not a pulse rate";
+  // Motion is a side channel: a level that cannot be read is no level, not a faulty row.
+  std::optional<int> motion;
+  if (columns.motion && *columns.motion < fields.size()) motion = ValueOf(fields[*columns.motion]);
+  return TimedReading{*time, *spo2, *pulse, line.number, motion.value_or(0)};
+}
+
+std::optional<CsvColumns> ColumnsOfFamily(std::string_view header, CsvFamily family) {
+  if (header.size() >= kLongestCsvLine) return std::nullopt;
+  const CsvColumns columns = ColumnsOf(header);
+  if (!columns.Readable() || columns.family != family) return std::nullopt;
+  return columns;
+}
+
+bool IsFamily(CsvFamily family, std::span<const std::uint8_t> head) {
+  return ColumnsOfFamily(FirstLine(head), family).has_value();
+}
+
+ReadFault LineTooLong(std::int64_t line) {
+  return {line, "the line is longer than " + std::to_string(kLongestCsvLine) +
+                    " characters, longer than any row of this file's program"};
+}
+
+ReadOutcome ReadFamily(CsvFamily family, ByteSource& source) {
+  LineReader lines(source, kLongestCsvLine);
+  const auto header = lines.Next();
+  if (header && header->tooLong) return LineTooLong(1);
+  const auto columns = header ? ColumnsOfFamily(header->text, family) : std::nullopt;
+  if (!columns) return ReadFault{1, "the header is not the one this reader knows"};
+  NightReadings readings;
+  std::string joined;
+  while (const auto line = lines.Next()) {
+    if (line->tooLong) return LineTooLong(line->number);
+    if (IsBlank(line->text)) continue;
+    auto row = ReadRow(*columns, *line, joined);
     if (auto* reading = std::get_if<TimedReading>(&row)) {
-      readings.push_back(*reading);
-    } else if (lines[i].ended) {  // an unended last line was cut short: it is left out
-      return ReadFault{lines[i].number, std::get<std::string>(row)};
+      if (!columns->motion) reading->motion = -1;
+      if (auto fault = readings.Add(*reading)) return *fault;
+    } else if (line->ended) {  // an unended last line was cut short: it is left out
+      return ReadFault{line->number, std::get<std::string>(row)};
     }
   }
-  return NightFromReadings(std::move(readings), 0);
+  if (source.Failed()) return ReadFault{0, "the file could not be read to its end"};
+  return NightFromReadings(readings.Take(), 0);
+}
+
+ReadOutcome ReadFamilyBytes(CsvFamily family, std::span<const std::uint8_t> bytes) {
+  MemorySource source(bytes);
+  return ReadFamily(family, source);
+}
+
+std::string ColumnList(const std::vector<std::string_view>& fields) {
+  constexpr std::size_t kColumnsNamed = 12;
+  constexpr std::size_t kLongestName = 40;
+  std::string list;
+  for (std::size_t i = 0; i < std::min(fields.size(), kColumnsNamed); ++i) {
+    if (i > 0) list += ", ";
+    list += fields[i].empty() ? "(no name)" : std::string(fields[i].substr(0, kLongestName));
+  }
+  if (fields.size() > kColumnsNamed)
+    list += " and " + std::to_string(fields.size() - kColumnsNamed) + " more";
+  return list;
 }
 
 }  // namespace
 
-bool IsPhoneAppCsv(std::span<const std::uint8_t> bytes) {
-  return IsDialect(kPhoneApp, bytes);
+bool IsPhoneAppCsv(std::span<const std::uint8_t> head) {
+  return IsFamily(CsvFamily::kPhoneApp, head);
+}
+
+ReadOutcome ReadPhoneAppCsv(ByteSource& source) {
+  return ReadFamily(CsvFamily::kPhoneApp, source);
 }
 
 ReadOutcome ReadPhoneAppCsv(std::span<const std::uint8_t> bytes) {
-  return ReadDialect(kPhoneApp, bytes);
+  return ReadFamilyBytes(CsvFamily::kPhoneApp, bytes);
 }
 
-bool IsDesktopAppCsv(std::span<const std::uint8_t> bytes) {
-  return IsDialect(kDesktopApp, bytes);
+bool IsDesktopAppCsv(std::span<const std::uint8_t> head) {
+  return IsFamily(CsvFamily::kDesktopApp, head);
+}
+
+ReadOutcome ReadDesktopAppCsv(ByteSource& source) {
+  return ReadFamily(CsvFamily::kDesktopApp, source);
 }
 
 ReadOutcome ReadDesktopAppCsv(std::span<const std::uint8_t> bytes) {
-  return ReadDialect(kDesktopApp, bytes);
+  return ReadFamilyBytes(CsvFamily::kDesktopApp, bytes);
 }
 
-bool IsFingertipCsv(std::span<const std::uint8_t> bytes) {
-  return IsDialect(kFingertip, bytes);
+bool IsFingertipCsv(std::span<const std::uint8_t> head) {
+  return IsFamily(CsvFamily::kFingertip, head);
+}
+
+ReadOutcome ReadFingertipCsv(ByteSource& source) {
+  return ReadFamily(CsvFamily::kFingertip, source);
 }
 
 ReadOutcome ReadFingertipCsv(std::span<const std::uint8_t> bytes) {
-  return ReadDialect(kFingertip, bytes);
+  return ReadFamilyBytes(CsvFamily::kFingertip, bytes);
+}
+
+std::optional<std::string> CsvHeaderRefusal(std::string_view firstLine) {
+  if (firstLine.find(',') == std::string_view::npos) return std::nullopt;
+  const CsvColumns columns = ColumnsOf(firstLine);
+  const std::string list = ColumnList(HeaderFields(firstLine));
+  if (!columns.spo2) return "a CSV file whose header has no SpO2 column; its columns are " + list;
+  if (!columns.time) return "a CSV file whose header has no Time column; its columns are " + list;
+  return std::nullopt;
 }
 
 }  // namespace nivarel

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "store/byte_io.h"
@@ -23,6 +24,8 @@ constexpr long long kMaxSamplesPerRecord = 1 << 24;
 constexpr double kLastRecordSlack = 60;
 // A header may claim any length; a fault names at most this many seconds (about 31 years).
 constexpr double kLongestNightNamed = 1e9;
+// One data record is read at a time; a sleep lab's widest records are a few megabytes.
+constexpr std::size_t kLargestRecord = std::size_t{64} << 20;
 
 constexpr std::array<std::string_view, 6> kSpo2Labels = {"SpO2", "SaO2",   "SPO2",
                                                          "Sat",  "A-SpO2", "Oxygen saturation"};
@@ -46,7 +49,7 @@ struct EdfHeader {
   std::string patientName;
   std::size_t headerSize = 0;
   std::size_t recordSize = 0;
-  std::size_t records = 0;  // complete data records present
+  std::size_t records = 0;  // data records the header declares, or the most a size can say
   double duration = 0;      // of a data record, in seconds
   std::vector<EdfSignal> signals;
 };
@@ -198,20 +201,26 @@ std::optional<ReadFault> ReadSignals(std::span<const std::uint8_t> bytes, std::s
   return std::nullopt;
 }
 
+// The size of the whole header, from its fixed part.
+std::variant<std::size_t, ReadFault> HeaderSizeOf(std::span<const std::uint8_t> fixed) {
+  if (fixed.size() < kFixedHeaderSize) return ReadFault{0, "the file ends inside its header"};
+  const auto count = Integer(Field(fixed, 252, 4));
+  if (!count || *count < 1) return HeaderFault("number of signals", Field(fixed, 252, 4));
+  const std::size_t size = kFixedHeaderSize + static_cast<std::size_t>(*count) * kSignalHeaderSize;
+  if (Integer(Field(fixed, 184, 8)) != static_cast<long long>(size)) {
+    return HeaderFault("header size", Field(fixed, 184, 8));
+  }
+  return size;
+}
+
+// `bytes` is the whole header, its size checked by HeaderSizeOf.
 std::variant<EdfHeader, ReadFault> ReadHeader(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kFixedHeaderSize) return ReadFault{0, "the file ends inside its header"};
   EdfHeader header;
   const std::string_view reserved = Field(bytes, 192, 44);
   header.plus = reserved.starts_with("EDF+C") || reserved.starts_with("EDF+D");
   header.discontinuous = reserved.starts_with("EDF+D");
-  const auto count = Integer(Field(bytes, 252, 4));
-  if (!count || *count < 1) return HeaderFault("number of signals", Field(bytes, 252, 4));
-  const auto signals = static_cast<std::size_t>(*count);
-  header.headerSize = kFixedHeaderSize + signals * kSignalHeaderSize;
-  if (Integer(Field(bytes, 184, 8)) != static_cast<long long>(header.headerSize)) {
-    return HeaderFault("header size", Field(bytes, 184, 8));
-  }
-  if (bytes.size() < header.headerSize) return ReadFault{0, "the file ends inside its header"};
+  header.headerSize = bytes.size();
+  const std::size_t signals = (bytes.size() - kFixedHeaderSize) / kSignalHeaderSize;
   const auto start = StartOf(bytes);
   if (!start) {
     return HeaderFault("start date and time", std::string(Field(bytes, 168, 16)));
@@ -224,10 +233,9 @@ std::variant<EdfHeader, ReadFault> ReadHeader(std::span<const std::uint8_t> byte
   if (auto fault = ReadSignals(bytes, signals, header)) return *fault;
   const auto declared = Integer(Field(bytes, 236, 8));
   if (!declared || *declared < -1) return HeaderFault("number of records", Field(bytes, 236, 8));
-  // A file cut short, or still being written (-1), holds the complete records it has.
-  header.records = (bytes.size() - header.headerSize) / header.recordSize;
-  if (*declared >= 0)
-    header.records = std::min(header.records, static_cast<std::size_t>(*declared));
+  // A file still being written (-1) holds the complete records it has.
+  header.records = *declared >= 0 ? static_cast<std::size_t>(*declared)
+                                  : std::numeric_limits<std::size_t>::max();
   return header;
 }
 
@@ -312,7 +320,8 @@ ReadFault NoSpo2Signal(const std::vector<EdfSignal>& signals) {
     if (!labels.empty()) labels += ", ";
     labels += signal.label.empty() ? "(no label)" : signal.label;
   }
-  return {0, "no SpO2 signal; the file's signals are " + labels};
+  return {0, "an EDF file without an oxygen saturation (SpO2) signal; its signals are " + labels,
+          true};
 }
 
 struct SignalsRead {
@@ -333,19 +342,27 @@ void AddRecord(const EdfHeader& header, const SignalsRead& used,
   for (std::size_t s = 0; s < spo2.size(); ++s) {
     const ClockSeconds time =
         header.start + static_cast<ClockSeconds>(first) + static_cast<ClockSeconds>(s);
+    // Records shorter than a second share their seconds: a second keeps its first reading.
+    if (!readings.empty() && readings.back().time == time) continue;
     readings.push_back({time, spo2[s], s < pulse.size() ? pulse[s] : -1, 0});
   }
 }
 
-ReadOutcome ReadRecords(std::span<const std::uint8_t> bytes, const EdfHeader& header,
-                        const SignalsRead& used) {
+ReadOutcome ReadRecords(ByteSource& source, const EdfHeader& header, const SignalsRead& used) {
   if (header.discontinuous && !used.annotations) {
     return ReadFault{0, "a discontinuous EDF+ file without its \"EDF Annotations\" signal"};
   }
+  if (header.recordSize > kLargestRecord) {
+    return ReadFault{0, "a data record of " + std::to_string(header.recordSize) +
+                            " bytes; this reader takes records of up to " +
+                            std::to_string(kLargestRecord >> 20) + " MiB"};
+  }
   std::vector<TimedReading> readings;
   std::optional<double> ends;
+  std::vector<std::uint8_t> record(header.recordSize);
   for (std::size_t r = 0; r < header.records; ++r) {
-    const auto record = bytes.subspan(header.headerSize + r * header.recordSize, header.recordSize);
+    // A file cut short holds the complete records it has.
+    if (source.Read(record) < record.size()) break;
     RecordTimes times;
     if (used.annotations) times = TimesOf(AnnotationsOf(record, *used.annotations));
     if (header.discontinuous && !times.onset) {
@@ -360,6 +377,7 @@ ReadOutcome ReadRecords(std::span<const std::uint8_t> bytes, const EdfHeader& he
     if (readings.size() > kMaxSamples + kLastRecordSlack)
       return TooLongFault(static_cast<ClockSeconds>(readings.size()));
   }
+  if (source.Failed()) return ReadFault{0, "the file could not be read to its end"};
   if (ends) {
     // Compared in seconds from the start, as the annotation may lie anywhere on the file's clock.
     std::erase_if(readings, [&](const TimedReading& reading) {
@@ -371,12 +389,21 @@ ReadOutcome ReadRecords(std::span<const std::uint8_t> bytes, const EdfHeader& he
 
 }  // namespace
 
-bool IsEdf(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= kVersion.size() && Field(bytes, 0, kVersion.size()) == kVersion;
+bool IsEdf(std::span<const std::uint8_t> head) {
+  return head.size() >= kVersion.size() && Field(head, 0, kVersion.size()) == kVersion;
 }
 
-ReadOutcome ReadEdf(std::span<const std::uint8_t> bytes) {
+ReadOutcome ReadEdf(ByteSource& source) {
+  std::vector<std::uint8_t> bytes = ReadBytes(source, kFixedHeaderSize);
   if (!IsEdf(bytes)) return ReadFault{0, "the file does not start as an EDF file does"};
+  const auto size = HeaderSizeOf(bytes);
+  if (const auto* fault = std::get_if<ReadFault>(&size)) return *fault;
+  const std::vector<std::uint8_t> signalHeaders =
+      ReadBytes(source, std::get<std::size_t>(size) - kFixedHeaderSize);
+  bytes.insert(bytes.end(), signalHeaders.begin(), signalHeaders.end());
+  if (bytes.size() < std::get<std::size_t>(size)) {
+    return ReadFault{0, "the file ends inside its header"};
+  }
   auto read = ReadHeader(bytes);
   if (auto* fault = std::get_if<ReadFault>(&read)) return *fault;
   const EdfHeader& header = std::get<EdfHeader>(read);
@@ -384,13 +411,18 @@ ReadOutcome ReadEdf(std::span<const std::uint8_t> bytes) {
       FindSignal(header.signals, kSpo2Labels), FindSignal(header.signals, kPulseLabels),
       header.plus ? FindSignal(header.signals, std::array{kAnnotationLabel}) : nullptr};
   if (!used.spo2) return NoSpo2Signal(header.signals);
-  const double seconds = static_cast<double>(header.records) * header.duration;
-  if (seconds > kMaxSamples + kLastRecordSlack) {
-    return TooLongFault(std::llround(std::min(seconds, kLongestNightNamed)));
+  // One record longer than the store holds is refused before it is read.
+  if (header.duration > kMaxSamples + kLastRecordSlack) {
+    return TooLongFault(std::llround(std::min(header.duration, kLongestNightNamed)));
   }
-  ReadOutcome outcome = ReadRecords(bytes, header, used);
+  ReadOutcome outcome = ReadRecords(source, header, used);
   if (auto* night = std::get_if<ReadNight>(&outcome)) night->patientName = header.patientName;
   return outcome;
+}
+
+ReadOutcome ReadEdf(std::span<const std::uint8_t> bytes) {
+  MemorySource source(bytes);
+  return ReadEdf(source);
 }
 
 }  // namespace nivarel

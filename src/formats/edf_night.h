@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "formats/byte_source.h"
 #include "formats/night_samples.h"
 
 namespace nivarel {
@@ -12,7 +13,9 @@ namespace nivarel {
 // samples in physical units, rounded; a signal slower than one sample a second repeats its
 // samples. The start comes from the header, the patient's name from an EDF+ patient field, and
 // the seconds at and after an EDF+ "Recording ends" annotation are left out.
-bool IsEdf(std::span<const std::uint8_t> bytes);
+// Data records are read one at a time.
+bool IsEdf(std::span<const std::uint8_t> head);
+ReadOutcome ReadEdf(ByteSource& source);
 ReadOutcome ReadEdf(std::span<const std::uint8_t> bytes);
 
 }  // namespace nivarel

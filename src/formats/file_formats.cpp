@@ -21,8 +21,9 @@ bool WriteDat(const Recording& recording, const Settings&, const std::filesystem
   return WriteDatFile(recording, path);
 }
 
-ReadOutcome ReadDat(std::span<const std::uint8_t> bytes) {
-  auto saved = DecodeDatFile(bytes);
+ReadOutcome ReadDat(ByteSource& source) {
+  const std::vector<std::uint8_t> bytes = ReadBytes(source, kMaxDatFileSize + 1);
+  auto saved = bytes.size() > kMaxDatFileSize ? std::nullopt : DecodeDatFile(bytes);
   if (!saved) return ReadFault{0, "not a data file this program saved"};
   return ReadNight{std::move(saved->samples), saved->id, std::move(saved->title), {}};
 }
@@ -105,11 +106,11 @@ const FileFormat* FileFormatOf(const std::filesystem::path& path) {
   return nullptr;
 }
 
-const FileFormat& FormatOfContent(std::span<const std::uint8_t> bytes) {
+const FileFormat& FormatOfContent(std::span<const std::uint8_t> head) {
   const FileFormat* unmarked = nullptr;
   for (const FileFormat& format : kFileFormats) {
     if (!format.read) continue;
-    if (format.recognises && format.recognises(bytes)) return format;
+    if (format.recognises && format.recognises(head)) return format;
     if (!format.recognises) unmarked = &format;
   }
   return *unmarked;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/byte_source.h"
 #include "formats/night_samples.h"
 #include "store/messages.h"
 #include "store/progress.h"
@@ -25,8 +26,9 @@ namespace nivarel {
 // tell `progress` how far they have come.
 //
 // A reader knows its files by their content: `recognises` looks for the format's mark (an EDF
-// header, a CSV header line, a binary header); the one format without a mark, our own .dat, is
-// tried when no other format recognises a file.
+// header, a CSV header line, a binary header) in the first kRecognitionBytes of a file; the one
+// format without a mark, our own .dat, is tried when no other format recognises a file. `read`
+// takes the file from its first byte.
 struct FileFormat {
   std::string_view extension;   // without the dot; a saved file's name must end in exactly this
   std::string_view caption;     // the file type as the save dialog lists it; empty: not written
@@ -35,9 +37,13 @@ struct FileFormat {
                 const std::filesystem::path& path, const ProgressReport& progress);
   // Why the format cannot hold `recording`, asked before writing; null when it holds any.
   std::optional<MessageId> (*cannotHold)(const Recording& recording);
-  bool (*recognises)(std::span<const std::uint8_t> bytes);
-  ReadOutcome (*read)(std::span<const std::uint8_t> bytes);
+  bool (*recognises)(std::span<const std::uint8_t> head);
+  ReadOutcome (*read)(ByteSource& source);
 };
+
+// How much of a file's start its format is known by: more than any header line of a CSV file
+// the readers take.
+inline constexpr std::size_t kRecognitionBytes = 8192;
 
 // Writes `recording` in `format`: nullopt when written, else the message that says why not
 // ("Can't create the file" unless the format cannot hold the recording; nothing is created
@@ -57,8 +63,9 @@ std::vector<const FileFormat*> SaveFormats();
 // (case-sensitive), or null.
 const FileFormat* FileFormatOf(const std::filesystem::path& path);
 
-// The format that reads a file of this content: the one that recognises it, else our own .dat.
-const FileFormat& FormatOfContent(std::span<const std::uint8_t> bytes);
+// The format that reads a file starting with `head` (its first kRecognitionBytes): the one that
+// recognises it, else our own .dat.
+const FileFormat& FormatOfContent(std::span<const std::uint8_t> head);
 
 // The file types of the open dialog: "All recordings(...)" with the patterns of every readable
 // format, then one type per readable format ("Data file(*.dat)" first).

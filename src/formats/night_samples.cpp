@@ -14,8 +14,8 @@ using std::chrono::days;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
-constexpr ClockSeconds kSecondsPerDay = 86400;
-constexpr int kFirstYear = 2000;
+constexpr ClockSeconds kSecondsInADay = 86400;
+constexpr int kFirstSampleYear = 2000;
 constexpr int kLastYear = 2000 + 255;  // the year byte of a sample counts from 2000
 // A step back longer than this is the clock being set back, not readings written out of order.
 constexpr ClockSeconds kClockStepBack = 60;
@@ -23,7 +23,7 @@ constexpr ClockSeconds kClockStepBack = 60;
 constexpr int kMaxSpacing = 60;
 
 constexpr sys_days kEpoch = sys_days(
-    year_month_day(std::chrono::year(kFirstYear), std::chrono::January, std::chrono::day(1)));
+    year_month_day(std::chrono::year(kFirstSampleYear), std::chrono::January, std::chrono::day(1)));
 
 // Readings with their run: a run ends where the clock jumps back.
 struct RunReading {
@@ -87,15 +87,15 @@ class SampleClock {
  public:
   // False when the moment lies past the last year a sample can carry.
   bool Stamp(ClockSeconds time, SampleRecord& sample) {
-    const ClockSeconds day = time / kSecondsPerDay;
+    const ClockSeconds day = time / kSecondsInADay;
     if (day != day_) {
       day_ = day;
       date_ = year_month_day(kEpoch + days(day));
     }
     const int year = static_cast<int>(date_.year());
     if (year > kLastYear) return false;
-    const auto second = static_cast<int>(time % kSecondsPerDay);
-    sample.byYear = static_cast<std::uint8_t>(year - kFirstYear);
+    const auto second = static_cast<int>(time % kSecondsInADay);
+    sample.byYear = static_cast<std::uint8_t>(year - kFirstSampleYear);
     sample.byMonth = static_cast<std::uint8_t>(static_cast<unsigned>(date_.month()));
     sample.byDay = static_cast<std::uint8_t>(static_cast<unsigned>(date_.day()));
     sample.byHour = static_cast<std::uint8_t>(second / 3600);
@@ -125,11 +125,33 @@ ReadFault TooLongFault(ClockSeconds seconds) {
                  " seconds (six days)"};
 }
 
+std::optional<ReadFault> NightReadings::Add(const TimedReading& reading) {
+  constexpr std::size_t kMostKept = 2 * static_cast<std::size_t>(kMaxSamples);
+  readings_.push_back(reading);
+  const bool full = readings_.size() > kMostKept;
+  if ((checked_ || readings_.size() <= static_cast<std::size_t>(kMaxSamples)) && !full) {
+    return std::nullopt;
+  }
+  checked_ = true;
+  std::vector<ClockSeconds> seconds(readings_.size());
+  std::transform(readings_.begin(), readings_.end(), seconds.begin(),
+                 [](const TimedReading& r) { return r.time; });
+  std::sort(seconds.begin(), seconds.end());
+  const auto distinct =
+      static_cast<ClockSeconds>(std::unique(seconds.begin(), seconds.end()) - seconds.begin());
+  if (distinct > kMaxSamples) return TooLongFault(distinct);
+  if (!full) return std::nullopt;
+  return ReadFault{reading.line, "the file holds " + std::to_string(readings_.size()) +
+                                     " readings or more for " + std::to_string(distinct) +
+                                     " seconds; a recording holds at most " +
+                                     std::to_string(kMaxSamples) + " seconds"};
+}
+
 std::optional<ClockSeconds> ToClockSeconds(int year, int month, int day, int hour, int minute,
                                            int second) {
   // A calendar year holds only -32767 to 32767; a 16-bit field of a file can say more.
   constexpr int kLastCalendarYear = 9999;
-  if (year < kFirstYear || year > kLastCalendarYear) return std::nullopt;
+  if (year < kFirstSampleYear || year > kLastCalendarYear) return std::nullopt;
   const year_month_day date{std::chrono::year(year),
                             std::chrono::month(static_cast<unsigned>(month)),
                             std::chrono::day(static_cast<unsigned>(day))};
@@ -137,7 +159,7 @@ std::optional<ClockSeconds> ToClockSeconds(int year, int month, int day, int hou
       second > 59) {
     return std::nullopt;
   }
-  return (sys_days(date) - kEpoch).count() * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+  return (sys_days(date) - kEpoch).count() * kSecondsInADay + hour * 3600 + minute * 60 + second;
 }
 
 ReadOutcome NightFromReadings(std::vector<TimedReading> readings, int spacing) {

@@ -12,9 +12,12 @@ namespace nivarel {
 
 // Why a file could not be read: the line it went wrong on (0 when no line is to blame) and what
 // is wrong, in words a user understands.
+// `notARecording`: the file is of no kind a night is read from (an EDF file without an SpO2
+// signal), rather than a recording that cannot be read.
 struct ReadFault {
-  int line = 0;
+  std::int64_t line = 0;
   std::string text;
+  bool notARecording = false;
 };
 
 // A recording read from a file: one sample a second. Our own .dat file brings its recording ID
@@ -46,12 +49,27 @@ struct TimedReading {
   ClockSeconds time = 0;
   int spo2 = 0;
   int pulse = 0;
-  int line = 0;
+  std::int64_t line = 0;
   int motion = -1;
 };
 
 // The fault of a night longer than the store holds.
 ReadFault TooLongFault(ClockSeconds seconds);
+
+// A file's readings as they are read, refused as soon as they are known to make a night longer
+// than the store holds: every distinct second is at least a second of the night. A file that
+// repeats its seconds so often that it holds more than twice as many readings as the store holds
+// seconds is refused too, so that what is kept stays bounded.
+class NightReadings {
+ public:
+  // Nullopt while the readings can still make a night the store holds.
+  std::optional<ReadFault> Add(const TimedReading& reading);
+  std::vector<TimedReading> Take() { return std::move(readings_); }
+
+ private:
+  std::vector<TimedReading> readings_;
+  bool checked_ = false;
+};
 
 // Turns a file's readings into one sample a second. A file written newest first is turned
 // round; readings a little out of order are sorted; when the clock jumps back by more than a

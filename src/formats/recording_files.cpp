@@ -1,20 +1,82 @@
 #include "formats/recording_files.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "formats/byte_source.h"
+#include "formats/csv_nights.h"
 #include "formats/file_formats.h"
+#include "formats/text_lines.h"
 #include "store/file_io.h"
 #include "store/saved_data.h"
 
 namespace nivarel {
 namespace {
 
-// A sleep lab's EDF file with many fast signals can run to hundreds of megabytes; past this a
-// file is no recording.
-constexpr std::size_t kMaxRecordingFileSize = std::size_t{1} << 30;
-
 OpenFault FaultIn(const std::filesystem::path& path, const ReadFault& fault) {
   std::string text = path.filename().string();
+  if (fault.notARecording) return {MessageId::kCantOpenFile, NotARecording(path, fault.text)};
   if (fault.line > 0) text += ", line " + std::to_string(fault.line);
   return {MessageId::kCantOpenFile, text + ": " + fault.text};
+}
+
+// Text: no NUL and no control characters but blanks and line ends.
+bool LooksLikeText(std::span<const std::uint8_t> head) {
+  return std::all_of(head.begin(), head.end(), [](std::uint8_t b) {
+    return b >= 0x20 || b == '\t' || b == '\n' || b == '\r';
+  });
+}
+
+std::string FirstBytes(std::span<const std::uint8_t> head) {
+  constexpr std::size_t kBytesNamed = 8;
+  std::string text;
+  for (std::size_t i = 0; i < std::min(head.size(), kBytesNamed); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", head[i]);
+    text += (i ? " " : "") + std::string(hex);
+  }
+  return text;
+}
+
+// What a file no format reads looked like, judged by its first bytes.
+std::string LooksLike(const std::filesystem::path& path, std::span<const std::uint8_t> head) {
+  if (head.empty()) return "the file is empty";
+  if (LooksLikeText(head)) {
+    const std::string_view line = FirstLine(head);
+    if (auto csv = CsvHeaderRefusal(line)) return *csv;
+    constexpr std::size_t kTextShown = 60;
+    return "a text file whose first line is \"" + std::string(line.substr(0, kTextShown)) +
+           (line.size() > kTextShown ? "...\"" : "\"");
+  }
+  if (FileExtension(path) == "dat") {
+    return "a .dat file that is damaged or was not saved by Nivarel; it starts with the bytes " +
+           FirstBytes(head);
+  }
+  return "a file of an unknown kind; it starts with the bytes " + FirstBytes(head);
+}
+
+std::optional<OpenFault> NotAFile(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+  return OpenFault{
+      MessageId::kCantOpenFile,
+      NotARecording(path, S_ISDIR(info.st_mode) ? "it is a folder"
+                                                : "it is a device, pipe or socket, not a file")};
+}
+
+std::variant<ReadNight, OpenFault> ReadFrom(const std::filesystem::path& path, ByteSource& file) {
+  const std::vector<std::uint8_t> head = ReadBytes(file, kRecognitionBytes);
+  PrefixedSource whole(head, file);
+  const FileFormat& format = FormatOfContent(head);
+  ReadOutcome outcome = format.read(whole);
+  if (file.Failed()) return OpenFault{MessageId::kCantOpenFile, {}};
+  if (const auto* fault = std::get_if<ReadFault>(&outcome)) {
+    if (format.recognises) return FaultIn(path, *fault);
+    return OpenFault{MessageId::kCantOpenFile, NotARecording(path, LooksLike(path, head))};
+  }
+  return std::get<ReadNight>(std::move(outcome));
 }
 
 std::optional<OpenFault> ShowForeignNight(RecordingStore& store, const std::filesystem::path& path,
@@ -36,17 +98,28 @@ std::optional<OpenFault> ShowForeignNight(RecordingStore& store, const std::file
 
 }  // namespace
 
+std::string NotARecording(const std::filesystem::path& path, std::string_view why) {
+  return path.filename().string() + " is not a recording Nivarel can read: " + std::string(why);
+}
+
+std::variant<ReadNight, OpenFault> ReadRecordingFile(const std::filesystem::path& path) {
+  if (auto fault = NotAFile(path)) return *fault;
+  const ScopedFd fd = OpenRegularFile(path);
+  if (!fd.ok()) return OpenFault{};
+  FileSource file(fd.get());
+  const std::vector<std::uint8_t> start = ReadBytes(file, 2);
+  PrefixedSource whole(start, file);
+  bool bigEndian = false;
+  if (!StartsAsUtf16(start, bigEndian)) return ReadFrom(path, whole);
+  Utf16Source text(whole, bigEndian);
+  return ReadFrom(path, text);
+}
+
 std::optional<OpenFault> OpenRecording(RecordingStore& store, const std::filesystem::path& path,
                                        const PatientFile& patients) {
-  const auto bytes = ReadRegularFile(path, kMaxRecordingFileSize);
-  if (!bytes) return OpenFault{};
-  const FileFormat& format = FormatOfContent(*bytes);
-  ReadOutcome outcome = format.read(*bytes);
-  if (const auto* fault = std::get_if<ReadFault>(&outcome)) {
-    // A file no format recognises and that is no .dat file either is no recording at all.
-    return format.recognises ? FaultIn(path, *fault) : OpenFault{};
-  }
-  ReadNight& night = std::get<ReadNight>(outcome);
+  auto read = ReadRecordingFile(path);
+  if (auto* fault = std::get_if<OpenFault>(&read)) return std::move(*fault);
+  ReadNight& night = std::get<ReadNight>(read);
   if (!night.id) return ShowForeignNight(store, path, std::move(night), patients);
   ShowSavedRecording(store,
                      SavedRecording{static_cast<std::uint8_t>(*night.id), std::move(night.samples),

@@ -3,20 +3,32 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 
+#include "formats/night_samples.h"
 #include "store/messages.h"
 #include "store/patient_file.h"
 #include "store/recording_store.h"
 
 namespace nivarel {
 
-// Why a recording could not be opened: the message "can't open the file" for a file that cannot
-// be read or is no recording at all, or a text that names the file (and its line) and says what
-// is wrong.
+// Why a recording could not be opened: the message "can't open the file" alone for a file that
+// is not there or may not be read, else a text that names the file and says what is wrong: "NAME,
+// line 12: ..." for a recording that cannot be read, "NAME is not a recording Nivarel can read:
+// ..." with what the file looked like for any other file.
 struct OpenFault {
   MessageId message = MessageId::kCantOpenFile;
   std::string text;  // empty: the message says it
 };
+
+// "NAME is not a recording Nivarel can read: WHY".
+std::string NotARecording(const std::filesystem::path& path, std::string_view why);
+
+// Reads any recording the program reads, whatever its name, keeping no more of the file than
+// the night it holds; the format is known by the file's start (UTF-16 text is read as the UTF-8
+// text it holds).
+std::variant<ReadNight, OpenFault> ReadRecordingFile(const std::filesystem::path& path);
 
 // Opens any recording the program reads, whatever its name: our .dat file (its ID, title and
 // patient slot, as Open Saved Data does) or another program's night, which gets the first free

@@ -1,5 +1,6 @@
 #include "formats/ring_file.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "store/byte_io.h"
@@ -51,26 +52,44 @@ int RecordSeconds(int duration, std::size_t records) {
 
 }  // namespace
 
-bool IsRingFile(std::span<const std::uint8_t> bytes) {
-  return HeaderOf(bytes).has_value();
+bool IsRingFile(std::span<const std::uint8_t> head) {
+  return HeaderOf(head).has_value();
+}
+
+ReadOutcome ReadRingFile(ByteSource& source) {
+  const auto header = HeaderOf(ReadBytes(source, kHeaderSize));
+  if (!header) return ReadFault{0, "the header is not a ring recorder's"};
+  // Each record stands for 2 seconds at least: past this many the night is too long whatever
+  // the header says.
+  constexpr std::size_t kMostRecords = kMaxSamples / kRepeatedRecordSeconds;
+  struct Record {
+    std::uint8_t spo2, pulse, motion;
+  };
+  std::vector<Record> records;
+  std::array<std::uint8_t, kRecordSize> record{};
+  while (source.Read(record) == kRecordSize) {  // a record cut short at the end is left out
+    if (records.size() == kMostRecords) {
+      return TooLongFault(static_cast<ClockSeconds>((kMostRecords + 1) * kRepeatedRecordSeconds));
+    }
+    records.push_back({record[0], record[1], record[3]});
+  }
+  if (source.Failed()) return ReadFault{0, "the file could not be read to its end"};
+  const int seconds = RecordSeconds(header->duration, records.size());
+  if (records.size() * seconds > kMaxSamples) {
+    return TooLongFault(static_cast<ClockSeconds>(records.size() * seconds));
+  }
+  std::vector<TimedReading> readings;
+  readings.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ClockSeconds time = header->start + static_cast<ClockSeconds>(i) * seconds;
+    readings.push_back({time, records[i].spo2, records[i].pulse, 0, records[i].motion});
+  }
+  return NightFromReadings(std::move(readings), seconds);
 }
 
 ReadOutcome ReadRingFile(std::span<const std::uint8_t> bytes) {
-  const auto header = HeaderOf(bytes);
-  if (!header) return ReadFault{0, "the header is not a ring recorder's"};
-  const std::size_t records = (bytes.size() - kHeaderSize) / kRecordSize;
-  const int seconds = RecordSeconds(header->duration, records);
-  if (records * seconds > kMaxSamples) {
-    return TooLongFault(static_cast<ClockSeconds>(records * seconds));
-  }
-  std::vector<TimedReading> readings;
-  readings.reserve(records);
-  for (std::size_t i = 0; i < records; ++i) {
-    const std::uint8_t* record = &bytes[kHeaderSize + i * kRecordSize];
-    const ClockSeconds time = header->start + static_cast<ClockSeconds>(i) * seconds;
-    readings.push_back({time, record[0], record[1], 0, record[3]});
-  }
-  return NightFromReadings(std::move(readings), seconds);
+  MemorySource source(bytes);
+  return ReadRingFile(source);
 }
 
 }  // namespace nivarel

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "formats/byte_source.h"
 #include "formats/night_samples.h"
 
 namespace nivarel {
@@ -13,7 +14,8 @@ namespace nivarel {
 // motion and vibration. A record stands for 4 seconds, or for 2 when the duration says the
 // device wrote twice as many (it repeats each record then); SpO2 and pulse 0xFF is no reading.
 // A record cut short at the end is left out.
-bool IsRingFile(std::span<const std::uint8_t> bytes);
+bool IsRingFile(std::span<const std::uint8_t> head);
+ReadOutcome ReadRingFile(ByteSource& source);
 ReadOutcome ReadRingFile(std::span<const std::uint8_t> bytes);
 
 }  // namespace nivarel

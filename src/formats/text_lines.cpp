@@ -1,9 +1,12 @@
 #include "formats/text_lines.h"
 
+#include <cstring>
+
 namespace nivarel {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kLineChunk = 64 * 1024;
 
 std::string_view TextOf(std::span<const std::uint8_t> bytes) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -24,18 +27,45 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-std::vector<TextLine> SplitLines(std::span<const std::uint8_t> bytes) {
-  std::string_view text = TextOf(bytes);
-  std::vector<TextLine> lines;
-  int number = 0;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    const bool ended = end != std::string_view::npos;
-    const std::string_view line = ended ? text.substr(0, end) : text;
-    lines.push_back({++number, WithoutCarriageReturn(line), ended});
-    text.remove_prefix(ended ? end + 1 : text.size());
+LineReader::LineReader(ByteSource& source, std::size_t longest)
+    : source_(source), longest_(longest), buffer_(kLineChunk) {}
+
+bool LineReader::Fill() {
+  at_ = 0;
+  filled_ = source_.Read(buffer_);
+  if (!started_) {
+    started_ = true;
+    if (std::string_view(reinterpret_cast<const char*>(buffer_.data()), filled_)
+            .starts_with(kByteOrderMark)) {
+      at_ = kByteOrderMark.size();
+    }
   }
-  return lines;
+  return at_ < filled_;
+}
+
+std::optional<TextLine> LineReader::Next() {
+  if (stopped_) return std::nullopt;
+  line_.clear();
+  bool begun = false;
+  while (at_ < filled_ || Fill()) {
+    begun = true;
+    const char* from = reinterpret_cast<const char*>(buffer_.data()) + at_;
+    const auto* newline = static_cast<const char*>(std::memchr(from, '\n', filled_ - at_));
+    const std::size_t size = newline ? static_cast<std::size_t>(newline - from) : filled_ - at_;
+    if (line_.size() + size > longest_) {
+      line_.append(from, longest_ - line_.size());
+      stopped_ = true;
+      return TextLine{++number_, line_, false, true};
+    }
+    line_.append(from, size);
+    at_ += size;
+    if (newline) {
+      ++at_;
+      return TextLine{++number_, WithoutCarriageReturn(line_), true, false};
+    }
+  }
+  if (!begun) return std::nullopt;
+  return TextLine{++number_, WithoutCarriageReturn(line_), false, false};
 }
 
 std::string_view FirstLine(std::span<const std::uint8_t> bytes) {

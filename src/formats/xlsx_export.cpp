@@ -13,7 +13,7 @@ namespace {
 
 constexpr lxw_col_t kLastXlsxColumn = 16383;
 
-constexpr double kSecondsPerDay = 86400;
+constexpr double kDaySeconds = 86400;
 
 class WorksheetWriter : public WorkbookCellSink {
  public:
@@ -32,7 +32,7 @@ class WorksheetWriter : public WorkbookCellSink {
     Check(worksheet_write_number(sheet_, Row(row), Column(column), serialDay, dateFormat_));
   }
   void Time(int row, int column, int secondOfDay) override {
-    Check(worksheet_write_number(sheet_, Row(row), Column(column), secondOfDay / kSecondsPerDay,
+    Check(worksheet_write_number(sheet_, Row(row), Column(column), secondOfDay / kDaySeconds,
                                  timeFormat_));
   }
 

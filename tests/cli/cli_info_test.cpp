@@ -34,10 +34,15 @@ TEST(CliInfo, AnEmptyRecordingHasNoTimes) {
 TEST(CliInfo, BadFilesGiveTheViewersMessageAndStatusOne) {
   TempDir dir;
   ASSERT_TRUE(WriteFileReplacing(dir / "cut.dat", std::string("\x01\x05\x00\x00\x00", 5)));
-  for (const auto& path : {dir / "cut.dat", dir / "missing.dat"}) {
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir / "cut.dat",
+       "cut.dat is not a recording Nivarel can read: a .dat file that is damaged or was not saved "
+       "by Nivarel; it starts with the bytes 01 05 00 00 00\n"},
+      {dir / "missing.dat", "can't open the file\n"}};
+  for (const auto& [path, message] : cases) {
     const auto result = RunProcess({NIVAREL_CLI, "info", path.string()});
     EXPECT_EQ(result.exitCode, 1) << path;
-    EXPECT_EQ(result.err, "can't open the file\n") << path;
+    EXPECT_EQ(result.err, message) << path;
     EXPECT_EQ(result.out, "") << path;
   }
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "foreign_nights.h"
+#include "formats/byte_source.h"
 #include "formats/csv_nights.h"
 #include "formats/edf_night.h"
 #include "formats/ring_file.h"
@@ -91,7 +94,7 @@ std::vector<CorpusCase> Corpus() {
   std::vector<CorpusCase> cases;
   auto csv = [&](std::string name, Reader read, auto write, const NightPlan& plan,
                  demo::CsvStyle style) {
-    const bool motion = read != ReadFingertipCsv;
+    const bool motion = read != static_cast<Reader>(ReadFingertipCsv);
     cases.push_back({std::move(name), read, Bytes(write(demo::RowsOf(plan), style)),
                      demo::ExpectedSamples(plan),
                      motion ? demo::ExpectedMotion(plan) : std::vector<std::uint8_t>{}});
@@ -306,8 +309,11 @@ TEST(NightReaders, AnEdfFileWithoutSpo2ListsItsSignals) {
       demo::EdfFile(Plan(kBeforeMidnight, 1, 10, 12),
                     Layout(1, {{"EEG Fpz-Cz", EdfValue::kOther, 10, -500, 500, -32768, 32767},
                                PulseSignal(1, "HR")}));
-  EXPECT_EQ(FaultOf(ReadEdf(bytes)).text,
-            "no SpO2 signal; the file's signals are EEG Fpz-Cz, HR, EDF Annotations");
+  const ReadFault fault = FaultOf(ReadEdf(bytes));
+  EXPECT_EQ(fault.text,
+            "an EDF file without an oxygen saturation (SpO2) signal; its signals are EEG Fpz-Cz, "
+            "HR, EDF Annotations");
+  EXPECT_TRUE(fault.notARecording);
 }
 
 TEST(NightReaders, NightsLongerThanTheStoreHoldsAreRefused) {
@@ -363,6 +369,116 @@ TEST(NightReaders, DatesBeforeTheStoresFirstYearAreRefused) {
             "the header's start date and time \"31.12.9923.00.00\" cannot be read");
   const std::string csv = "Date,Time,SpO2(%),PR(bpm)\n1999-12-31,23:59:59,97,60\n";
   EXPECT_EQ(FaultOf(ReadFingertipCsv(Bytes(csv))).line, 2);
+}
+
+// A file without end: its start, then line after line as `line` writes them (from 0).
+class EndlessSource final : public ByteSource {
+ public:
+  EndlessSource(std::string start, std::function<std::string(std::int64_t)> line)
+      : pending_(std::move(start)), line_(std::move(line)) {}
+
+  std::size_t Read(std::span<std::uint8_t> out) override {
+    for (std::size_t filled = 0; filled < out.size();) {
+      if (at_ == pending_.size()) {
+        pending_ = line_(lines_++);
+        at_ = 0;
+      }
+      const std::size_t count = std::min(out.size() - filled, pending_.size() - at_);
+      std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(at_), count,
+                  out.begin() + static_cast<std::ptrdiff_t>(filled));
+      at_ += count;
+      filled += count;
+      handed_ += count;
+    }
+    return out.size();
+  }
+  std::uint64_t handed() const { return handed_; }
+
+ private:
+  std::string pending_;
+  std::function<std::string(std::int64_t)> line_;
+  std::size_t at_ = 0;
+  std::int64_t lines_ = 0;
+  std::uint64_t handed_ = 0;
+};
+
+std::string PhoneAppRow(std::int64_t second) {
+  const auto t = demo::Later(kBeforeMidnight, second);
+  char row[64];
+  std::snprintf(row, sizeof row, "%02d:%02d:%02d %02d/%02d/%04d,97,60,0\n", t.hour, t.minute,
+                t.second, t.day, t.month, t.year);
+  return row;
+}
+
+// Whatever a file holds, a reader stops as soon as it knows the file is no night it can take,
+// having read about as much as that took.
+TEST(NightReaders, AFileWithoutEndIsRefusedAsSoonAsItsFaultIsKnown) {
+  const std::string header = "Time,Oxygen Level,Pulse Rate,Motion\n";
+  const std::string commas(100000, ',');
+  const struct {
+    std::string name;
+    std::string start;
+    std::function<std::string(std::int64_t)> line;
+    ReadFault fault;
+    std::uint64_t mostRead;
+  } cases[] = {
+      {"a row a second",
+       header,
+       PhoneAppRow,
+       {0,
+        "the night lasts 518401 seconds or more; a recording holds at most 518400 seconds "
+        "(six days)"},
+       std::uint64_t{40} * 518401 + 200000},
+      {"one second over and over",
+       header,
+       [](std::int64_t) { return PhoneAppRow(0); },
+       {1036802,
+        "the file holds 1036801 readings or more for 1 seconds; a recording holds at "
+        "most 518400 seconds"},
+       std::uint64_t{40} * 1036801 + 200000},
+      {"a row without end",
+       header,
+       [&](std::int64_t) { return commas; },
+       {2, "the line is longer than 4096 characters, longer than any row of this file's program"},
+       200000},
+      {"a header without end",
+       "Time,Oxygen Level,Pulse Rate,Motion",
+       [&](std::int64_t) { return commas; },
+       {1, "the line is longer than 4096 characters, longer than any row of this file's program"},
+       200000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndlessSource source(c.start, c.line);
+    const ReadFault fault = FaultOf(ReadPhoneAppCsv(source));
+    EXPECT_EQ(fault.line, c.fault.line);
+    EXPECT_EQ(fault.text, c.fault.text);
+    EXPECT_LT(source.handed(), c.mostRead);
+  }
+}
+
+// Records far shorter than a second share their seconds: the night lasts as long as the records
+// together, not a second for each record.
+TEST(NightReaders, EdfRecordsShorterThanASecondMakeSecondsTogether) {
+  const NightPlan plan = Plan(kBeforeMidnight, 1, 600000, 20);
+  EdfLayout layout = Layout(1, {Spo2Signal(1), PulseSignal(1)});
+  layout.plus = false;
+  auto bytes = demo::EdfFile(plan, layout);
+  Overwrite(bytes, 244, "0.0006  ");
+  const std::vector<SampleRecord> samples = SamplesOf(ReadEdf(bytes));
+  ASSERT_EQ(samples.size(), 360u);
+  // Each second takes the first record that reaches into it: the one that starts in it, or the
+  // one before it that runs over its start.
+  const std::vector<SampleRecord> expected = demo::ExpectedSamples(plan);
+  for (const std::size_t second : {0u, 1u, 100u, 359u}) {
+    SCOPED_TRACE(second);
+    const auto first = static_cast<std::size_t>(std::ceil(static_cast<double>(second) / 0.0006));
+    const auto same = [&](std::size_t record) {
+      return samples[second].bySpo2 == expected[record].bySpo2 &&
+             samples[second].byPulseRate == expected[record].byPulseRate;
+    };
+    EXPECT_TRUE(same(first) || (first > 0 && same(first - 1)));
+  }
 }
 
 }  // namespace

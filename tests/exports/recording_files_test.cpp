@@ -136,15 +136,69 @@ TEST_F(RecordingFiles, AFileThatCannotBeReadLeavesTheShownRecordingAndNamesFileA
   ExpectShownUntouched();
 }
 
-TEST_F(RecordingFiles, AFileNoFormatKnowsIsOneThatCannotBeOpened) {
-  for (const std::string& text : {std::string("Time,Heart,Other\n1,2,3\n"), std::string()}) {
-    const auto fault = OpenRecording(store, Write("other.csv", text), patients);
+TEST_F(RecordingFiles, AFileNoFormatReadsIsNamedWithWhatItLookedLike) {
+  std::filesystem::create_directory(dir / "folder.csv");
+  const auto eeg = demo::EdfFile(
+      {{2023, 10, 26, 22, 0, 0}, 1, demo::MixedReadings(10, 3)},
+      {.plus = true,
+       .signalLayouts = {{"EEG Fpz-Cz", demo::EdfValue::kOther, 10, -500, 500, -32768, 32767},
+                         {"HR", demo::EdfValue::kPulse, 1, 0, 255, 0, 255}}});
+  const struct {
+    std::string name;
+    std::string content;
+    std::string why;
+  } cases[] = {
+      {"other.csv", "Time,Heart,Other\n1,2,3\n",
+       "a CSV file whose header has no SpO2 column; its columns are Time, Heart, Other"},
+      {"clockless.csv", "\"SpO2 (%)\",Pulse,\n97,60,\n",
+       "a CSV file whose header has no Time column; its columns are SpO2 (%), Pulse"},
+      {"empty.csv", "", "the file is empty"},
+      {"notes.txt", "Slept well\r\nwoke at six\n",
+       "a text file whose first line is \"Slept well\""},
+      {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "a file of an unknown kind; it starts with the bytes 89 50 4E 47 0D 0A 1A 0A"},
+      {"broken.dat", std::string("\x01\x05\x00\x00\x00", 5),
+       "a .dat file that is damaged or was not saved by Nivarel; it starts with the bytes 01 05 "
+       "00 00 00"},
+      {"eeg.edf", std::string(eeg.begin(), eeg.end()),
+       "an EDF file without an oxygen saturation (SpO2) signal; its signals are EEG Fpz-Cz, HR, "
+       "EDF Annotations"},
+      {"folder.csv", "", "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = c.name == "folder.csv" ? dir / c.name : Write(c.name, c.content);
+    const auto fault = OpenRecording(store, path, patients);
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->message, MessageId::kCantOpenFile);
-    EXPECT_EQ(fault->text, "");
+    EXPECT_EQ(fault->text, c.name + " is not a recording Nivarel can read: " + c.why);
   }
-  EXPECT_TRUE(OpenRecording(store, dir / "missing.edf", patients));
+  // A file that is not there says only that it cannot be opened.
+  const auto missing = OpenRecording(store, dir / "missing.edf", patients);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->text, "");
   ExpectShownUntouched();
+}
+
+// Spreadsheet programs save "Unicode text" as UTF-16, either byte order.
+TEST_F(RecordingFiles, Utf16TextReadsAsTheUtf8TextItHolds) {
+  const std::string utf8 = demo::PhoneAppCsv(demo::RowsOf(kNight), {.crlf = true});
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian);
+    std::vector<std::uint8_t> utf16 =
+        bigEndian ? std::vector<std::uint8_t>{0xFE, 0xFF} : std::vector<std::uint8_t>{0xFF, 0xFE};
+    for (const char c : utf8) {
+      if (bigEndian) utf16.push_back(0);
+      utf16.push_back(static_cast<std::uint8_t>(c));
+      if (!bigEndian) utf16.push_back(0);
+    }
+    ASSERT_EQ(OpenRecording(store, Write("unicode.csv", utf16), patients), std::nullopt);
+    std::vector<SampleRecord> expected = demo::ExpectedSamples(kNight);
+    for (SampleRecord& sample : expected)
+      sample.byId = static_cast<std::uint8_t>(store.g_Patient.nId);
+    EXPECT_EQ(Displayed(), expected);
+    EXPECT_EQ(store.motion, demo::ExpectedMotion(kNight));
+  }
 }
 
 // Our own export reads back to the same samples, also when it ends inside a data record on
