@@ -398,9 +398,7 @@ void CMainFrame::OnSaveData() {
   }
   for (MessageId failure : failures) ShowMessage(this, MessageText(failure));
   const FileFormat* format = chosen ? FileFormatOf(*chosen) : nullptr;
-  const bool written = format && std::find(failures.begin(), failures.end(),
-                                           MessageId::kCantCreateFile) == failures.end();
-  if (!written) return;
+  if (!format || !SavedFileWritten(failures)) return;
   unsavedDownloads_.erase(shownDownloadId_);
   if (format->extension == "dat") shownFile_ = *chosen;
   UpdateTitle();

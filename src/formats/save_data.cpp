@@ -28,4 +28,9 @@ std::vector<MessageId> SaveData(RecordingStore& store,
   return {};
 }
 
+bool SavedFileWritten(const std::vector<MessageId>& messages) {
+  return messages.empty() || messages.front() == MessageId::kPatientIdInvalid ||
+         messages.front() == MessageId::kCantOpenPatientFile;
+}
+
 }  // namespace nivarel

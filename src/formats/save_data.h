@@ -25,4 +25,8 @@ std::vector<MessageId> SaveData(RecordingStore& store,
                                 const PatientFile& patients, const Settings& settings = Settings(),
                                 const ProgressReport& progress = {});
 
+// Whether the file SaveData was given is written, judged by the messages it returned: a file
+// that was not written gives its one message, before the patient slot is tried.
+bool SavedFileWritten(const std::vector<MessageId>& messages);
+
 }  // namespace nivarel

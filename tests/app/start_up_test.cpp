@@ -21,6 +21,8 @@
 #include "store/dat_file.h"
 #include "store/recording.h"
 #include "store/saved_data.h"
+#include "support/file_text.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace nivarel::app {
@@ -328,6 +330,29 @@ TEST_F(Program, ShowsARecordingWhoseNameIsNotUtf8) {
   const QImage image(QString::fromStdString(picture.string()));
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(CurvePixels(image), 200) << "the SpO2 curve is drawn";
+}
+
+// The snapshot on a full disk: the program says so and fails, the earlier picture keeps every
+// byte, and no temporary file stays beside it.
+TEST_F(Program, ASnapshotOnAFullDiskKeepsTheEarlierPicture) {
+  testing::FullDisk disk;
+  const auto target = disk / "window.png";
+  const std::string earlier(20000, 'e');
+  std::ofstream(target, std::ios::binary) << earlier;
+  ASSERT_TRUE(disk.Fill());
+  auto nivarel = Start({"--no-splash", "--snapshot", QString::fromStdString(target.string()),
+                        QString::fromStdString(saved.string())});
+  const bool finished = nivarel->waitForFinished(30000);
+  disk.Free();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(nivarel->exitCode(), 1);
+  EXPECT_TRUE(nivarel->readAllStandardError().contains("can't write"));
+  EXPECT_TRUE(testing::FileText(target) == earlier);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+    if (entry.path().filename() != ".filler") names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"window.png"});
 }
 
 TEST_F(Program, ASecondStartEndsAtOnceWithItsMessage) {
