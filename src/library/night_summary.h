@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -10,9 +11,13 @@
 namespace nivarel {
 
 // What one recording file tells of its night: the format that read it, the clock of its first
-// and last sample ("YYYY-MM-DD hh:mm:ss"), the patient name it carries and the clinical figures
-// `nivarel-cli analyse` gives for it.
+// and last sample ("YYYY-MM-DD hh:mm:ss"), the patient name it carries and its clinical figures
+// with the night's edits applied (the sidecar beside the recording or in the user's data folder).
 struct NightSummary {
+  std::string contentHash;  // SHA-256 of the file's bytes
+  std::uint64_t fileBytes = 0;
+  std::string editsHash;   // AnalysisEditsHash of the edits applied (no edits: of none)
+  std::string editsFault;  // why a sidecar found was not applied; empty when none was refused
   std::string format;
   std::string start;
   std::string end;
@@ -22,8 +27,9 @@ struct NightSummary {
 };
 
 // The night in `path` read as the viewer opens it (`patients` gives a .dat file its patient), or
-// the reason it could not be read.
+// the reason it could not be read. The edits are looked for in `userDataFolder` too.
 std::variant<NightSummary, std::string> SummariseNight(const std::filesystem::path& path,
-                                                       const PatientFile& patients);
+                                                       const PatientFile& patients,
+                                                       const std::filesystem::path& userDataFolder);
 
 }  // namespace nivarel

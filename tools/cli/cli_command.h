@@ -37,6 +37,7 @@ int RunReport(Arguments args, std::ostream& out, std::ostream& err);
 int RunExport(Arguments args, std::ostream& out, std::ostream& err);
 int RunRender(Arguments args, std::ostream& out, std::ostream& err);
 int RunNightReport(Arguments args, std::ostream& out, std::ostream& err);
+int RunNights(Arguments args, std::ostream& out, std::ostream& err);
 int RunSummary(Arguments args, std::ostream& out, std::ostream& err);
 int RunDownload(Arguments args, std::ostream& out, std::ostream& err);
 int RunSetClock(Arguments args, std::ostream& out, std::ostream& err);

@@ -7,6 +7,7 @@
 
 #include "analysis/clinical_fields.h"
 #include "cli_command.h"
+#include "cli_text.h"
 #include "library/night_files.h"
 #include "library/night_summary.h"
 #include "library/ordered_batch.h"
@@ -57,35 +58,6 @@ std::optional<SummaryOptions> ParseSummaryOptions(Arguments args) {
   options.jsonLines = extension == "jsonl";
   if (options.paths.empty() || (extension != "csv" && !options.jsonLines)) return std::nullopt;
   return options;
-}
-
-// A CSV field, quoted when it holds a separator, a quote or a line break.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + '"';
-}
-
-std::string JsonString(const std::string& text) {
-  std::string json = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      json += escaped;
-    } else {
-      json += c;
-    }
-  }
-  return json + '"';
 }
 
 std::string CsvHeader() {
@@ -163,15 +135,21 @@ int RunSummary(Arguments args, std::ostream&, std::ostream& err) {
     err << unreadable.path.string() << ": " << unreadable.reason << '\n';
   }
   const PatientFile patients = FindPatientFile(ProgramPatientFilePlaces());
+  const std::filesystem::path userData = UserDataFolder();
   const unsigned jobs = options->jobs ? options->jobs : std::thread::hardware_concurrency();
   ProgressLine progress(err, files.size());
   std::size_t read = 0;
   std::size_t failed = found.unreadable.size();
   RunInOrder<SummaryRow>(
-      files.size(), jobs, [&](std::size_t i) { return SummariseNight(files[i], patients); },
+      files.size(), jobs,
+      [&](std::size_t i) { return SummariseNight(files[i], patients, userData); },
       [&](std::size_t i, SummaryRow&& row) {
         if (const auto* night = std::get_if<NightSummary>(&row)) {
           output->Write(options->jsonLines ? JsonRow(files[i], *night) : CsvRow(files[i], *night));
+          if (!night->editsFault.empty()) {
+            progress.Clear();
+            err << files[i].string() << ": edits not applied: " << night->editsFault << '\n';
+          }
           ++read;
         } else {
           progress.Clear();

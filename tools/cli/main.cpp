@@ -13,6 +13,7 @@ constexpr std::array kCommands = {
     Command{"analyse", "FILE", RunAnalyse},
     Command{"events", "FILE", RunEvents},
     Command{"summary", "PATH... [--jobs N] [--shard K/N] --out OUT.csv|OUT.jsonl", RunSummary},
+    Command{"nights", "add|list|patients|rebuild ...", RunNights},
     Command{"report", "FILE OUT.txt", RunReport},
     Command{"export", "FILE OUT.txt|OUT.xls|OUT.xlsx|OUT.edf", RunExport},
 #ifdef NIVAREL_CLI_RENDER

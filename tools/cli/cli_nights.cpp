@@ -1,0 +1,265 @@
+#include <cstdio>
+#include <ostream>
+#include <thread>
+#include <variant>
+
+#include "analysis/clinical_fields.h"
+#include "cli_command.h"
+#include "cli_text.h"
+#include "library/night_files.h"
+#include "library/night_library.h"
+#include "library/ordered_batch.h"
+#include "store/ini_file.h"
+
+namespace nivarel::cli {
+namespace {
+
+constexpr std::string_view kNightsUsage =
+    "usage: nivarel-cli nights add [--patient ID|--new-patient NAME] FILE|DIR...\n"
+    "       nivarel-cli nights list [--patient ID] [--csv]\n"
+    "       nivarel-cli nights patients\n"
+    "       nivarel-cli nights rebuild FILE|DIR...\n";
+
+std::optional<NightLibrary> OpenLibrary(std::ostream& err) {
+  std::string error;
+  auto library = NightLibrary::Open(DefaultLibraryPath(), error);
+  if (!library) err << error << '\n';
+  return library;
+}
+
+std::optional<std::int64_t> ParseId(const std::string& text) {
+  int id = 0;
+  if (!ParseLeadingInt(text, id) || id < 1 || std::to_string(id) != text) return std::nullopt;
+  return id;
+}
+
+// Whose nights the files are: a patient of the library, a new one, or the one the recording
+// names (found by name, else created).
+struct PatientChoice {
+  std::optional<std::int64_t> id;
+  std::optional<std::string> newName;
+  std::string nameless;  // the patient of a recording that names none; empty: refuse it
+};
+
+Patient NamedPatient(const std::string& name) {
+  Patient patient;
+  patient.name = name;
+  return patient;
+}
+
+std::optional<std::int64_t> PatientFor(NightLibrary& library, PatientChoice& choice,
+                                       const NightSummary& night, std::string& why) {
+  if (choice.newName) {
+    choice.id = library.AddPatient(NamedPatient(*choice.newName));
+    choice.newName.reset();
+    if (!choice.id) why = "the patient could not be added";
+  }
+  if (choice.id) return choice.id;
+  const std::string& name = night.patientName.empty() ? choice.nameless : night.patientName;
+  if (name.empty()) {
+    why = "the recording names no patient; give --patient ID or --new-patient NAME";
+    return std::nullopt;
+  }
+  if (const auto id = library.PatientNamed(name)) return id;
+  const auto id = library.AddPatient(NamedPatient(name));
+  if (!id) why = "the patient could not be added";
+  return id;
+}
+
+std::string_view AddedText(AddResult result) {
+  switch (result) {
+    case AddResult::kAdded:
+      return "added";
+    case AddResult::kAlreadyThere:
+      return "already in the library";
+    case AddResult::kReFound:
+      return "found again";
+    case AddResult::kReRead:
+      return "read again";
+    case AddResult::kFailed:
+      break;
+  }
+  return "not added";
+}
+
+// Reads the nights on every core and adds them in path order. The number of files not added.
+int AddFiles(NightLibrary& library, const std::vector<std::filesystem::path>& paths,
+             PatientChoice choice, std::ostream& out, std::ostream& err) {
+  const RecordingFiles found = FindRecordingFiles(paths);
+  int failed = 0;
+  for (const UnreadableFile& unreadable : found.unreadable) {
+    err << unreadable.path.string() << ": " << unreadable.reason << '\n';
+    ++failed;
+  }
+  const PatientFile patients = FindPatientFile(ProgramPatientFilePlaces());
+  const std::filesystem::path userData = UserDataFolder();
+  using Read = std::variant<NightSummary, std::string>;
+  RunInOrder<Read>(
+      found.files.size(), std::thread::hardware_concurrency(),
+      [&](std::size_t i) { return SummariseNight(found.files[i], patients, userData); },
+      [&](std::size_t i, Read&& read) {
+        const std::string file = found.files[i].string();
+        const auto* night = std::get_if<NightSummary>(&read);
+        const AddOutcome added =
+            night ? library.AddNight(
+                        [&](std::string& why) { return PatientFor(library, choice, *night, why); },
+                        found.files[i], *night)
+                  : AddOutcome{.message = std::get<std::string>(read)};
+        if (added.result == AddResult::kFailed) {
+          err << file << ": " << added.message << '\n';
+          ++failed;
+          return;
+        }
+        out << AddedText(added.result) << ": " << file << " (night " << added.nightId
+            << ", patient " << added.patientId << ")\n";
+      });
+  return failed;
+}
+
+// A rebuilt library keeps every night: those whose recording names nobody go to one patient.
+constexpr std::string_view kNamelessPatient = "Unnamed";
+
+int RunNightsAdd(Arguments args, std::ostream& out, std::ostream& err, bool rebuild) {
+  PatientChoice choice;
+  if (rebuild) choice.nameless = kNamelessPatient;
+  std::vector<std::filesystem::path> paths;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool hasValue = i + 1 < args.size() && !rebuild;
+    if (args[i] == "--patient" && hasValue) {
+      choice.id = ParseId(args[++i]);
+      if (!choice.id) return err << kNightsUsage, kUsage;
+    } else if (args[i] == "--new-patient" && hasValue && !args[i + 1].empty()) {
+      choice.newName = args[++i];
+    } else if (args[i].rfind("--", 0) == 0) {
+      return err << kNightsUsage, kUsage;
+    } else {
+      paths.emplace_back(args[i]);
+    }
+  }
+  if (paths.empty() || (choice.id && choice.newName)) return err << kNightsUsage, kUsage;
+  if (rebuild && !SetLibraryAside(DefaultLibraryPath())) {
+    err << "The library " << DefaultLibraryPath().string() << " could not be set aside.\n";
+    return kFailed;
+  }
+  auto library = OpenLibrary(err);
+  if (!library) return kFailed;
+  if (choice.id && !library->FindPatient(*choice.id)) {
+    err << "No patient " << *choice.id << " in the library.\n";
+    return kFailed;
+  }
+  const int failed = AddFiles(*library, paths, choice, out, err);
+  if (failed > 0) err << failed << (failed == 1 ? " file was" : " files were") << " not added\n";
+  return failed == 0 ? kSuccess : kFailed;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string HoursMinutes(double seconds) {
+  const auto minutes = static_cast<long long>(seconds / 60);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", minutes / 60, minutes % 60);
+  return text;
+}
+
+// A figure of the night, or empty when the library holds none of that name.
+std::string FigureText(const LibraryNight& night, std::string_view name, int decimals) {
+  const auto value = night.Figure(name);
+  return value ? Fixed(*value, decimals) : std::string();
+}
+
+// One column of `nights list`: its header and its text for a night.
+struct ListColumn {
+  std::string_view header;
+  std::string (*text)(const LibraryNight& night);
+};
+
+constexpr ListColumn kListColumns[] = {
+    {"night", [](const LibraryNight& n) { return std::to_string(n.id); }},
+    {"patient", [](const LibraryNight& n) { return std::to_string(n.patientId); }},
+    {"start", [](const LibraryNight& n) { return n.start; }},
+    {"recording", [](const LibraryNight& n) { return HoursMinutes(n.samples); }},
+    {"analysed",
+     [](const LibraryNight& n) { return HoursMinutes(n.Figure("validSeconds").value_or(0)); }},
+    {"odi3", [](const LibraryNight& n) { return FigureText(n, "odi3", 1); }},
+    {"odi4", [](const LibraryNight& n) { return FigureText(n, "odi4", 1); }},
+    {"t90",
+     [](const LibraryNight& n) {
+       const double valid = n.Figure("validSeconds").value_or(0);
+       return valid > 0 ? Fixed(100 * n.Figure("below90Seconds").value_or(0) / valid, 1)
+                        : std::string();
+     }},
+    {"nadir", [](const LibraryNight& n) { return FigureText(n, "spo2Nadir", 0); }},
+    {"meanSpo2", [](const LibraryNight& n) { return FigureText(n, "spo2Mean", 1); }},
+    {"burden", [](const LibraryNight& n) { return FigureText(n, "desaturationBurden", 1); }},
+    {"pulseRiseIndex", [](const LibraryNight& n) { return FigureText(n, "pulseRiseIndex", 1); }},
+    {"severity",
+     [](const LibraryNight& n) {
+       const auto odi4 = n.Figure("odi4");
+       return odi4 ? std::string(SeverityOf(*odi4)) : std::string();
+     }},
+    {"state", [](const LibraryNight& n) { return std::string(NightStateText(StateOf(n))); }},
+    {"path", [](const LibraryNight& n) { return n.path; }},
+};
+
+int RunNightsList(Arguments args, std::ostream& out, std::ostream& err) {
+  std::optional<std::int64_t> patient;
+  bool csv = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--patient" && i + 1 < args.size() && (patient = ParseId(args[++i]))) continue;
+    if (args[i] == "--csv") {
+      csv = true;
+      continue;
+    }
+    return err << kNightsUsage, kUsage;
+  }
+  const auto library = OpenLibrary(err);
+  if (!library) return kFailed;
+  const char separator = csv ? ',' : '\t';
+  for (std::size_t c = 0; c < std::size(kListColumns); ++c) {
+    out << (c ? std::string(1, separator) : "") << kListColumns[c].header;
+  }
+  out << '\n';
+  for (const LibraryNight& night : library->Nights(patient)) {
+    for (std::size_t c = 0; c < std::size(kListColumns); ++c) {
+      const std::string text = kListColumns[c].text(night);
+      out << (c ? std::string(1, separator) : "") << (csv ? CsvField(text) : text);
+    }
+    out << '\n';
+  }
+  return kSuccess;
+}
+
+int RunNightsPatients(Arguments args, std::ostream& out, std::ostream& err) {
+  if (!args.empty()) return err << kNightsUsage, kUsage;
+  const auto library = OpenLibrary(err);
+  if (!library) return kFailed;
+  const auto nights = library->Nights();
+  out << "patient\tname\tdateOfBirth\trecordNumber\tnights\n";
+  for (const Patient& patient : library->Patients()) {
+    const auto count = std::count_if(nights.begin(), nights.end(), [&](const LibraryNight& n) {
+      return n.patientId == patient.id;
+    });
+    out << patient.id << '\t' << patient.name << '\t' << patient.dateOfBirth << '\t'
+        << patient.recordNumber << '\t' << count << '\n';
+  }
+  return kSuccess;
+}
+
+}  // namespace
+
+int RunNights(Arguments args, std::ostream& out, std::ostream& err) {
+  const std::string verb = args.empty() ? "" : args[0];
+  const Arguments rest = args.empty() ? args : args.subspan(1);
+  if (verb == "add") return RunNightsAdd(rest, out, err, false);
+  if (verb == "rebuild") return RunNightsAdd(rest, out, err, true);
+  if (verb == "list") return RunNightsList(rest, out, err);
+  if (verb == "patients") return RunNightsPatients(rest, out, err);
+  err << kNightsUsage;
+  return kUsage;
+}
+
+}  // namespace nivarel::cli
