@@ -20,15 +20,6 @@ namespace {
 constexpr const char* kUnsavedQuestion =
     "The downloaded recording has not been saved. Continue without saving it?";
 
-// The files in `folder` besides the full file system's own filler.
-std::vector<std::string> NamesOnDisk(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename() != ".filler") names.push_back(entry.path().filename());
-  }
-  return names;
-}
-
 // One command of the viewer that writes `file`, run with its file dialog answered.
 struct ViewerOutput {
   std::string file;
@@ -85,7 +76,7 @@ TEST_P(ViewerFullDisk, FailsWithAMessageAndKeepsTheEarlierFileAndTheDownloadUnsa
   messages.asked.clear();  // whether to replace the earlier file
   const std::string after = testing::FileText(target);
   EXPECT_TRUE(after == earlier) << "the earlier file now holds " << after.size() << " bytes";
-  EXPECT_EQ(NamesOnDisk(disk.path()), std::vector{GetParam().file});
+  EXPECT_EQ(disk.Names(), std::vector{GetParam().file});
 
   // Opening another recording still asks, and Cancel keeps the download.
   RecordingStore other;
@@ -137,7 +128,7 @@ TEST(SaveInfoFullDisk, ShowsTheMessageAndKeepsThePatientFile) {
   EXPECT_EQ(messages.shown, std::vector<QString>{"Can't open pationtrec.dat file"});
   EXPECT_TRUE(testing::FileText(patients.path()) == before);
   EXPECT_EQ(store.g_IdState[1].bPatientStored, 0);
-  EXPECT_EQ(NamesOnDisk(disk.path()), std::vector<std::string>{"pationtrec.dat"});
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{"pationtrec.dat"});
 }
 
 }  // namespace

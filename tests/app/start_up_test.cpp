@@ -348,11 +348,7 @@ TEST_F(Program, ASnapshotOnAFullDiskKeepsTheEarlierPicture) {
   EXPECT_EQ(nivarel->exitCode(), 1);
   EXPECT_TRUE(nivarel->readAllStandardError().contains("can't write"));
   EXPECT_TRUE(testing::FileText(target) == earlier);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
-    if (entry.path().filename() != ".filler") names.push_back(entry.path().filename());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"window.png"});
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{"window.png"});
 }
 
 TEST_F(Program, ASecondStartEndsAtOnceWithItsMessage) {

@@ -50,11 +50,7 @@ TEST_P(CliFullDisk, FailsWithAMessageAndKeepsTheEarlierFile) {
   EXPECT_NE(result.err.find("Can't create the file"), std::string::npos) << result.err;
   const std::string after = testing::FileText(target);
   EXPECT_TRUE(after == earlier) << "the earlier file now holds " << after.size() << " bytes";
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
-    if (entry.path().filename() != ".filler") names.push_back(entry.path().filename());
-  }
-  EXPECT_EQ(names, std::vector{GetParam().output});
+  EXPECT_EQ(disk.Names(), std::vector{GetParam().output});
 }
 
 const CliOutput kCliOutputs[] = {

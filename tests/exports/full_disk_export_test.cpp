@@ -12,16 +12,6 @@
 namespace nivarel {
 namespace {
 
-// What the folder holds besides the file system's own filler: the earlier file only.
-std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name != ".filler") names.push_back(name);
-  }
-  return names;
-}
-
 struct FullDiskOutput {
   std::string name;  // the file written, its extension choosing the writer
   bool (*write)(const Recording& recording, const std::filesystem::path& path);
@@ -56,7 +46,7 @@ TEST_P(FullDiskExport, FailsAndKeepsTheEarlierFile) {
   disk.Free();
   const std::string after = testing::FileText(target);
   EXPECT_TRUE(after == earlier) << "the earlier file now holds " << after.size() << " bytes";
-  EXPECT_EQ(NamesIn(disk.path()), std::vector{GetParam().name});
+  EXPECT_EQ(disk.Names(), std::vector{GetParam().name});
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, FullDiskExport,

@@ -151,11 +151,8 @@ TEST(PatientFile, OnAFullDiskTheFileStaysAsItWas) {
     EXPECT_EQ(store.g_IdState[1].bPatientStored, 0);
     EXPECT_EQ(std::filesystem::exists(file.path()), c.slots.has_value());
     EXPECT_TRUE(testing::FileText(file.path()) == before);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
-      if (entry.path().filename() != ".filler") names.push_back(entry.path().filename());
-    }
-    EXPECT_EQ(names, c.slots ? std::vector<std::string>{"p.dat"} : std::vector<std::string>{});
+    EXPECT_EQ(disk.Names(),
+              c.slots ? std::vector<std::string>{"p.dat"} : std::vector<std::string>{});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace nivarel::testing {
 
@@ -27,6 +28,9 @@ class FullDisk {
 
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  // The names of the files in the folder, besides what Fill keeps there.
+  std::vector<std::string> Names() const;
 
   // Takes every free block, so that the next write that needs one fails. False when the
   // file system could not be filled.
