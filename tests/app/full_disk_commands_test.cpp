@@ -46,9 +46,9 @@ void NightReport(CMainFrame& frame, const std::filesystem::path& target) {
 }
 
 // A download of ID 5 on display, not saved yet.
-class ViewerFullDisk : public ::testing::TestWithParam<ViewerOutput>, protected FrameRig {
+class DownloadOnDisplay : public ::testing::Test, protected FrameRig {
  protected:
-  ViewerFullDisk() {
+  DownloadOnDisplay() {
     store.ReplaceSamples(MakeDemoRecording(3, 60));
     frame.m_bNoData = 0;
     frame.ShowTrend();
@@ -58,7 +58,22 @@ class ViewerFullDisk : public ::testing::TestWithParam<ViewerOutput>, protected 
     frame.OpenOtherId(5);
     patients.Ensure();
   }
+
+  void ExpectTheDownloadUnsaved() {
+    // Opening another recording still asks, and Cancel keeps the download.
+    RecordingStore other;
+    other.ReplaceSamples(MakeDemoRecording(9, 30));
+    ASSERT_TRUE(WriteDatFile(DisplayedRecording(other), dir / "other.dat"));
+    messages.answers = {false};
+    ChooseFile(dir / "other.dat");
+    frame.OnOpenSavedData();
+    EXPECT_EQ(messages.asked, std::vector<QString>{kUnsavedQuestion});
+    EXPECT_EQ(store.g_nSampleCount, 7261);
+  }
 };
+
+class ViewerFullDisk : public DownloadOnDisplay,
+                       public ::testing::WithParamInterface<ViewerOutput> {};
 
 // Every file the viewer writes: on a full disk the command says it could not create the file,
 // the earlier file keeps every byte, no temporary file stays, and the download is still unsaved.
@@ -78,15 +93,7 @@ TEST_P(ViewerFullDisk, FailsWithAMessageAndKeepsTheEarlierFileAndTheDownloadUnsa
   EXPECT_TRUE(after == earlier) << "the earlier file now holds " << after.size() << " bytes";
   EXPECT_EQ(disk.Names(), std::vector{GetParam().file});
 
-  // Opening another recording still asks, and Cancel keeps the download.
-  RecordingStore other;
-  other.ReplaceSamples(MakeDemoRecording(9, 30));
-  ASSERT_TRUE(WriteDatFile(DisplayedRecording(other), dir / "other.dat"));
-  messages.answers = {false};
-  ChooseFile(dir / "other.dat");
-  frame.OnOpenSavedData();
-  EXPECT_EQ(messages.asked, std::vector<QString>{kUnsavedQuestion});
-  EXPECT_EQ(store.g_nSampleCount, 7261);
+  ExpectTheDownloadUnsaved();
 }
 
 const ViewerOutput kViewerOutputs[] = {
@@ -105,6 +112,17 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ViewerFullDisk, ::testing::ValuesIn(kViewerOut
                            std::replace(name.begin(), name.end(), '.', '_');
                            return name;
                          });
+
+// A download that an EDF+ file cannot hold is not written, and so stays unsaved.
+TEST_F(DownloadOnDisplay, AnExportTheFormatRefusesLeavesTheDownloadUnsaved) {
+  store.g_Samples[0].byYear = 90;
+  SaveData(frame, dir / "out.edf");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].startsWith("Can't create the file: the recording starts on a date"))
+      << messages.shown[0].toStdString();
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.edf"));
+  ExpectTheDownloadUnsaved();
+}
 
 // Save Info on a full disk: the message, and the patient file as it was.
 TEST(SaveInfoFullDisk, ShowsTheMessageAndKeepsThePatientFile) {
