@@ -15,6 +15,11 @@ namespace {
 constexpr char kEnd = '\0';
 constexpr qsizetype kMostBytes = 64 * 1024;
 constexpr int kWaitMilliseconds = 2000;
+// A second start sends its file at once; a connection silent for longer is dropped.
+constexpr int kRequestDeadlineMilliseconds = 2000;
+// Far more than starts at one moment, far fewer than the descriptors a process may hold.
+constexpr std::size_t kMostOpenConnections = 32;
+constexpr int kListenCheckMilliseconds = 1000;
 
 // Only this user's programs may hand files to this user's viewer.
 bool PeerIsThisUser(const QLocalSocket& socket) {
@@ -40,16 +45,26 @@ SingleInstance::SingleInstance(const QString& folder)
   // The viewer runs for hours: its lock never turns stale by age, only when its owner is gone.
   lock_.setStaleLockTime(0);
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::Receive);
+  // Qt closes a server for good when an accept fails (out of descriptors, say).
+  listening_.setInterval(kListenCheckMilliseconds);
+  connect(&listening_, &QTimer::timeout, this, [this] {
+    if (!server_.isListening()) Listen();
+  });
 }
 
 bool SingleInstance::Acquire() {
   QDir().mkpath(QFileInfo(lock_.fileName()).path());
   if (!lock_.tryLock(0)) return false;
-  // Holding the lock, any socket there is a crashed viewer's.
+  Listen();
+  listening_.start();
+  return true;
+}
+
+void SingleInstance::Listen() {
+  // Holding the lock, any socket there is a crashed viewer's or this one's own.
   QLocalServer::removeServer(socketPath_);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   server_.listen(socketPath_);
-  return true;
 }
 
 void SingleInstance::Receive() {
@@ -59,9 +74,24 @@ void SingleInstance::Receive() {
       socket->abort();
       continue;
     }
+    Keep(socket);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFile(*socket); });
     ReadFile(*socket);
   }
+}
+
+void SingleInstance::Keep(QLocalSocket* socket) {
+  connect(socket, &QObject::destroyed, this, [this, socket] { std::erase(open_, socket); });
+  QTimer::singleShot(kRequestDeadlineMilliseconds, socket, [socket] {
+    socket->abort();
+    socket->deleteLater();
+  });
+  open_.push_back(socket);
+  if (open_.size() <= kMostOpenConnections) return;
+  QLocalSocket* oldest = open_.front();
+  open_.pop_front();
+  oldest->abort();
+  oldest->deleteLater();
 }
 
 void SingleInstance::ReadFile(QLocalSocket& socket) {

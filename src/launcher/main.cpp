@@ -38,7 +38,8 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   const std::string launcherFolder = launcher::programFolder();
-  SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  SingleInstance instance(sessionFolder(),
+                          QFileInfo(QCoreApplication::applicationFilePath()).fileName());
   const bool firstCopy = instance.claim();
 
   std::optional<launcher::LauncherConfig> config = readLauncherConfig(launcherFolder);

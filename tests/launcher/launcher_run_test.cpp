@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -203,6 +209,93 @@ TEST_F(LauncherRun, SecondCopyStartsItsBridgeAndEndsWhileTheFirstStays) {
   expectEndsByItself(start(second));
   EXPECT_TRUE(fileAppears(marker("installed"), 5000));
   EXPECT_FALSE(running->waitForFinished(200));
+}
+
+// A socket another user's program listens on; making one takes root, as CI runs.
+class OtherUsersSocket {
+ public:
+  static constexpr uid_t kNobody = 65534;
+
+  explicit OtherUsersSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
+          ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+          ::listen(fd, 16) != 0) {
+        ::_exit(1);
+      }
+      if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    listening_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~OtherUsersSocket() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  OtherUsersSocket(const OtherUsersSocket&) = delete;
+  OtherUsersSocket& operator=(const OtherUsersSocket&) = delete;
+
+  bool listening() const { return listening_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool listening_ = false;
+};
+
+// Another user listening at the shared temporary folder's "autorun", the launcher's old place,
+// must not keep this user's launcher from starting: with a session folder, and without one
+// (another user has also taken the fallback's name in the shared folder). A second copy of
+// this user's still finds the first.
+TEST_F(LauncherRun, AnotherUsersSocketInTheSharedFolderDoesNotStopIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's socket can only be made as root";
+  QFile(root_.path()).setPermissions(QFile(root_.path()).permissions() | QFileDevice::ExeOther);
+  const QString shared = root_.filePath("shared");
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  const OtherUsersSocket planted(shared + "/autorun");
+  ASSERT_TRUE(planted.listening());
+  const QString takenFallback = shared + "/runtime-root";
+  ASSERT_TRUE(QDir().mkpath(takenFallback));
+  ASSERT_EQ(::chown(QFile::encodeName(takenFallback).constData(), OtherUsersSocket::kNobody,
+                    OtherUsersSocket::kNobody),
+            0);
+  ASSERT_EQ(::chmod(QFile::encodeName(takenFallback).constData(), 0700), 0);
+
+  CdFolder cd(root_.filePath("cd"));
+  cd.write("autorun.inf", "html=.\\html\\menu.htm\n");
+  cd.write("html/menu.htm", "<html><body>menu</body></html>\n");
+  const struct {
+    const char* name;
+    bool sessionFolder;
+    QString socket;
+  } cases[] = {
+      {"XDG_RUNTIME_DIR set", true, root_.filePath("tmp/autorun")},
+      {"no XDG_RUNTIME_DIR", false, root_.filePath(".local/share/Lumadisc - Autorun/autorun")},
+  };
+  for (const auto& c : cases) {
+    environment_.insert("TMPDIR", shared);
+    if (!c.sessionFolder) environment_.remove("XDG_RUNTIME_DIR");
+    QProcess* first = start(cd);
+    EXPECT_TRUE(fileAppears(c.socket, kLauncherEndsWithinMs)) << c.name;
+    EXPECT_FALSE(first->waitForFinished(500)) << c.name << ": ended at once";
+    expectEndsByItself(start(cd));
+    EXPECT_EQ(first->state(), QProcess::Running) << c.name;
+    first->kill();
+    first->waitForFinished();
+  }
 }
 
 // An autorun.inf that is no file to read: the launcher must not hang on it or read without
