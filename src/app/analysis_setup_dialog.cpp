@@ -224,9 +224,12 @@ void CAnalysisSetup::accept() {
   };
   keepOrdered(kSatHigh, kSatLow, MessageId::kSpo2PairInverted);
   keepOrdered(kPrHigh, kPrLow, MessageId::kPrPairInverted);
+  std::array<IntSetting, kFieldCount> values{};
   for (int field = 0; field < kFieldCount; ++field) {
-    settings_.Write(kRules[field].key, static_cast<int>(m_nValues[field]));
+    values[field] = {kRules[field].key, static_cast<int>(m_nValues[field])};
   }
+  // Values that were not saved are not in effect: the dialog stays open to try again or cancel.
+  if (!settings_.Write(values)) return ShowMessage(this, MessageText(MessageId::kSettingsNotSaved));
   QDialog::accept();
 }
 

@@ -15,6 +15,7 @@
 #include "app/main_frame.h"
 #include "app/user_messages.h"
 #include "store/id_total_line.h"
+#include "store/visible_text.h"
 
 namespace nivarel::app {
 namespace {
@@ -232,7 +233,7 @@ void CDlgChooseType::ShowResult(const OperationResult& result) {
 
 void CDlgChooseType::OnCaptureDone(const OperationResult& result) {
   for (const std::string& line : result.lines) {
-    m_listData->addItem(QString::fromStdString(line));
+    m_listData->addItem(QString::fromStdString(VisibleText(line)));
     m_frame.m_bNoIdList = 0;
     m_frame.m_bNoData = 0;
   }

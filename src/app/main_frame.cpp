@@ -26,6 +26,7 @@
 #include "formats/save_data.h"
 #include "store/saved_data.h"
 #include "store/text_encoding.h"
+#include "store/visible_text.h"
 
 namespace nivarel::app {
 namespace {
@@ -194,8 +195,11 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
   // The message pane shows "Ready" until a highlighted command shows its prompt over it.
   readyLabel_ = new QLabel(StringText(kReadyString, "Ready"), this);
+  readyLabel_->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(readyLabel_, 1);
+  // The review names the night here: a title is never taken for rich text.
   pageLabel_ = new QLabel(this);
+  pageLabel_->setTextFormat(Qt::PlainText);
   pageLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(
       StringText(kPageIndicatorString, "Page:          ")));
@@ -234,8 +238,10 @@ void CMainFrame::UpdateTitle() {
     return;
   }
   const std::string& name = ProposedSaveName(store_);
-  QStringList parts{Utf8OrLatin1(name).trimmed()};
-  if (!shownFile_.empty()) parts << QString::fromStdString(shownFile_.filename().string());
+  QStringList parts{QString::fromStdString(VisibleText(TextAsUtf8(name))).trimmed()};
+  if (!shownFile_.empty()) {
+    parts << QString::fromStdString(VisibleText(shownFile_.filename().string()));
+  }
   parts << program;
   setWindowTitle(parts.join(QString::fromUtf8(" \u2014 ")));
 }

@@ -8,6 +8,7 @@
 #include "app/user_messages.h"
 #include "store/id_total_line.h"
 #include "store/saved_data.h"
+#include "store/visible_text.h"
 
 namespace nivarel::app {
 
@@ -17,7 +18,7 @@ COtherIDSelect::COtherIDSelect(RecordingStore& store, const PatientFile& patient
   m_listId->setObjectName("list1013");
   m_listId->setFont(QFont("Liberation Mono"));
   for (const std::string& line : OtherIdLines(store_, Strings())) {
-    m_listId->addItem(QString::fromStdString(line));
+    m_listId->addItem(QString::fromStdString(VisibleText(line)));
   }
 
   auto* buttons = new QDialogButtonBox(this);

@@ -16,6 +16,7 @@
 
 #include "app/page_render.h"
 #include "app/user_messages.h"
+#include "store/visible_text.h"
 
 namespace nivarel::app {
 namespace {
@@ -152,8 +153,10 @@ void CReviewView::CentreOn(int second) {
 
 void CReviewView::SetAxisChoice(views::Spo2AxisChoice choice) {
   model_->SetAxisChoice(choice);
-  settings_.Write(kReviewSpo2Axis, static_cast<int>(choice));
   Moved();
+  if (!settings_.Write(kReviewSpo2Axis, static_cast<int>(choice))) {
+    ShowMessage(this, MessageText(MessageId::kSettingsNotSaved));
+  }
 }
 
 void CReviewView::Moved() {
@@ -189,7 +192,7 @@ void CReviewView::SyncControls() {
 }
 
 QString CReviewView::spanText() const {
-  return FromUtf8(views::SpanText(model_->night(), model_->window()));
+  return FromUtf8(VisibleText(views::SpanText(model_->night(), model_->window())));
 }
 
 bool CReviewView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialog_buttons.h"
+#include "app/user_messages.h"
 
 namespace nivarel::app {
 
@@ -36,7 +37,9 @@ CDlgUnitSetup::CDlgUnitSetup(const Settings& settings, QWidget* parent)
 
 void CDlgUnitSetup::accept() {
   m_nUnit = units_->checkedId();  // -1 when neither is chosen
-  settings_.Write(kUnitSetup, m_nUnit);
+  if (!settings_.Write(kUnitSetup, m_nUnit)) {
+    return ShowMessage(this, MessageText(MessageId::kSettingsNotSaved));
+  }
   QDialog::accept();
 }
 

@@ -4,22 +4,38 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "store/visible_text.h"
+
 namespace nivarel::app {
 namespace {
+
+// A message may quote a file's line or a device's name: it is shown as plain text (Qt would take
+// text that looks like HTML for rich text, with pictures and links), its hidden characters
+// shown.
+QString ShownText(const QString& text) {
+  return QString::fromStdString(VisibleText(text.toStdString(), LineBreaks::kKept));
+}
+
+void ShowPlainText(QMessageBox& box, const QString& text) {
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ShownText(text));
+}
 
 class MessageBoxes : public UserMessages {
  public:
   void Show(QWidget* parent, const QString& text, MessageIcon icon) override {
     const auto boxIcon =
         icon == MessageIcon::kInformation ? QMessageBox::Information : QMessageBox::Warning;
-    QMessageBox box(boxIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+    QMessageBox box(boxIcon, QGuiApplication::applicationDisplayName(), {}, QMessageBox::Ok,
                     parent);
+    ShowPlainText(box, text);
     box.exec();
   }
 
   bool AskOkCancel(QWidget* parent, const QString& text) override {
-    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), {},
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
+    ShowPlainText(box, text);
     return box.exec() == QMessageBox::Ok;
   }
 };
@@ -27,7 +43,7 @@ class MessageBoxes : public UserMessages {
 class StandardError : public UserMessages {
  public:
   void Show(QWidget*, const QString& text, MessageIcon) override {
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "%s\n", ShownText(text).toUtf8().constData());
   }
   bool AskOkCancel(QWidget* parent, const QString& text) override {
     Show(parent, text, MessageIcon::kWarning);

@@ -2,10 +2,12 @@
 
 #include <iostream>
 
+#include "store/visible_text.h"
+
 namespace nivarel::bluetooth {
 
 void ConsoleInterface::Tell(const std::string& message) {
-  std::cerr << message << std::endl;
+  std::cerr << VisibleText(message, LineBreaks::kKept) << std::endl;
 }
 
 }  // namespace nivarel::bluetooth

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "store/visible_text.h"
+
 namespace nivarel::bluetooth {
 
 std::optional<std::size_t> RunDeviceDialog(const std::vector<SppDevice>& devices,
@@ -19,7 +21,8 @@ std::optional<std::size_t> RunDeviceDialog(const std::vector<SppDevice>& devices
   auto* list = new QListWidget(&dialog);
   list->setObjectName("devices");
   for (const SppDevice& device : devices) {
-    list->addItem(QString::fromStdString(device.name + "  (" + device.address + ")"));
+    list->addItem(QString::fromStdString(VisibleText(device.name) + "  (" +
+                                         VisibleText(device.address) + ")"));
   }
   list->setCurrentRow(static_cast<int>(preselected < devices.size() ? preselected : 0));
   layout->addWidget(list);

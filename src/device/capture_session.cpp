@@ -236,7 +236,9 @@ void CaptureSession::ReportRefusedRate() {
 
 void CaptureSession::RememberPort() {
   m_strDefaultCom = m_strPortName;
-  m_settings.WriteString(kDefaultComKey, m_strPortName);
+  if (!m_settings.WriteString(kDefaultComKey, m_strPortName)) {
+    ShowMessage(MessageId::kSettingsNotSaved);
+  }
 }
 
 void CaptureSession::RunDataInfoExchange() {

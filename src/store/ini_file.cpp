@@ -1,12 +1,16 @@
 #include "store/ini_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "store/file_io.h"
+#include "store/file_lock.h"
 
 namespace nivarel {
 namespace {
@@ -100,6 +104,46 @@ std::optional<std::string> ReadValue(const std::filesystem::path& path, std::str
   return std::string(value);
 }
 
+// The file's text with key=value set in `section`, every other line kept.
+std::string WithKey(std::string_view text, std::string_view section, std::string_view key,
+                    std::string_view value) {
+  const std::string_view newline = LineEnding(text);
+  const auto lines = SplitLines(text);
+  const auto position = FindKey(lines, section, key);
+  const std::string keyLine = std::string(key) + "=" + std::string(value);
+
+  std::vector<std::string> out(lines.begin(), lines.end());
+  if (position.keyLine) {
+    out[*position.keyLine] = keyLine;
+  } else if (position.sectionLine) {
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(position.sectionEnd), keyLine);
+  } else {
+    out.push_back("[" + std::string(section) + "]");
+    out.push_back(keyLine);
+  }
+  std::string joined;
+  for (const auto& line : out) (joined += line) += newline;
+  return joined;
+}
+
+// What tells one version of the file from the next: every write replaces it by a new file.
+std::optional<std::pair<ino_t, std::int64_t>> FileVersion(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::pair(info.st_ino,
+                   std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec);
+}
+
+// Waits for the lock as long as its holders make progress: a program that keeps writing the
+// file is waited for, one that holds the lock without changing the file is given up on.
+std::optional<FileLock> LockForWriting(const std::filesystem::path& path) {
+  for (;;) {
+    const auto seen = FileVersion(path);
+    if (auto lock = FileLock::Acquire(LockFileFor(path), kIniLockPatience)) return lock;
+    if (FileVersion(path) == seen) return std::nullopt;
+  }
+}
+
 }  // namespace
 
 bool ParseLeadingInt(std::string_view text, int& value) {
@@ -140,27 +184,20 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 
 bool IniFile::WriteString(std::string_view section, std::string_view key,
                           std::string_view value) const {
+  const IniEntry entry{key, std::string(value)};
+  return Write(section, std::span(&entry, 1));
+}
+
+bool IniFile::Write(std::string_view section, std::span<const IniEntry> entries) const {
+  // The file is read again under the lock, so a key another program wrote meanwhile stays.
+  const auto lock = LockForWriting(path_);
+  if (!lock) return false;
   const auto old = ReadRegularFile(path_, kMaxIniFileSize);
   // What cannot be read (a FIFO, a device, a huge file) is not replaced by one line either.
   if (std::error_code error; !old && std::filesystem::exists(path_, error)) return false;
-  const std::string text = old ? std::string(old->begin(), old->end()) : std::string();
-  const std::string_view newline = LineEnding(text);
-  const auto lines = SplitLines(text);
-  const auto position = FindKey(lines, section, key);
-  const std::string keyLine = std::string(key) + "=" + std::string(value);
-
-  std::vector<std::string> out(lines.begin(), lines.end());
-  if (position.keyLine) {
-    out[*position.keyLine] = keyLine;
-  } else if (position.sectionLine) {
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(position.sectionEnd), keyLine);
-  } else {
-    out.push_back("[" + std::string(section) + "]");
-    out.push_back(keyLine);
-  }
-  std::string joined;
-  for (const auto& line : out) (joined += line) += newline;
-  return WriteFileReplacing(path_, joined);
+  std::string text = old ? std::string(old->begin(), old->end()) : std::string();
+  for (const IniEntry& entry : entries) text = WithKey(text, section, entry.key, entry.value);
+  return WriteFileReplacing(path_, text);
 }
 
 }  // namespace nivarel

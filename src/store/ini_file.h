@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,14 @@ namespace nivarel {
 // Lines end in CR LF, LF or a lone CR; a write keeps the ending of the file's first line.
 // A settings file holds a few short lines; anything larger than this is not one and is not read.
 inline constexpr std::size_t kMaxIniFileSize = 1 << 20;
+// How long a write waits for another program that holds the file's lock without changing the
+// file; each writer holds it for one read and one replacement.
+inline constexpr std::chrono::milliseconds kIniLockPatience{5000};
+
+struct IniEntry {
+  std::string_view key;
+  std::string value;
+};
 
 class IniFile {
  public:
@@ -26,8 +36,13 @@ class IniFile {
   std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback,
                          std::size_t bufferSize) const;
 
-  // Writes key=value, creating the file and the section when needed. False when the write failed.
+  // Writes key=value, creating the file and the section when needed. False when the write failed
+  // and the file is as it was. Writers take turns through an advisory lock on the lock file
+  // beside the file (its name + ".lock"), and each reads the file again under the lock, so
+  // programs writing at once lose none of each other's keys.
   bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+  // Several keys of one section in one replacement of the file: all are written or none.
+  bool Write(std::string_view section, std::span<const IniEntry> entries) const;
 
  private:
   std::filesystem::path path_;

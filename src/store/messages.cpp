@@ -101,6 +101,9 @@ std::string_view DefaultMessageText(MessageId id) {
     case MessageId::kEdfStartDateNotHeld:
       return "Can't create the file: the recording starts on a date an EDF+ file cannot hold "
              "(a real date from 1985 to 2084).";
+    case MessageId::kSettingsNotSaved:
+      return "Can't save the settings: Nivarel.ini could not be written (the disk may be full, "
+             "or the folder not writable). The settings saved before stay in effect.";
   }
   return {};
 }

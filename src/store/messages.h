@@ -54,6 +54,8 @@ enum class MessageId : int {
   // Why an EDF+ file cannot be made of a recording.
   kEdfNoSamples = 62001,
   kEdfStartDateNotHeld = 62002,
+  // A settings file that could not be written.
+  kSettingsNotSaved = 62101,
 };
 
 // The built-in text of a message; the viewer may override texts by number.

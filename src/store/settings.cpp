@@ -1,5 +1,7 @@
 #include "store/settings.h"
 
+#include <vector>
+
 namespace nivarel {
 
 namespace {
@@ -12,6 +14,14 @@ int Settings::Read(const IntSettingKey& key) const {
 
 bool Settings::Write(const IntSettingKey& key, int value) const {
   return ini_.WriteString(kSettingsSection, key.name, std::to_string(value));
+}
+
+bool Settings::Write(std::span<const IntSetting> values) const {
+  std::vector<IniEntry> entries;
+  for (const IntSetting& setting : values) {
+    entries.push_back({setting.key.name, std::to_string(setting.value)});
+  }
+  return ini_.Write(kSettingsSection, entries);
 }
 
 std::string Settings::ReadDefaultCom() const {

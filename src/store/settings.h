@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace nivarel {
 struct IntSettingKey {
   const char* name;
   int defaultValue;
+};
+
+struct IntSetting {
+  IntSettingKey key;
+  int value;
 };
 
 inline constexpr IntSettingKey kSaturationsHigh{"SaturationsHigh", 94};
@@ -35,7 +41,10 @@ class Settings {
   explicit Settings(std::filesystem::path file = kSettingsFileName) : ini_(std::move(file)) {}
 
   int Read(const IntSettingKey& key) const;
+  // False when the file could not be written; it is then as it was.
   bool Write(const IntSettingKey& key, int value) const;
+  // Several values in one write of the file: all are kept or none.
+  bool Write(std::span<const IntSetting> values) const;
 
   // The remembered port, at most 9 characters.
   std::string ReadDefaultCom() const;

@@ -8,6 +8,8 @@
 
 #include "dialog_driver.h"
 #include "recording_messages.h"
+#include "support/file_text.h"
+#include "support/small_tmpfs.h"
 #include "support/temp_dir.h"
 
 namespace nivarel::app {
@@ -188,6 +190,29 @@ TEST_F(AnalysisSetupDialog, CancelWritesNothing) {
   });
   EXPECT_TRUE(RunAnalysisSetup(nullptr, settings));
   EXPECT_EQ(settings.Read(kSaturationsHigh), 97);
+}
+
+// On a full disk OK says the values were not saved, leaves the file as it was and keeps the
+// dialog open, so the user can try again or cancel.
+TEST_F(AnalysisSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
+  const testing::SmallTmpfs disk;
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const Settings onDisk(disk / "Nivarel.ini");
+  ASSERT_TRUE(onDisk.Write(kPrHigh, 170));
+  const std::string before = testing::FileText(onDisk.path());
+  disk.Fill();
+  const auto namesBefore = disk.Names();
+
+  auto dialog = std::make_unique<CAnalysisSetup>(onDisk);
+  dialog->show();
+  Control(*dialog, "edit1016").setText("97");
+  dialog->accept();
+  EXPECT_EQ(messages.shown, std::vector<QString>{MessageText(MessageId::kSettingsNotSaved)});
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(testing::FileText(onDisk.path()), before);
+  EXPECT_EQ(disk.Names(), namesBefore) << "a temporary file was left";
+  EXPECT_EQ(onDisk.Read(kSaturationsHigh), 94);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <QRadioButton>
 
 #include "dialog_driver.h"
+#include "recording_messages.h"
+#include "support/file_text.h"
+#include "support/small_tmpfs.h"
 #include "support/temp_dir.h"
 
 namespace nivarel::app {
@@ -66,6 +69,23 @@ TEST_F(UnitSetupDialog, TheCommandReadsItsCopyOnlyOnFirstUse) {
   command.Remember(settings);  // keeps 0
   EXPECT_TRUE(command.Changed(settings));
   EXPECT_FALSE(command.Changed(settings));  // the copy followed the setting
+}
+
+TEST_F(UnitSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
+  const testing::SmallTmpfs disk;
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const Settings onDisk(disk / "Nivarel.ini");
+  ASSERT_TRUE(onDisk.Write(kUnitSetup, 1));
+  const std::string before = testing::FileText(onDisk.path());
+  disk.Fill();
+  RecordingMessages messages;
+  CDlgUnitSetup dialog(onDisk);
+  dialog.show();
+  Control<QRadioButton>(dialog, "radio1039").click();
+  dialog.accept();
+  EXPECT_EQ(messages.shown, std::vector<QString>{MessageText(MessageId::kSettingsNotSaved)});
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(testing::FileText(onDisk.path()), before);
 }
 
 }  // namespace

@@ -39,6 +39,19 @@ TEST(DeviceDialog, ListsNameAndAddressWithTheSettingPreselectedAndReturnsThePick
   EXPECT_EQ(preselectedRow, 1);
 }
 
+// A name chosen by the device's owner cannot hide, reorder or break its line in the list.
+TEST(DeviceDialog, HiddenCharactersInANameAreShown) {
+  QStringList shown;
+  WhenShown<QDialog>([&](QDialog& dialog) {
+    auto& list = Control<QListWidget>(dialog, "devices");
+    for (int i = 0; i < list.count(); ++i) shown << list.item(i)->text();
+    Click(dialog, QDialogButtonBox::Cancel);
+  });
+  RunDeviceDialog({Oximeter("00:11:22:33:44:55", "Finger\u202E A\nB\x1B[2J")}, 0, nullptr);
+  EXPECT_EQ(shown, QStringList{
+                       QString::fromUtf8("Finger\\u202E A\u23CEB\\u001B[2J  (00:11:22:33:44:55)")});
+}
+
 TEST(DeviceDialog, CancelPicksNothing) {
   WhenShown<QDialog>([](QDialog& dialog) { Click(dialog, QDialogButtonBox::Cancel); });
   EXPECT_EQ(RunDeviceDialog(kTwo, 0, nullptr), std::nullopt);

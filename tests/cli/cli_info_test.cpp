@@ -31,6 +31,22 @@ TEST(CliInfo, AnEmptyRecordingHasNoTimes) {
   EXPECT_EQ(result.out, "id: 0\nsamples: 0\ntitle: ReportTitle\nstart: \nend: \n");
 }
 
+// A title from a file never drives the terminal, reorders the line or starts a new one.
+TEST(CliInfo, ATitleIsPrintedWithItsHiddenCharactersShown) {
+  TempDir dir;
+  const std::string title =
+      "a\x1B]0;x\x07"
+      "b\x1B[2Jc\u202Ed\r\ne";
+  ASSERT_TRUE(WriteFileReplacing(dir / "t.dat", EncodeDatFile(1, {}, title)));
+  const auto result = RunProcess({NIVAREL_CLI, "info", (dir / "t.dat").string()});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            "id: 1\nsamples: 0\n"
+            "title: a\\u001B]0;x\\u0007b\\u001B[2Jc\\u202Ed\u23CEe\n"
+            "start: \nend: \n");
+  EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
+}
+
 TEST(CliInfo, BadFilesGiveTheViewersMessageAndStatusOne) {
   TempDir dir;
   ASSERT_TRUE(WriteFileReplacing(dir / "cut.dat", std::string("\x01\x05\x00\x00\x00", 5)));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,19 @@ TEST(PortSearch, TriesRememberedThenCp210ThenOtherThenNodesAndRemembersTheAnswer
   EXPECT_EQ(rig.Capture().connectState, kConnected);
   EXPECT_EQ(rig.settings.ReadDefaultCom(), "other");
   rig.listener.WaitFor(DeviceOperation::kCaptureDone);  // the device goes before the session
+}
+
+// A port that cannot be remembered is said so; the download goes on.
+TEST(PortSearch, APortThatCannotBeRememberedIsReported) {
+  SessionRig rig;
+  std::filesystem::create_directory(rig.settings.path());  // no file can be written there
+  sim::SimDevice device(Options(), OneRecording(1, 10));
+  rig.ports.AddDevice("/dev/ttyS4", device);
+  rig.AddNodes({"ttyS4"});
+  EXPECT_EQ(rig.Capture().connectState, kConnected);
+  rig.listener.WaitFor(DeviceOperation::kCaptureDone);
+  const auto ids = rig.listener.MessageIds();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), MessageId::kSettingsNotSaved), ids.end());
 }
 
 // A device switched on after a failed search, on a port outside the sweep (a pseudo-terminal, an

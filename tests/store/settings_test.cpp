@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "store/file_io.h"
+#include "store/file_lock.h"
+#include "support/small_tmpfs.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
 namespace {
 
+using testing::SmallTmpfs;
 using testing::TempDir;
 
 std::string Text(const std::filesystem::path& path) {
@@ -126,6 +133,86 @@ TEST(Settings, WritingThroughALinkChangesTheLinkedFile) {
 TEST(Settings, AFailedWriteIsReported) {
   TempDir dir;
   EXPECT_FALSE(Settings(dir / "no-folder" / "n.ini").Write(kUnitSetup, 1));
+}
+
+TEST(Settings, SeveralValuesAreWrittenInOneGo) {
+  TempDir dir;
+  const Settings settings(dir / "n.ini");
+  const IntSetting values[] = {{kPrHigh, 140}, {kPrLow, 50}, {kPrHigh, 145}};
+  ASSERT_TRUE(settings.Write(values));
+  EXPECT_EQ(Text(dir / "n.ini"), "[setup]\nPrHigh=145\nPrLow=50\n");
+}
+
+// Each program reads the file again under the lock, so neither replaces the other's keys with
+// the file as it was before.
+TEST(Settings, TwoProgramsWritingAtOnceLoseNoKey) {
+  // On a tmpfs where one can be mounted: the lock is the same there, and no sync waits for a disk.
+  const SmallTmpfs memory(16 << 20);
+  const TempDir onDisk;
+  const std::filesystem::path& dir = memory.mounted() ? memory.path() : onDisk.path();
+  constexpr int kKeysEach = 2000;
+  std::vector<pid_t> writers;
+  for (const char* prefix : {"a", "b"}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const Settings settings(dir / "Nivarel.ini");
+      bool allWritten = true;
+      for (int i = 0; i < kKeysEach; ++i) {
+        allWritten =
+            settings.WriteString(prefix + std::to_string(i), std::to_string(i)) && allWritten;
+      }
+      ::_exit(allWritten ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+  }
+  const IniFile ini(dir / "Nivarel.ini");
+  int missing = 0;
+  for (const char* prefix : {"a", "b"}) {
+    for (int i = 0; i < kKeysEach; ++i) {
+      missing += ini.ReadInt(kSettingsSection, prefix + std::to_string(i), -1) != i;
+    }
+  }
+  EXPECT_EQ(missing, 0);
+}
+
+TEST(Settings, AWriteWaitsForTheLockAndGivesUpWhenItIsKept) {
+  TempDir dir;
+  const auto held = FileLock::Acquire(LockFileFor(dir / "n.ini"), std::chrono::milliseconds(0));
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(FileLock::Acquire(LockFileFor(dir / "n.ini"), std::chrono::milliseconds(50)));
+  const int other = ::open(LockFileFor(dir / "n.ini").c_str(), O_RDONLY);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the lock is not visible to others";
+  ::close(other);
+}
+
+TEST(Settings, ALinkPlantedAsTheLockFileIsNotFollowed) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir / "elsewhere", LockFileFor(dir / "n.ini"));
+  EXPECT_FALSE(Settings(dir / "n.ini").Write(kUnitSetup, 1));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "n.ini"));
+}
+
+TEST(Settings, AWriteToAFullDiskFailsAndKeepsTheFileAsItWas) {
+  const SmallTmpfs disk;
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const Settings settings(disk / "Nivarel.ini");
+  ASSERT_TRUE(settings.Write(kSaturationsHigh, 95));
+  const std::string before = Text(disk / "Nivarel.ini");
+  disk.Fill();
+  const auto namesBefore = disk.Names();
+
+  const IntSetting values[] = {{kPrHigh, 140}, {kPrLow, 50}};
+  EXPECT_FALSE(settings.Write(values));
+  EXPECT_FALSE(settings.WriteString("DefaultCOM", "ttyUSB0"));
+  EXPECT_EQ(Text(disk / "Nivarel.ini"), before);
+  EXPECT_EQ(disk.Names(), namesBefore) << "a temporary file was left";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "device/ccom.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "store/visible_text.h"
 
 namespace nivarel::cli {
 namespace {
@@ -25,7 +26,7 @@ class CliListener final : public CaptureListener {
 
   bool OnMessage(std::uint64_t, MessageId id, std::string_view note) override {
     std::lock_guard lock(mutex_);
-    err_ << DefaultMessageText(id) << note << '\n' << std::flush;
+    err_ << DefaultMessageText(id) << VisibleText(note, LineBreaks::kKept) << '\n' << std::flush;
     ++messages_;
     return true;
   }
@@ -185,7 +186,7 @@ int RunDownload(Arguments args, std::ostream& out, std::ostream& err) {
   // Any message from here on comes from a download that ended early.
   const int messagesBefore = listener.MessageCount();
   for (const std::string& line : listener.WaitFor(DeviceOperation::kCaptureDone).lines) {
-    out << line << '\n';
+    out << VisibleText(line) << '\n';
   }
   if (!WriteIdFiles(command.store(), folder)) {
     ReportMessage(err, MessageId::kCantCreateFile);

@@ -3,6 +3,8 @@
 #include "cli_command.h"
 #include "store/recording.h"
 #include "store/sample_time_text.h"
+#include "store/text_encoding.h"
+#include "store/visible_text.h"
 
 namespace nivarel::cli {
 
@@ -19,7 +21,7 @@ int RunInfo(Arguments args, std::ostream& out, std::ostream& err) {
   const int id = samples.empty() ? recording.patient.nId : samples.front().byId;
   out << "id: " << id << '\n'
       << "samples: " << samples.size() << '\n'
-      << "title: " << recording.title << '\n'
+      << "title: " << VisibleText(TextAsUtf8(recording.title)) << '\n'
       << "start: " << (samples.empty() ? "" : SampleIsoDateTimeText(samples.front())) << '\n'
       << "end: " << (samples.empty() ? "" : SampleIsoDateTimeText(samples.back())) << '\n';
   return kSuccess;

@@ -3,6 +3,7 @@
 #include "cli_command.h"
 #include "formats/recording_files.h"
 #include "store/patient_file.h"
+#include "store/visible_text.h"
 
 namespace nivarel::cli {
 
@@ -12,7 +13,7 @@ std::unique_ptr<RecordingStore> LoadRecording(const std::string& path, std::ostr
     if (fault->text.empty()) {
       ReportMessage(err, fault->message);
     } else {
-      err << fault->text << '\n';
+      err << VisibleText(fault->text, LineBreaks::kKept) << '\n';
     }
     return nullptr;
   }
