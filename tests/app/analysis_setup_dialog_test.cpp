@@ -9,7 +9,7 @@
 #include "dialog_driver.h"
 #include "recording_messages.h"
 #include "support/file_text.h"
-#include "support/small_tmpfs.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace nivarel::app {
@@ -195,13 +195,12 @@ TEST_F(AnalysisSetupDialog, CancelWritesNothing) {
 // On a full disk OK says the values were not saved, leaves the file as it was and keeps the
 // dialog open, so the user can try again or cancel.
 TEST_F(AnalysisSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
-  const testing::SmallTmpfs disk;
-  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  testing::FullDisk disk;
   const Settings onDisk(disk / "Nivarel.ini");
   ASSERT_TRUE(onDisk.Write(kPrHigh, 170));
   const std::string before = testing::FileText(onDisk.path());
-  disk.Fill();
-  const auto namesBefore = disk.Names();
+  ASSERT_TRUE(disk.Fill());
+  const auto namesBefore = testing::FileNames(disk.path());
 
   auto dialog = std::make_unique<CAnalysisSetup>(onDisk);
   dialog->show();
@@ -211,7 +210,7 @@ TEST_F(AnalysisSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_NE(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(testing::FileText(onDisk.path()), before);
-  EXPECT_EQ(disk.Names(), namesBefore) << "a temporary file was left";
+  EXPECT_EQ(testing::FileNames(disk.path()), namesBefore) << "a temporary file was left";
   EXPECT_EQ(onDisk.Read(kSaturationsHigh), 94);
 }
 

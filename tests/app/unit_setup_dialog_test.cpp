@@ -7,7 +7,7 @@
 #include "dialog_driver.h"
 #include "recording_messages.h"
 #include "support/file_text.h"
-#include "support/small_tmpfs.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace nivarel::app {
@@ -72,12 +72,11 @@ TEST_F(UnitSetupDialog, TheCommandReadsItsCopyOnlyOnFirstUse) {
 }
 
 TEST_F(UnitSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
-  const testing::SmallTmpfs disk;
-  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  testing::FullDisk disk;
   const Settings onDisk(disk / "Nivarel.ini");
   ASSERT_TRUE(onDisk.Write(kUnitSetup, 1));
   const std::string before = testing::FileText(onDisk.path());
-  disk.Fill();
+  ASSERT_TRUE(disk.Fill());
   RecordingMessages messages;
   CDlgUnitSetup dialog(onDisk);
   dialog.show();

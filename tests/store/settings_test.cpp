@@ -8,13 +8,14 @@
 
 #include "store/file_io.h"
 #include "store/file_lock.h"
-#include "support/small_tmpfs.h"
+#include "support/file_text.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
 namespace {
 
-using testing::SmallTmpfs;
+using testing::FullDisk;
 using testing::TempDir;
 
 std::string Text(const std::filesystem::path& path) {
@@ -147,9 +148,7 @@ TEST(Settings, SeveralValuesAreWrittenInOneGo) {
 // the file as it was before.
 TEST(Settings, TwoProgramsWritingAtOnceLoseNoKey) {
   // On a tmpfs where one can be mounted: the lock is the same there, and no sync waits for a disk.
-  const SmallTmpfs memory(16 << 20);
-  const TempDir onDisk;
-  const std::filesystem::path& dir = memory.mounted() ? memory.path() : onDisk.path();
+  const FullDisk dir(16 << 20);
   constexpr int kKeysEach = 2000;
   std::vector<pid_t> writers;
   for (const char* prefix : {"a", "b"}) {
@@ -200,19 +199,18 @@ TEST(Settings, ALinkPlantedAsTheLockFileIsNotFollowed) {
 }
 
 TEST(Settings, AWriteToAFullDiskFailsAndKeepsTheFileAsItWas) {
-  const SmallTmpfs disk;
-  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  FullDisk disk;
   const Settings settings(disk / "Nivarel.ini");
   ASSERT_TRUE(settings.Write(kSaturationsHigh, 95));
   const std::string before = Text(disk / "Nivarel.ini");
-  disk.Fill();
-  const auto namesBefore = disk.Names();
+  ASSERT_TRUE(disk.Fill());
+  const auto namesBefore = testing::FileNames(disk.path());
 
   const IntSetting values[] = {{kPrHigh, 140}, {kPrLow, 50}};
   EXPECT_FALSE(settings.Write(values));
   EXPECT_FALSE(settings.WriteString("DefaultCOM", "ttyUSB0"));
   EXPECT_EQ(Text(disk / "Nivarel.ini"), before);
-  EXPECT_EQ(disk.Names(), namesBefore) << "a temporary file was left";
+  EXPECT_EQ(testing::FileNames(disk.path()), namesBefore) << "a temporary file was left";
 }
 
 }  // namespace
