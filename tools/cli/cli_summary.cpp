@@ -14,6 +14,7 @@
 #include "store/file_io.h"
 #include "store/ini_file.h"
 #include "store/output_file.h"
+#include "store/visible_text.h"
 
 namespace nivarel::cli {
 namespace {
@@ -132,7 +133,7 @@ int RunSummary(Arguments args, std::ostream&, std::ostream& err) {
   }
   if (!options->jsonLines) output->Write(CsvHeader());
   for (const UnreadableFile& unreadable : found.unreadable) {
-    err << unreadable.path.string() << ": " << unreadable.reason << '\n';
+    err << VisibleText(unreadable.path.string()) << ": " << VisibleText(unreadable.reason) << '\n';
   }
   const PatientFile patients = FindPatientFile(ProgramPatientFilePlaces());
   const std::filesystem::path userData = UserDataFolder();
@@ -153,7 +154,8 @@ int RunSummary(Arguments args, std::ostream&, std::ostream& err) {
           ++read;
         } else {
           progress.Clear();
-          err << files[i].string() << ": " << std::get<std::string>(row) << '\n';
+          err << VisibleText(files[i].string()) << ": " << VisibleText(std::get<std::string>(row))
+              << '\n';
           ++failed;
         }
         progress.Show(i + 1);
