@@ -200,7 +200,7 @@ TEST_F(AnalysisSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
   ASSERT_TRUE(onDisk.Write(kPrHigh, 170));
   const std::string before = testing::FileText(onDisk.path());
   ASSERT_TRUE(disk.Fill());
-  const auto namesBefore = testing::FileNames(disk.path());
+  const auto namesBefore = disk.Names();
 
   auto dialog = std::make_unique<CAnalysisSetup>(onDisk);
   dialog->show();
@@ -210,7 +210,7 @@ TEST_F(AnalysisSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_NE(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(testing::FileText(onDisk.path()), before);
-  EXPECT_EQ(testing::FileNames(disk.path()), namesBefore) << "a temporary file was left";
+  EXPECT_EQ(disk.Names(), namesBefore) << "a temporary file was left";
   EXPECT_EQ(onDisk.Read(kSaturationsHigh), 94);
 }
 

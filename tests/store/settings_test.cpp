@@ -204,13 +204,13 @@ TEST(Settings, AWriteToAFullDiskFailsAndKeepsTheFileAsItWas) {
   ASSERT_TRUE(settings.Write(kSaturationsHigh, 95));
   const std::string before = Text(disk / "Nivarel.ini");
   ASSERT_TRUE(disk.Fill());
-  const auto namesBefore = testing::FileNames(disk.path());
+  const auto namesBefore = disk.Names();
 
   const IntSetting values[] = {{kPrHigh, 140}, {kPrLow, 50}};
   EXPECT_FALSE(settings.Write(values));
   EXPECT_FALSE(settings.WriteString("DefaultCOM", "ttyUSB0"));
   EXPECT_EQ(Text(disk / "Nivarel.ini"), before);
-  EXPECT_EQ(testing::FileNames(disk.path()), namesBefore) << "a temporary file was left";
+  EXPECT_EQ(disk.Names(), namesBefore) << "a temporary file was left";
 }
 
 }  // namespace
