@@ -93,12 +93,19 @@ bool IsTemporaryName(std::string_view name) {
 // regular files of this user, untouched for an hour, and not locked by a writer still at work.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (!IsTemporaryName(entry.path().filename().native())) continue;
+  // Stepped with an error code: a folder that cannot be read is simply left alone.
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::directory_entry& entry = *it;
+    std::error_code typeError;
+    if (!IsTemporaryName(entry.path().filename().native()) ||
+        entry.symlink_status(typeError).type() != std::filesystem::file_type::regular) {
+      continue;
+    }
     const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
         std::time(nullptr) - held.st_mtime > kStaleSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::lstat(entry.path().c_str(), &named) == 0 && named.st_dev == held.st_dev &&

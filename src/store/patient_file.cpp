@@ -62,8 +62,8 @@ ScopedFd LockForSlotWrite(const std::filesystem::path& path, bool& created) {
     while (::flock(file.get(), LOCK_EX) != 0) {
       if (errno != EINTR) return ScopedFd(-1);
     }
-    struct stat locked {
-    }, named{};
+    struct stat locked {};
+    struct stat named {};
     if (::fstat(file.get(), &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
         locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
       return file;
