@@ -56,4 +56,11 @@ std::string ClinicalFieldText(const ClinicalField& field, const ClinicalFigures&
   return number;
 }
 
+std::string_view OdiSeverity(double odi4) {
+  if (odi4 < 5) return "normal";
+  if (odi4 < 15) return "mild";
+  if (odi4 < 30) return "moderate";
+  return "severe";
+}
+
 }  // namespace nivarel

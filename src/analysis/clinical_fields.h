@@ -26,4 +26,8 @@ std::span<const ClinicalField> ClinicalFields();
 // the same number with a fraction even when whole ("12.0"), a flag as "true" or "false".
 std::string ClinicalFieldText(const ClinicalField& field, const ClinicalFigures& figures);
 
+// Severity of a night by its ODI4 and the cut-offs 5, 15 and 30 an hour: "normal", "mild",
+// "moderate", "severe".
+std::string_view OdiSeverity(double odi4);
+
 }  // namespace nivarel

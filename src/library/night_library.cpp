@@ -328,13 +328,6 @@ NightState StateOf(const LibraryNight& night) {
   return identity->sha256 == night.contentHash ? NightState::kPresent : NightState::kChanged;
 }
 
-std::string_view SeverityOf(double odi4) {
-  if (odi4 < 5) return "normal";
-  if (odi4 < 15) return "mild";
-  if (odi4 < 30) return "moderate";
-  return "severe";
-}
-
 bool SetLibraryAside(const std::filesystem::path& path) {
   for (const char* suffix : {"-wal", "-shm", ""}) {
     const std::filesystem::path file = path.string() + suffix;

@@ -115,10 +115,6 @@ class NightLibrary {
 // Checks the night's file: gone, other bytes, or as read.
 NightState StateOf(const LibraryNight& night);
 
-// Severity of a night by its ODI4 and the cut-offs 5, 15 and 30 an hour: "normal", "mild",
-// "moderate", "severe".
-std::string_view SeverityOf(double odi4);
-
 // Sets a library file aside (as NAME.old, with its journal files, replacing an earlier one) so a
 // new one can be built from the recordings. False when it could not be moved.
 bool SetLibraryAside(const std::filesystem::path& path);

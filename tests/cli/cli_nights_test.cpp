@@ -143,5 +143,31 @@ TEST_F(CliNightsTest, ADamagedLibraryIsSaidSoAndRebuiltFromTheRecordings) {
   EXPECT_EQ(testing::FileText(LibraryFile().string() + ".old"), std::string(8192, '\x5a'));
 }
 
+#ifdef NIVAREL_CLI_RENDER
+TEST_F(CliNightsTest, ThePatientReportReadsBackWithItsTableChartsAndPageNumbers) {
+  ASSERT_EQ(Run({"nights", "add", "--new-patient", "Bob Example", "nights"}).exitCode, 0);
+  const auto report = Run({"nights", "report", "--patient", "1", "bob.pdf"});
+  ASSERT_EQ(report.exitCode, 0) << report.err;
+  const auto text =
+      testing::RunProcess({"/usr/bin/pdftotext", "-layout", (dir_ / "bob.pdf").string(), "-"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  for (const char* expected :
+       {"Patient report", "Bob Example", "Nights:", "7, from 2024-06-01 to 2024-07-01",
+        "ODI4 (events per hour)", "T90 (% of analysed time below 90 %)", "Held nadir (%)",
+        "Nights of Bob Example", "ODI4 /h", "Severity", "2024-06-03", "1:00", "page 1 of 2",
+        "page 2 of 2"}) {
+    EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+  }
+  const auto list = Run({"nights", "list", "--csv"}).out;
+  for (const char* severity : {"normal", "mild", "moderate", "severe"}) {
+    EXPECT_EQ(text.out.find(std::string(" ") + severity) != std::string::npos,
+              list.find(std::string(",") + severity + ",") != std::string::npos)
+        << severity;
+  }
+  EXPECT_EQ(Run({"nights", "report", "--patient", "5", "x.pdf"}).exitCode, 1);
+  EXPECT_EQ(Run({"nights", "report", "--patient", "1", "x.png"}).exitCode, 2);
+}
+#endif
+
 }  // namespace
 }  // namespace nivarel

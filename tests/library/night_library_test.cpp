@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "analysis/clinical_fields.h"
 #include "demo_recording.h"
 #include "library/night_library.h"
 #include "store/dat_file.h"
@@ -259,7 +260,7 @@ TEST(NightSeverity, FollowsTheCutOffsOfTheOxygenDesaturationIndex) {
   const std::pair<double, std::string_view> cases[] = {
       {0, "normal"},    {4.9, "normal"},    {5, "mild"},    {14.9, "mild"},
       {15, "moderate"}, {29.9, "moderate"}, {30, "severe"}, {72.8, "severe"}};
-  for (const auto& [odi4, severity] : cases) EXPECT_EQ(SeverityOf(odi4), severity) << odi4;
+  for (const auto& [odi4, severity] : cases) EXPECT_EQ(OdiSeverity(odi4), severity) << odi4;
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 #include <thread>
 #include <variant>
 
-#include "analysis/clinical_fields.h"
+#ifdef NIVAREL_CLI_RENDER
+#include "app/patient_report.h"
+#include "cli_gui.h"
+#endif
 #include "cli_command.h"
 #include "cli_text.h"
 #include "library/night_files.h"
 #include "library/night_library.h"
 #include "library/ordered_batch.h"
+#include "store/file_io.h"
 #include "store/ini_file.h"
+#include "views/night_rows.h"
 
 namespace nivarel::cli {
 namespace {
@@ -18,6 +23,7 @@ constexpr std::string_view kNightsUsage =
     "usage: nivarel-cli nights add [--patient ID|--new-patient NAME] FILE|DIR...\n"
     "       nivarel-cli nights list [--patient ID] [--csv]\n"
     "       nivarel-cli nights patients\n"
+    "       nivarel-cli nights report --patient ID OUT.pdf\n"
     "       nivarel-cli nights rebuild FILE|DIR...\n";
 
 std::optional<NightLibrary> OpenLibrary(std::ostream& err) {
@@ -152,58 +158,31 @@ int RunNightsAdd(Arguments args, std::ostream& out, std::ostream& err, bool rebu
   return failed == 0 ? kSuccess : kFailed;
 }
 
-std::string Fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+// The columns of `nights list`: the night and its patient, then the Nights table's columns, then
+// the state and path of the recording.
+constexpr std::string_view kListHeader[] = {
+    "night", "patient",  "start",  "recording",      "analysed", "odi3",  "odi4", "t90",
+    "nadir", "meanSpo2", "burden", "pulseRiseIndex", "severity", "state", "path"};
+
+std::vector<std::string> ListFields(const LibraryNight& night) {
+  const views::NightRow row = views::MakeNightRow(
+      night.start, night.samples, [&](std::string_view name) { return night.Figure(name); });
+  return {std::to_string(night.id),
+          std::to_string(night.patientId),
+          night.start,
+          row.recording,
+          row.analysed,
+          row.odi3,
+          row.odi4,
+          row.t90,
+          row.nadir,
+          row.meanSpo2,
+          row.burden,
+          row.pulseRiseIndex,
+          row.severity,
+          std::string(NightStateText(StateOf(night))),
+          night.path};
 }
-
-std::string HoursMinutes(double seconds) {
-  const auto minutes = static_cast<long long>(seconds / 60);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld", minutes / 60, minutes % 60);
-  return text;
-}
-
-// A figure of the night, or empty when the library holds none of that name.
-std::string FigureText(const LibraryNight& night, std::string_view name, int decimals) {
-  const auto value = night.Figure(name);
-  return value ? Fixed(*value, decimals) : std::string();
-}
-
-// One column of `nights list`: its header and its text for a night.
-struct ListColumn {
-  std::string_view header;
-  std::string (*text)(const LibraryNight& night);
-};
-
-constexpr ListColumn kListColumns[] = {
-    {"night", [](const LibraryNight& n) { return std::to_string(n.id); }},
-    {"patient", [](const LibraryNight& n) { return std::to_string(n.patientId); }},
-    {"start", [](const LibraryNight& n) { return n.start; }},
-    {"recording", [](const LibraryNight& n) { return HoursMinutes(n.samples); }},
-    {"analysed",
-     [](const LibraryNight& n) { return HoursMinutes(n.Figure("validSeconds").value_or(0)); }},
-    {"odi3", [](const LibraryNight& n) { return FigureText(n, "odi3", 1); }},
-    {"odi4", [](const LibraryNight& n) { return FigureText(n, "odi4", 1); }},
-    {"t90",
-     [](const LibraryNight& n) {
-       const double valid = n.Figure("validSeconds").value_or(0);
-       return valid > 0 ? Fixed(100 * n.Figure("below90Seconds").value_or(0) / valid, 1)
-                        : std::string();
-     }},
-    {"nadir", [](const LibraryNight& n) { return FigureText(n, "spo2Nadir", 0); }},
-    {"meanSpo2", [](const LibraryNight& n) { return FigureText(n, "spo2Mean", 1); }},
-    {"burden", [](const LibraryNight& n) { return FigureText(n, "desaturationBurden", 1); }},
-    {"pulseRiseIndex", [](const LibraryNight& n) { return FigureText(n, "pulseRiseIndex", 1); }},
-    {"severity",
-     [](const LibraryNight& n) {
-       const auto odi4 = n.Figure("odi4");
-       return odi4 ? std::string(SeverityOf(*odi4)) : std::string();
-     }},
-    {"state", [](const LibraryNight& n) { return std::string(NightStateText(StateOf(n))); }},
-    {"path", [](const LibraryNight& n) { return n.path; }},
-};
 
 int RunNightsList(Arguments args, std::ostream& out, std::ostream& err) {
   std::optional<std::int64_t> patient;
@@ -219,14 +198,14 @@ int RunNightsList(Arguments args, std::ostream& out, std::ostream& err) {
   const auto library = OpenLibrary(err);
   if (!library) return kFailed;
   const char separator = csv ? ',' : '\t';
-  for (std::size_t c = 0; c < std::size(kListColumns); ++c) {
-    out << (c ? std::string(1, separator) : "") << kListColumns[c].header;
+  for (std::size_t c = 0; c < std::size(kListHeader); ++c) {
+    out << (c ? std::string(1, separator) : "") << kListHeader[c];
   }
   out << '\n';
   for (const LibraryNight& night : library->Nights(patient)) {
-    for (std::size_t c = 0; c < std::size(kListColumns); ++c) {
-      const std::string text = kListColumns[c].text(night);
-      out << (c ? std::string(1, separator) : "") << (csv ? CsvField(text) : text);
+    const std::vector<std::string> fields = ListFields(night);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      out << (c ? std::string(1, separator) : "") << (csv ? CsvField(fields[c]) : fields[c]);
     }
     out << '\n';
   }
@@ -249,6 +228,26 @@ int RunNightsPatients(Arguments args, std::ostream& out, std::ostream& err) {
   return kSuccess;
 }
 
+#ifdef NIVAREL_CLI_RENDER
+int RunNightsReport(Arguments args, std::ostream& err) {
+  const auto patient = args.size() == 3 && args[0] == "--patient" ? ParseId(args[1]) : std::nullopt;
+  if (!patient || FileExtension(args[2]) != "pdf") return err << kNightsUsage, kUsage;
+  const auto library = OpenLibrary(err);
+  if (!library) return kFailed;
+  const auto report = app::LoadPatientReport(*library, *patient);
+  if (!report) {
+    err << "No patient " << *patient << " in the library.\n";
+    return kFailed;
+  }
+  EnsureGuiApplication();
+  if (!app::WritePatientReport(*report, args[2])) {
+    ReportMessage(err, MessageId::kCantCreateFile);
+    return kFailed;
+  }
+  return kSuccess;
+}
+#endif
+
 }  // namespace
 
 int RunNights(Arguments args, std::ostream& out, std::ostream& err) {
@@ -258,6 +257,9 @@ int RunNights(Arguments args, std::ostream& out, std::ostream& err) {
   if (verb == "rebuild") return RunNightsAdd(rest, out, err, true);
   if (verb == "list") return RunNightsList(rest, out, err);
   if (verb == "patients") return RunNightsPatients(rest, out, err);
+#ifdef NIVAREL_CLI_RENDER
+  if (verb == "report") return RunNightsReport(rest, err);
+#endif
   err << kNightsUsage;
   return kUsage;
 }

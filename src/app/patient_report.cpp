@@ -1,0 +1,55 @@
+#include "app/patient_report.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include "app/page_render.h"
+
+namespace nivarel::app {
+namespace {
+
+constexpr double kReportMarginMm = 6.35;
+
+}  // namespace
+
+std::optional<views::PatientReport> LoadPatientReport(const NightLibrary& library,
+                                                      std::int64_t patientId) {
+  const auto patient = library.FindPatient(patientId);
+  if (!patient) return std::nullopt;
+  views::PatientReport report{
+      patient->name, patient->dateOfBirth, patient->recordNumber, patient->note, {}};
+  for (const LibraryNight& night : library.Nights(patientId)) {
+    report.nights.push_back(views::MakeNightRow(
+        night.start, night.samples, [&](std::string_view name) { return night.Figure(name); }));
+  }
+  return report;
+}
+
+bool WritePatientReport(const views::PatientReport& report, const std::filesystem::path& path) {
+  QByteArray bytes;
+  QBuffer pdf(&bytes);
+  if (!pdf.open(QIODevice::WriteOnly)) return false;
+  bool painted = false;
+  {
+    QPdfWriter writer(&pdf);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                    QMarginsF(kReportMarginMm, kReportMarginMm, kReportMarginMm, kReportMarginMm),
+                    QPageLayout::Millimeter));
+    QtFontBook fonts;
+    const int pages = views::PatientReportPageCount(report, PaperRect(writer));
+    painted = PaintPaperPages(
+        writer, fonts, pages, [](int) { return QPageLayout::Portrait; },
+        [&](views::Canvas& canvas, const views::Rect& paper, int index) {
+          views::DrawPatientReportPage(canvas, paper, report, index);
+        });
+  }
+  pdf.close();
+  return painted && WriteFileBytes(path, bytes);
+}
+
+}  // namespace nivarel::app

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "library/night_library.h"
+#include "views/patient_report_page.h"
+
+namespace nivarel::app {
+
+// The patient and their nights as the report shows them; nullopt when the library has no such
+// patient.
+std::optional<views::PatientReport> LoadPatientReport(const NightLibrary& library,
+                                                      std::int64_t patientId);
+
+// The patient report as a PDF on A4 paper, written whole through the checked write path. False
+// when it could not be drawn or written.
+bool WritePatientReport(const views::PatientReport& report, const std::filesystem::path& path);
+
+}  // namespace nivarel::app

@@ -1,0 +1,59 @@
+#include "views/night_rows.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "analysis/clinical_fields.h"
+
+namespace nivarel::views {
+namespace {
+
+std::string HoursMinutes(double seconds) {
+  const auto minutes = static_cast<long long>(seconds / 60);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", minutes / 60, minutes % 60);
+  return text;
+}
+
+std::string Decimals(std::optional<double> value, int decimals) {
+  if (!value) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, *value);
+  return text;
+}
+
+int DaysSinceEpoch(std::string_view date) {
+  int year = 0;
+  unsigned month = 0;
+  unsigned day = 0;
+  if (std::sscanf(std::string(date).c_str(), "%d-%u-%u", &year, &month, &day) != 3) return 0;
+  const std::chrono::sys_days days{std::chrono::year(year) / std::chrono::month(month) /
+                                   std::chrono::day(day)};
+  return static_cast<int>(days.time_since_epoch().count());
+}
+
+}  // namespace
+
+NightRow MakeNightRow(std::string_view start, int samples, const FigureLookup& figure) {
+  NightRow row;
+  row.date = std::string(start.substr(0, 10));
+  row.day = DaysSinceEpoch(row.date);
+  row.recording = HoursMinutes(samples);
+  const auto valid = figure("validSeconds");
+  row.analysed = valid ? HoursMinutes(*valid) : std::string();
+  const auto below90 = figure("below90Seconds");
+  if (valid && below90 && *valid > 0) row.t90Value = 100.0 * *below90 / *valid;
+  row.odi4Value = figure("odi4");
+  row.nadirValue = figure("spo2Nadir");
+  row.odi3 = Decimals(figure("odi3"), 1);
+  row.odi4 = Decimals(row.odi4Value, 1);
+  row.t90 = Decimals(row.t90Value, 1);
+  row.nadir = Decimals(row.nadirValue, 0);
+  row.meanSpo2 = Decimals(figure("spo2Mean"), 1);
+  row.burden = Decimals(figure("desaturationBurden"), 1);
+  row.pulseRiseIndex = Decimals(figure("pulseRiseIndex"), 1);
+  row.severity = row.odi4Value ? std::string(OdiSeverity(*row.odi4Value)) : std::string();
+  return row;
+}
+
+}  // namespace nivarel::views
