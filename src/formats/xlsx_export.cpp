@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,11 @@ bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem
   if (!file) return false;
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
+  // The library stages the sheet in files of its own, written without checks. Staged beside the
+  // target they share its disk, so a disk that fills up also fails the checked writes of the
+  // workbook itself; and the staged rows' stream is checked below.
+  std::string stagingFolder = file->temporaryPath().parent_path().string();
+  options.tmpdir = stagingFolder.data();
   std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
       workbook_new_opt(file->temporaryPath().c_str(), &options));
   if (!workbook) return false;
@@ -79,8 +85,10 @@ bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem
   WorksheetWriter cells(sheet, NumberFormat(workbook.get(), kWorkbookDateFormat),
                         NumberFormat(workbook.get(), kWorkbookTimeFormat));
   EmitWorkbookCells(recording, unitSetup, cells, progress);
+  FILE* staged = sheet->optimize_tmpfile;
+  const bool stagedWhole = !staged || (std::fflush(staged) == 0 && !std::ferror(staged));
   const bool closed = workbook_close(workbook.release()) == LXW_NO_ERROR;
-  return cells.ok() && closed && file->Commit();
+  return cells.ok() && stagedWhole && closed && file->Commit();
 }
 
 }  // namespace nivarel
