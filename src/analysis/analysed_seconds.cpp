@@ -18,6 +18,25 @@ AnalysisEdits AnalysisEditsOf(const NightEdits& edits) {
   return analysis;
 }
 
+bool IsAnalysed(const AnalysisEdits& edits, int second, int recordingSeconds) {
+  if (second < 0 || second >= recordingSeconds) return false;
+  if (second < edits.period.begin || second >= edits.period.end) return false;
+  for (const SecondSpan& s : edits.excluded) {
+    if (second >= s.begin && second < s.end) return false;
+  }
+  return true;
+}
+
+AnalysisEdits EditsFrom(const AnalysisEdits& edits, int first) {
+  const auto shifted = [first](int second) {
+    return second == kRecordingEnd ? kRecordingEnd : second - first;
+  };
+  AnalysisEdits from{{shifted(edits.period.begin), shifted(edits.period.end)}, {}};
+  for (const SecondSpan& s : edits.excluded)
+    from.excluded.push_back({s.begin - first, s.end - first});
+  return from;
+}
+
 AnalysedSeconds ResolveAnalysedSeconds(const AnalysisEdits& edits, int recordingSeconds) {
   const int first = std::clamp(edits.period.begin, 0, recordingSeconds);
   const int end = std::clamp(edits.period.end, first, recordingSeconds);

@@ -32,6 +32,9 @@ struct AnalysisEdits {
 // The period and the excluded stretches of a night's edits.
 AnalysisEdits AnalysisEditsOf(const NightEdits& edits);
 
+// The same edits as seen from second `first` of the recording: for the figures of a part of it.
+AnalysisEdits EditsFrom(const AnalysisEdits& edits, int first);
+
 // The seconds of a recording that are analysed, and how many are not for each reason.
 struct AnalysedSeconds {
   std::vector<SecondSpan> spans;  // in order, apart, none empty
@@ -42,5 +45,8 @@ struct AnalysedSeconds {
 };
 
 AnalysedSeconds ResolveAnalysedSeconds(const AnalysisEdits& edits, int recordingSeconds);
+
+// Whether second `second` of a recording of `recordingSeconds` seconds is analysed.
+bool IsAnalysed(const AnalysisEdits& edits, int second, int recordingSeconds);
 
 }  // namespace nivarel

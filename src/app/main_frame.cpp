@@ -307,6 +307,7 @@ void CMainFrame::ShowAnalysis() {
 void CMainFrame::CloseRecording() {
   client_->SetView(nullptr);
   shownFile_.clear();
+  nightEdits_ = NightEditSession();
   shownDownloadId_ = 0;
   m_bNoIdList = 1;
   m_bNoData = 1;
@@ -328,7 +329,12 @@ bool CMainFrame::OpenSavedFile(const std::filesystem::path& path) {
   }
   shownFile_ = path;
   shownDownloadId_ = 0;
+  nightEdits_ = NightEditSession::Open(path, UserDataFolder());
   ShowRecordingView();
+  // Said once, when the night is opened; the night is shown without those edits.
+  if (!nightEdits_.loaded().message.empty()) {
+    ShowMessage(this, FromUtf8(nightEdits_.loaded().message));
+  }
   m_bNoData = 0;
   UpdateCommandStates();
   return true;
@@ -341,6 +347,7 @@ void CMainFrame::OpenOtherId(int id) {
 
 void CMainFrame::ShowDownloadedRecording(int id) {
   shownFile_.clear();
+  nightEdits_ = NightEditSession();
   shownDownloadId_ = id;
   ShowRecordingView();
 }
@@ -355,6 +362,7 @@ void CMainFrame::MarkDownloaded() {
 void CMainFrame::ShowDownloadedId(int id) {
   ChooseOtherId(store_, id, patients_);
   shownFile_.clear();
+  nightEdits_ = NightEditSession();
   shownDownloadId_ = id;
   results_ = AnalysisResults{};
   ShowTrend();
@@ -395,7 +403,7 @@ void CMainFrame::OnSaveData() {
   const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedSaveName(store_)), types);
   std::vector<MessageId> failures;
   auto save = [&](const ProgressReport& progress) {
-    failures = SaveData(store_, chosen, patients_, settings_, progress);
+    failures = SaveData(store_, chosen, patients_, settings_, progress, nightEdits_.edits());
   };
   if (chosen && IsWorkbook(FileFormatOf(*chosen))) {
     RunWithProgress(this, save);
@@ -435,7 +443,7 @@ void CMainFrame::OnExportNightReport() {
 bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
   std::optional<MessageId> failure;
   RunWithProgress(this, [&](const ProgressReport& progress) {
-    failure = WriteNightReport(store_, settings_, Strings(), path, progress);
+    failure = WriteNightReport(store_, nightEdits_.edits(), settings_, Strings(), path, progress);
   });
   if (failure) ShowMessage(this, MessageText(*failure));
   return !failure;

@@ -11,6 +11,7 @@
 #include "app/commands.h"
 #include "app/mdi_client.h"
 #include "app/unit_setup_dialog.h"
+#include "store/night_edit_session.h"
 #include "store/patient_file.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
@@ -40,6 +41,8 @@ class CMainFrame : public QMainWindow {
   int m_bNoIdList = 1;    // 1: no list of downloaded IDs
 
   AnalysisResults& results() { return results_; }
+  // The edits of the night on display.
+  NightEditSession& nightEdits() { return nightEdits_; }
 
   // Mode commands and "Close".
   void ShowTrend();
@@ -136,6 +139,7 @@ class CMainFrame : public QMainWindow {
   int shownDownloadId_ = 0;          // the downloaded ID on display; 0: none
   std::set<int> unsavedDownloads_;   // downloaded IDs that no Save Data has written yet
   UnitSetupCommand unitSetup_;
+  NightEditSession nightEdits_;
 };
 
 }  // namespace nivarel::app

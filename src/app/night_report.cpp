@@ -32,23 +32,26 @@ constexpr double kPaperMarginMm = 6.35;
 constexpr int kReviewPage = 2;
 constexpr int kSummaryPages = 3;
 
-views::ReviewModel WholeNightReview(const RecordingStore& store, const Settings& settings) {
+views::ReviewModel WholeNightReview(const RecordingStore& store, const NightEdits& edits,
+                                    const Settings& settings) {
   return views::ReviewModel(
       views::PrepareReviewNight(DisplayedRecording(store).samples, settings.Read(kPulseEvent),
-                                views::ReviewTitle(store)),
+                                views::ReviewTitle(store), edits),
       views::ReadSpo2AxisChoice(settings));
 }
 
 // Everything the pages show, computed once for the whole document.
 class NightReport {
  public:
-  NightReport(const RecordingStore& store, const Settings& settings, const StringTable& strings)
+  NightReport(const RecordingStore& store, const NightEdits& edits, const Settings& settings,
+              const StringTable& strings)
       : store_(store),
         settings_(views::ReadPageSettings(settings, strings)),
-        clinical_(ComputeClinicalFigures(store)),
-        desaturations_(FindDesaturations(DisplayedRecording(store).samples)),
+        clinical_(ComputeClinicalFigures(store, AnalysisEditsOf(edits))),
+        desaturations_(
+            FindDesaturations(DisplayedRecording(store).samples, AnalysisEditsOf(edits))),
         listPages_(views::DesaturationListPageCount(static_cast<int>(desaturations_.size()))),
-        review_(WholeNightReview(store, settings)) {
+        review_(WholeNightReview(store, edits, settings)) {
     ComputeStatistics(store, settings, results_);
   }
 
@@ -88,11 +91,11 @@ class NightReport {
 
 }  // namespace
 
-std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
-                                          const StringTable& strings,
+std::optional<MessageId> WriteNightReport(const RecordingStore& store, const NightEdits& edits,
+                                          const Settings& settings, const StringTable& strings,
                                           const std::filesystem::path& path,
                                           const ProgressReport& progress) {
-  const NightReport report(store, settings, strings);
+  const NightReport report(store, edits, settings, strings);
   // The document is made in memory and written whole, so that every byte passes a checked write.
   QByteArray bytes;
   QBuffer pdf(&bytes);

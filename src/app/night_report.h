@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "store/messages.h"
+#include "store/night_edits.h"
 #include "store/progress.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
@@ -15,8 +16,8 @@ namespace nivarel::app {
 // of desaturations (time, duration, depth), then every trend page of the recording in order, drawn
 // as the print path draws them. The file replaces `path` only once it is complete. nullopt on
 // success, else the message to show. `progress` hears the pages drawn of the pages to draw.
-std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
-                                          const StringTable& strings,
+std::optional<MessageId> WriteNightReport(const RecordingStore& store, const NightEdits& edits,
+                                          const Settings& settings, const StringTable& strings,
                                           const std::filesystem::path& path,
                                           const ProgressReport& progress = {});
 

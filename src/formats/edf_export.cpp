@@ -75,6 +75,27 @@ std::string RecordStartList(std::size_t record) {
   return "+" + std::to_string(record * kSecondsPerRecord) + "\x14\x14" + '\0';
 }
 
+// A reader's free text as annotation text: the list's own marks and other control characters
+// become spaces.
+std::string AnnotationText(std::string_view text) {
+  std::string clean(text);
+  for (char& c : clean) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return clean;
+}
+
+// The analysis period and the excluded stretches of the night's edits.
+void AppendEditAnnotations(const NightEdits& edits, std::vector<Annotation>& annotations) {
+  if (edits.lightsOff) annotations.push_back({edits.lightsOff->second, std::nullopt, "Lights off"});
+  if (edits.lightsOn) annotations.push_back({edits.lightsOn->second, std::nullopt, "Lights on"});
+  for (const ExcludedStretch& s : edits.excluded) {
+    const std::string reason = AnnotationText(s.reason);
+    annotations.push_back({s.start, s.end - s.start,
+                           "Excluded from analysis" + (reason.empty() ? "" : ": " + reason)});
+  }
+}
+
 std::vector<Annotation> AnnotationsOf(const Recording& recording, const AnalysisResults& results) {
   std::vector<Annotation> annotations;
   for (const auto& [events, text] : {std::pair{&results.spo2Events, "SpO2 desaturation"},
@@ -83,11 +104,13 @@ std::vector<Annotation> AnnotationsOf(const Recording& recording, const Analysis
       annotations.push_back({event.nStart, event.nLength, text});
     }
   }
-  // Each desaturation with its depth: "Desaturation 5%".
-  for (const Desaturation& d : FindDesaturations(recording.samples)) {
+  // Each desaturation with its depth: "Desaturation 5%", on the seconds the edits leave in.
+  for (const Desaturation& d :
+       FindDesaturations(recording.samples, AnalysisEditsOf(recording.edits))) {
     annotations.push_back(
         {d.startSecond, d.durationSeconds, "Desaturation " + std::to_string(d.depth) + "%"});
   }
+  AppendEditAnnotations(recording.edits, annotations);
   // Where the samples end inside the last record, so that a reader leaves out the filling.
   const auto count = static_cast<int>(recording.samples.size());
   if (count % kSecondsPerRecord != 0)

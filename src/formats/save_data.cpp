@@ -12,11 +12,11 @@ std::string ProposedSaveName(const RecordingStore& store) {
 std::vector<MessageId> SaveData(RecordingStore& store,
                                 const std::optional<std::filesystem::path>& chosen,
                                 const PatientFile& patients, const Settings& settings,
-                                const ProgressReport& progress) {
+                                const ProgressReport& progress, const NightEdits& edits) {
   const int firstId = store.g_Samples[0].byId;
   if (const FileFormat* format = chosen ? FileFormatOf(*chosen) : nullptr) {
     if (auto failure =
-            WriteInFormat(*format, DisplayedRecording(store), settings, *chosen, progress)) {
+            WriteInFormat(*format, DisplayedRecording(store, edits), settings, *chosen, progress)) {
       return {*failure};
     }
     // Only a .dat file keeps the ID, so only there does an ID without a slot deserve a word.

@@ -69,6 +69,20 @@ struct NightEdits {
   friend bool operator==(const NightEdits&, const NightEdits&) = default;
 };
 
+// The edits a reader makes; each returns false, and leaves the edits as they were, for one that
+// is out of order: lights off at or after lights on (or the other way round), an empty stretch,
+// nothing excluded where a stretch is to be included again, an index past the list.
+bool SetLightsOff(NightEdits& edits, int second, const EditStamp& stamp);
+bool SetLightsOn(NightEdits& edits, int second, const EditStamp& stamp);
+bool ExcludeStretch(NightEdits& edits, int start, int end, std::string reason,
+                    const EditStamp& stamp);
+// Takes the seconds from `start` to before `end` out of every excluded stretch; a stretch cut in
+// two keeps its reason and stamp in both parts.
+bool IncludeAgain(NightEdits& edits, int start, int end);
+bool RemoveExclusion(NightEdits& edits, std::size_t index);
+// The excluded stretch covering `second`, if any (the last made when several do).
+std::optional<std::size_t> ExclusionAt(const NightEdits& edits, int second);
+
 // A hash of what the edits change about the analysis (period and excluded stretches, not who or
 // when, nor the report details): figures computed with edits of the same hash are the same. The
 // hash of no edits is that of an empty text.

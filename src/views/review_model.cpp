@@ -55,8 +55,10 @@ bool ReviewModel::PointAt(std::optional<Point> at) {
 
 const ClinicalFigures& ReviewModel::VisibleFigures() {
   if (figuresWindow_ != window_ && window_.End() <= night_.Seconds()) {
-    visible_ = ComputeClinicalFigures(night_.samples.subspan(
-        static_cast<std::size_t>(window_.first), static_cast<std::size_t>(window_.span)));
+    visible_ =
+        ComputeClinicalFigures(night_.samples.subspan(static_cast<std::size_t>(window_.first),
+                                                      static_cast<std::size_t>(window_.span)),
+                               EditsFrom(night_.analysis, window_.first));
     figuresWindow_ = window_;
   }
   return visible_;

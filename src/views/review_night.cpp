@@ -4,11 +4,13 @@
 namespace nivarel::views {
 
 ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, int pulseThreshold,
-                               std::string title) {
+                               std::string title, NightEdits edits) {
   ReviewNight night;
   night.samples = samples;
   night.clock = ClockOf(samples);
-  night.figures = ComputeClinicalFigures(samples);
+  night.analysis = AnalysisEditsOf(edits);
+  night.edits = std::move(edits);
+  night.figures = ComputeClinicalFigures(samples, night.analysis);
   AnalysisResults pulse;
   // Only the pulse events are taken: the desaturations come from the clinical detector, so the
   // classic scan is given a fall no SpO2 can make.
@@ -19,7 +21,10 @@ ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, int pulseT
   for (EventNode& e : pulse.prEvents) {
     if (e.nStart > 0) e.nMax = samples[static_cast<std::size_t>(e.nStart - 1)].byPulseRate;
   }
-  const std::vector<Desaturation> desaturations = FindDesaturations(samples);
+  std::erase_if(pulse.prEvents, [&](const EventNode& e) {
+    return !IsAnalysed(night.analysis, e.nStart, night.Seconds());
+  });
+  const std::vector<Desaturation> desaturations = FindDesaturations(samples, night.analysis);
   night.events = MergeEvents(desaturations, pulse.prEvents);
   night.prAxis = PulseAxisFor(night.figures.prMin, night.figures.prMax);
   night.title = std::move(title);

@@ -48,14 +48,16 @@ struct ReviewNight {
   ClinicalFigures figures;  // of the whole night
   ValueAxis prAxis;
   std::string title;  // report title and patient name
+  NightEdits edits;
+  AnalysisEdits analysis;  // the period and excluded stretches of `edits`
 
   int Seconds() const { return static_cast<int>(samples.size()); }
 };
 
 // The night with its events: the desaturations of the clinical detector and the pulse events of
-// the analysis at `pulseThreshold`.
+// the analysis at `pulseThreshold`, on the seconds the edits leave in the analysis.
 ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, int pulseThreshold,
-                               std::string title);
+                               std::string title, NightEdits edits = {});
 
 // "22:14:05 (+1:02:05)  SpO2 93 %  PR 70 bpm", each value "no reading" when it is not valid.
 std::string ReadoutText(const ReviewNight& night, int second);

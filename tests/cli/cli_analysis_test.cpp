@@ -76,7 +76,10 @@ TEST_F(CliAnalysisTest, AnalysePrintsTheFiguresWithTheThresholdsOfTheSettingsFil
             "\"spo2Mean\":93.66666666666667,\"spo2Median\":93.0,\"prMin\":70,\"prMean\":70.0,"
             "\"prMax\":70,\"below90Seconds\":0,\"atOrBelow88Seconds\":0,\"below80Seconds\":0,"
             "\"homeOxygenRule\":false,\"area90\":0.0,\"odi3Events\":0,\"odi3\":0.0,"
-            "\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0}}\n");
+            "\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0},\"edits\":{"
+            "\"recordingSeconds\":12,\"periodStart\":0,\"periodEnd\":12,"
+            "\"outsidePeriodSeconds\":0,\"excludedSeconds\":0,\"analysedSeconds\":12,"
+            "\"excluded\":[]}}\n");
 }
 
 TEST_F(CliAnalysisTest, ClinicalFiguresWithoutAValidSampleAreZero) {
@@ -88,11 +91,15 @@ TEST_F(CliAnalysisTest, ClinicalFiguresWithoutAValidSampleAreZero) {
   ASSERT_TRUE(WriteFileReplacing(dir_ / "lost.dat", EncodeDatFile(3, samples, "Night")));
   const auto result = Run({"analyse", "lost.dat"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_TRUE(result.out.ends_with(
-      ",\"clinical\":{\"validSeconds\":0,\"invalidSeconds\":12,\"spo2Nadir\":0,\"spo2Mean\":0.0,"
-      "\"spo2Median\":0.0,\"prMin\":0,\"prMean\":0.0,\"prMax\":0,\"below90Seconds\":0,"
-      "\"atOrBelow88Seconds\":0,\"below80Seconds\":0,\"homeOxygenRule\":false,\"area90\":0.0,"
-      "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0}}\n"))
+  EXPECT_NE(
+      result.out.find(
+          ",\"clinical\":{\"validSeconds\":0,\"invalidSeconds\":12,\"spo2Nadir\":0,\"spo2Mean\":0."
+          "0,"
+          "\"spo2Median\":0.0,\"prMin\":0,\"prMean\":0.0,\"prMax\":0,\"below90Seconds\":0,"
+          "\"atOrBelow88Seconds\":0,\"below80Seconds\":0,\"homeOxygenRule\":false,\"area90\":0.0,"
+          "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0}"
+          ","),
+      std::string::npos)
       << result.out;
 }
 

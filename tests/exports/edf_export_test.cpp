@@ -54,7 +54,7 @@ std::unique_ptr<RecordingStore> EdfNight(int count) {
 // Every sample and every event as EDFlib reads them back; the seconds of the last record after
 // the last sample read 0.
 void ExpectReadBackWhole(const RecordingStore& store, const AnalysisResults& results,
-                         const std::filesystem::path& path) {
+                         const std::filesystem::path& path, const NightEdits& edits = {}) {
   const int count = store.g_nSampleCount;
   const int records = (count + 59) / 60;
   EdfReader edf(path);
@@ -94,9 +94,17 @@ void ExpectReadBackWhole(const RecordingStore& store, const AnalysisResults& res
       expected.push_back(std::to_string(e.nStart) + "+" + std::to_string(e.nLength) + " " + text);
     }
   }
-  for (const Desaturation& d : FindDesaturations(DisplayedRecording(store).samples)) {
+  for (const Desaturation& d :
+       FindDesaturations(DisplayedRecording(store).samples, AnalysisEditsOf(edits))) {
     expected.push_back(std::to_string(d.startSecond) + "+" + std::to_string(d.durationSeconds) +
                        " Desaturation " + std::to_string(d.depth) + "%");
+  }
+  if (edits.lightsOff)
+    expected.push_back(std::to_string(edits.lightsOff->second) + "+-1 Lights off");
+  if (edits.lightsOn) expected.push_back(std::to_string(edits.lightsOn->second) + "+-1 Lights on");
+  for (const ExcludedStretch& s : edits.excluded) {
+    expected.push_back(std::to_string(s.start) + "+" + std::to_string(s.end - s.start) +
+                       " Excluded from analysis: " + s.reason);
   }
   if (count % 60 != 0)
     expected.push_back(std::to_string(count) + "+-1 Recording ends");  // no duration
@@ -130,6 +138,29 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
       EXPECT_LT(std::filesystem::file_size(dir / "r.edf"), 4'000'000u);
     }
   }
+}
+
+// The desaturations follow the night's edits, which are annotated themselves; a reason's control
+// characters cannot break the annotation list.
+TEST(EdfExport, AnnotationsFollowTheNightsEdits) {
+  const testing::TempDir dir;
+  const auto store = EdfNight(7261);
+  AnalysisResults results;
+  ComputeStatistics(DisplayedRecording(*store).samples, AnalysisThresholds{}, results);
+  NightEdits edits;
+  const EditStamp stamp{"2026-12-14T21:00:00Z", "anna"};
+  ASSERT_TRUE(SetLightsOff(edits, 600, stamp));
+  ASSERT_TRUE(SetLightsOn(edits, 6000, stamp));
+  ASSERT_TRUE(ExcludeStretch(edits, 2000, 3000, "probe off", stamp));
+  ASSERT_NE(FindDesaturations(DisplayedRecording(*store).samples, AnalysisEditsOf(edits)),
+            FindDesaturations(DisplayedRecording(*store).samples));
+  ASSERT_TRUE(ExportEdf(DisplayedRecording(*store, edits), results, dir / "r.edf"));
+  ExpectReadBackWhole(*store, results, dir / "r.edf", edits);
+
+  edits.excluded[0].reason = std::string("a\x14" "b\x15" "c\0d", 7);
+  ASSERT_TRUE(ExportEdf(DisplayedRecording(*store, edits), results, dir / "r.edf"));
+  edits.excluded[0].reason = "a b c d";
+  ExpectReadBackWhole(*store, results, dir / "r.edf", edits);
 }
 
 // More events than records: each record carries several of them.

@@ -1,14 +1,18 @@
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <ostream>
 
+#include "analysis/analysed_seconds.h"
 #include "analysis/desaturations.h"
 #include "analysis/statistics.h"
 #include "cli_command.h"
+#include "cli_text.h"
 #include "clinical_json.h"
 #include "formats/event_report.h"
 #include "formats/file_formats.h"
 #include "store/file_io.h"
+#include "store/recording.h"
 
 namespace nivarel::cli {
 namespace {
@@ -34,8 +38,30 @@ void WriteChannel(std::ostream& out, const AnalysisResults& r, const ChannelMemb
   out << "]}";
 }
 
+// What the edits leave to analyse: the recording, its analysis period, the excluded stretches
+// with their reasons and the seconds left.
+void WriteEditsJson(std::ostream& out, int samples, const NightEdits& edits,
+                    const ClinicalFigures& clinical) {
+  const AnalysisEdits analysis = AnalysisEditsOf(edits);
+  const int periodEnd = std::min(analysis.period.end, samples);
+  const AnalysedSeconds analysed = ResolveAnalysedSeconds(analysis, samples);
+  out << "{\"recordingSeconds\":" << samples
+      << ",\"periodStart\":" << std::clamp(analysis.period.begin, 0, samples)
+      << ",\"periodEnd\":" << periodEnd
+      << ",\"outsidePeriodSeconds\":" << clinical.outsidePeriodSeconds
+      << ",\"excludedSeconds\":" << clinical.excludedSeconds
+      << ",\"analysedSeconds\":" << analysed.Count() << ",\"excluded\":[";
+  for (std::size_t i = 0; i < edits.excluded.size(); ++i) {
+    const ExcludedStretch& s = edits.excluded[i];
+    out << (i ? "," : "") << "{\"start\":" << s.start << ",\"end\":" << s.end
+        << ",\"seconds\":" << s.end - s.start << ",\"reason\":" << JsonString(s.reason) << '}';
+  }
+  out << "]}";
+}
+
 void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds& t,
-                       const AnalysisResults& r, const ClinicalFigures& clinical) {
+                       const AnalysisResults& r, const ClinicalFigures& clinical,
+                       const NightEdits& edits) {
   const RecordingStats& s = r.g_Stats;
   out << "{\"samples\":" << samples << ",\"thresholds\":{\"satHigh\":" << t.satHigh
       << ",\"satLow\":" << t.satLow << ",\"prHigh\":" << t.prHigh << ",\"prLow\":" << t.prLow
@@ -50,6 +76,8 @@ void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds&
   WriteChannel(out, r, kPrMembers);
   out << ",\"clinical\":";
   WriteClinicalJson(out, clinical);
+  out << ",\"edits\":";
+  WriteEditsJson(out, samples, edits, clinical);
   out << "}\n";
 }
 
@@ -64,30 +92,37 @@ std::string ExportTargets() {
 
 }  // namespace
 
-int RunAnalyse(Arguments args, std::ostream& out, std::ostream& err) {
+int RunAnalyse(Arguments arguments, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args(arguments.begin(), arguments.end());
+  const bool useEdits = !TakeNoEdits(args);
   if (args.size() != 1) {
-    err << "usage: nivarel-cli analyse FILE\n";
+    err << "usage: nivarel-cli analyse FILE [--no-edits]\n";
     return kUsage;
   }
-  const auto store = LoadRecording(args[0], err);
-  if (!store) return kFailed;
+  const auto night = LoadNight(args[0], useEdits, err);
+  if (!night) return kFailed;
+  const RecordingStore& store = *night->store;
   const Settings settings;
   AnalysisResults results;
-  ComputeStatistics(*store, settings, results);
-  WriteAnalysisJson(out, store->g_nSampleCount, ReadAnalysisThresholds(settings), results,
-                    ComputeClinicalFigures(*store));
+  ComputeStatistics(store, settings, results);
+  const AnalysisEdits edits = AnalysisEditsOf(night->edits);
+  WriteAnalysisJson(out, store.g_nSampleCount, ReadAnalysisThresholds(settings), results,
+                    ComputeClinicalFigures(store, edits), night->edits);
   return kSuccess;
 }
 
-int RunEvents(Arguments args, std::ostream& out, std::ostream& err) {
+int RunEvents(Arguments arguments, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args(arguments.begin(), arguments.end());
+  const bool useEdits = !TakeNoEdits(args);
   if (args.size() != 1) {
-    err << "usage: nivarel-cli events FILE\n";
+    err << "usage: nivarel-cli events FILE [--no-edits]\n";
     return kUsage;
   }
-  const auto store = LoadRecording(args[0], err);
-  if (!store) return kFailed;
+  const auto night = LoadNight(args[0], useEdits, err);
+  if (!night) return kFailed;
   out << "startSecond,durationSeconds,baseline,nadir,depth\n";
-  for (const Desaturation& d : FindDesaturations(DisplayedRecording(*store).samples)) {
+  for (const Desaturation& d : FindDesaturations(DisplayedRecording(*night->store).samples,
+                                                 AnalysisEditsOf(night->edits))) {
     out << d.startSecond << ',' << d.durationSeconds << ',' << d.baseline << ',' << d.nadir << ','
         << d.depth << '\n';
   }
@@ -110,15 +145,19 @@ int RunReport(Arguments args, std::ostream&, std::ostream& err) {
   return kSuccess;
 }
 
-int RunExport(Arguments args, std::ostream&, std::ostream& err) {
+int RunExport(Arguments arguments, std::ostream&, std::ostream& err) {
+  std::vector<std::string> args(arguments.begin(), arguments.end());
+  const bool useEdits = !TakeNoEdits(args);
   const FileFormat* format = args.size() == 2 ? FileFormatOf(args[1]) : nullptr;
   if (!format) {
-    err << "usage: nivarel-cli export FILE " << ExportTargets() << "\n";
+    err << "usage: nivarel-cli export FILE " << ExportTargets() << " [--no-edits]\n";
     return kUsage;
   }
-  const auto store = LoadRecording(args[0], err);
-  if (!store) return kFailed;
-  if (auto failure = WriteInFormat(*format, DisplayedRecording(*store), Settings(), args[1])) {
+  // Only an EDF+ file holds the edits, as annotations.
+  const auto night = LoadNight(args[0], useEdits && format->extension == "edf", err);
+  if (!night) return kFailed;
+  if (auto failure = WriteInFormat(*format, DisplayedRecording(*night->store, night->edits),
+                                   Settings(), args[1])) {
     ReportMessage(err, *failure);
     return kFailed;
   }

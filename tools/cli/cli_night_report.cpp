@@ -8,16 +8,18 @@
 
 namespace nivarel::cli {
 
-int RunNightReport(Arguments args, std::ostream&, std::ostream& err) {
+int RunNightReport(Arguments arguments, std::ostream&, std::ostream& err) {
+  std::vector<std::string> args(arguments.begin(), arguments.end());
+  const bool useEdits = !TakeNoEdits(args);
   if (args.size() != 2 || FileExtension(args[1]) != "pdf") {
-    err << "usage: nivarel-cli night-report FILE OUT.pdf\n";
+    err << "usage: nivarel-cli night-report FILE OUT.pdf [--no-edits]\n";
     return kUsage;
   }
-  auto store = LoadRecording(args[0], err);
-  if (!store) return kFailed;
+  const auto night = LoadNight(args[0], useEdits, err);
+  if (!night) return kFailed;
   EnsureGuiApplication();
-  if (const auto message =
-          app::WriteNightReport(*store, Settings(), StringTable::BuiltIn(), args[1])) {
+  if (const auto message = app::WriteNightReport(*night->store, night->edits, Settings(),
+                                                 StringTable::BuiltIn(), args[1])) {
     ReportMessage(err, *message);
     return kFailed;
   }

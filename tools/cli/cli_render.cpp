@@ -26,7 +26,7 @@ constexpr std::string_view kRenderUsage =
     "usage: nivarel-cli render FILE.dat --view trend|table|analysis [--page N] [--size WxH] "
     "--out OUT.png|OUT.pdf\n"
     "       nivarel-cli render FILE.dat --view review [--span SECONDS] [--at SECONDS] "
-    "[--size WxH] --out OUT.png|OUT.pdf\n";
+    "[--size WxH] --out OUT.png|OUT.pdf [--no-edits]\n";
 constexpr int kMaxImageSide = 16384;
 // A printer's usual unprintable border, a quarter inch.
 constexpr double kPaperMarginMm = 6.35;
@@ -114,15 +114,16 @@ std::optional<RenderRequest> ParseRequest(Arguments args) {
 // Draws the requested view and tells how many pages it has at this drawing rectangle.
 class PageDrawer {
  public:
-  PageDrawer(const RenderRequest& request, const RecordingStore& store, const Settings& settings)
+  PageDrawer(const RenderRequest& request, const RecordingStore& store, const NightEdits& edits,
+             const Settings& settings)
       : request_(request), store_(store), settings_(views::ReadPageSettings(settings)) {
     if (request.view == View::kAnalysis) ComputeStatistics(store, settings, results_);
     if (request.view == View::kReview) {
       const std::span<const SampleRecord> samples(store.g_Samples.data(),
                                                   static_cast<std::size_t>(store.g_nSampleCount));
-      review_.emplace(
-          views::PrepareReviewNight(samples, settings.Read(kPulseEvent), views::ReviewTitle(store)),
-          views::ReadSpo2AxisChoice(settings));
+      review_.emplace(views::PrepareReviewNight(samples, settings.Read(kPulseEvent),
+                                                views::ReviewTitle(store), edits),
+                      views::ReadSpo2AxisChoice(settings));
       review_->SetWindow({request.at, request.span > 0 ? request.span : store.g_nSampleCount});
     }
   }
@@ -206,14 +207,17 @@ QImage RenderPng(PageDrawer& drawer, const RenderRequest& request) {
 
 }  // namespace
 
-int RunRender(Arguments args, std::ostream&, std::ostream& err) {
+int RunRender(Arguments arguments, std::ostream&, std::ostream& err) {
+  std::vector<std::string> args(arguments.begin(), arguments.end());
+  const bool useEdits = !TakeNoEdits(args);
   const auto request = ParseRequest(args);
   if (!request) {
     err << kRenderUsage;
     return kUsage;
   }
-  auto store = LoadRecording(request->input, err);
-  if (!store) return kFailed;
+  const auto night = LoadNight(request->input, useEdits && request->view == View::kReview, err);
+  if (!night) return kFailed;
+  RecordingStore* const store = night->store.get();
   if (request->at > 0 && request->at >= store->g_nSampleCount) {
     err << "second " << request->at << " is outside the recording's " << store->g_nSampleCount
         << " seconds\n";
@@ -222,7 +226,7 @@ int RunRender(Arguments args, std::ostream&, std::ostream& err) {
   store->g_nViewPage = request->page - 1;
   EnsureGuiApplication();
 
-  PageDrawer drawer(*request, *store, Settings());
+  PageDrawer drawer(*request, *store, night->edits, Settings());
   QImage image;
   std::optional<QByteArray> pdf;
   if (request->pdf) {

@@ -10,17 +10,19 @@ namespace {
 
 constexpr std::array kCommands = {
     Command{"info", "FILE", RunInfo},
-    Command{"analyse", "FILE", RunAnalyse},
-    Command{"events", "FILE", RunEvents},
+    Command{"analyse", "FILE [--no-edits]", RunAnalyse},
+    Command{"events", "FILE [--no-edits]", RunEvents},
+    Command{"edits", "FILE [--period A-B] [--exclude A-B[:reason]]...", RunEdits},
     Command{"summary", "PATH... [--jobs N] [--shard K/N] --out OUT.csv|OUT.jsonl", RunSummary},
     Command{"nights", "add|list|patients|rebuild ...", RunNights},
     Command{"report", "FILE OUT.txt", RunReport},
-    Command{"export", "FILE OUT.txt|OUT.xls|OUT.xlsx|OUT.edf", RunExport},
+    Command{"export", "FILE OUT.txt|OUT.xls|OUT.xlsx|OUT.edf [--no-edits]", RunExport},
 #ifdef NIVAREL_CLI_RENDER
     Command{"render",
-            "FILE --view trend|table|analysis [--page N] [--size WxH] --out OUT.png|OUT.pdf",
+            "FILE --view trend|table|analysis|review [--page N] [--size WxH] --out "
+            "OUT.png|OUT.pdf [--no-edits]",
             RunRender},
-    Command{"night-report", "FILE OUT.pdf", RunNightReport},
+    Command{"night-report", "FILE OUT.pdf [--no-edits]", RunNightReport},
 #endif
     Command{"download", "[--port SHORTNAME] [--bluetooth] --out DIR", RunDownload},
     Command{"set-clock", "[--port SHORTNAME] [--bluetooth] \"YYYY-MM-DD hh:mm:ss\"", RunSetClock},
