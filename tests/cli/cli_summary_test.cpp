@@ -96,8 +96,8 @@ TEST_F(CliSummaryTest, EveryNightOfAFolderGivesTheFiguresOfAnalyse) {
     const auto clinical = analyse.out.find("\"clinical\":{");
     ASSERT_NE(clinical, std::string::npos);
     // Everything after the start is the clinical object of analyse, key for key.
-    const std::string figures =
-        analyse.out.substr(clinical + 12, analyse.out.size() - clinical - 15);
+    const auto clinicalEnd = analyse.out.find('}', clinical);
+    const std::string figures = analyse.out.substr(clinical + 12, clinicalEnd - clinical - 12);
     EXPECT_TRUE(row.ends_with(figures + "}")) << row << "\n" << figures;
   }
   EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
