@@ -75,6 +75,9 @@ class CliSummaryTest : public ::testing::Test {
 };
 
 TEST_F(CliSummaryTest, EveryNightOfAFolderGivesTheFiguresOfAnalyse) {
+  // Edits of two nights (their sidecars are no nights): the figures follow them, as analyse's do.
+  ASSERT_EQ(Run({"edits", "nights/ID2.dat", "--exclude", "0-900:sensor off"}).exitCode, 0);
+  ASSERT_EQ(Run({"edits", "nights/lab.edf", "--period", "60-600"}).exitCode, 0);
   const auto run = Run({"summary", "nights", "--out", "nights.jsonl"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("nights/csv/notes.csv: "), std::string::npos) << run.err;
@@ -104,6 +107,7 @@ TEST_F(CliSummaryTest, EveryNightOfAFolderGivesTheFiguresOfAnalyse) {
   EXPECT_NE(rows[0].find("\"format\":\"Data file\",\"start\":\"2012-03-01 22:30:00\""),
             std::string::npos)
       << rows[0];
+  EXPECT_NE(rows[1].find("\"validSeconds\":3900,"), std::string::npos) << rows[1];
 }
 
 TEST_F(CliSummaryTest, CsvHasOneColumnPerFigureAndTheSameRowsInAnyNumberOfJobs) {
