@@ -116,6 +116,14 @@ TEST_F(CliEdits, EditsWrittenByTheCommandLineChangeEveryFigureAndLeaveTheRecordi
             std::string::npos);
 }
 
+// A reason typed elsewhere never drives the terminal or reorders the line it is printed on.
+TEST_F(CliEdits, AReasonIsPrintedWithItsHiddenCharactersShown) {
+  const auto result = Run({"edits", "night.dat", "--exclude", "3000-5700:a\x1B[2Jb\u202Ec"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("45 min)  a\\u001B[2Jb\\u202Ec"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
+}
+
 TEST_F(CliEdits, BadSpansAreRefusedAndWriteNothing) {
   for (const std::string span : {"5000-4000", "10:00-11:00", "0-30001", "x-1", "100"}) {
     SCOPED_TRACE(span);

@@ -8,6 +8,7 @@
 #include "store/edits_sidecar.h"
 #include "store/patient_file.h"
 #include "store/recording.h"
+#include "store/visible_text.h"
 #include "views/review_time.h"
 
 namespace nivarel::cli {
@@ -57,7 +58,9 @@ std::optional<SpanArgument> ParseSpan(std::string_view text, const views::Review
 }
 
 std::string Stamped(const EditStamp& stamp) {
-  return stamp.who.empty() && stamp.when.empty() ? "" : "  (" + stamp.who + ", " + stamp.when + ")";
+  return stamp.who.empty() && stamp.when.empty()
+             ? ""
+             : "  (" + VisibleText(stamp.who) + ", " + VisibleText(stamp.when) + ")";
 }
 
 std::string At(const views::ReviewClock& clock, int second) {
@@ -78,13 +81,15 @@ void PrintEdits(std::ostream& out, const NightEdits& edits, const views::ReviewC
   for (const ExcludedStretch& s : edits.excluded) {
     out << "excluded: " << views::ClockText(clock, s.start) << "-"
         << views::ClockText(clock, std::min(s.end, night)) << " (" << s.start << "-" << s.end
-        << " s, " << views::DurationText(s.end - s.start) << ")  " << s.reason << Stamped(s.stamp)
-        << '\n';
+        << " s, " << views::DurationText(s.end - s.start) << ")  " << VisibleText(s.reason)
+        << Stamped(s.stamp) << '\n';
   }
   const ReportDetails& r = edits.report;
   if (!r.Empty()) {
-    out << "date of birth: " << r.dateOfBirth << "\nrecord number: " << r.recordNumber
-        << "\nreviewer: " << r.reviewer << "\ninterpretation: " << r.interpretation << '\n';
+    out << "date of birth: " << VisibleText(r.dateOfBirth)
+        << "\nrecord number: " << VisibleText(r.recordNumber)
+        << "\nreviewer: " << VisibleText(r.reviewer)
+        << "\ninterpretation: " << VisibleText(r.interpretation) << '\n';
   }
   if (edits.Empty()) out << "no edits\n";
 }
@@ -99,7 +104,7 @@ std::optional<NightOnFile> LoadNight(const std::string& path, bool useEdits, std
   const auto identity = IdentifyFile(path);
   if (!identity) return night;
   const SidecarLoad loaded = LoadSidecar(path, *identity, UserDataFolder());
-  if (!loaded.message.empty()) err << loaded.message << '\n';
+  if (!loaded.message.empty()) err << VisibleText(loaded.message, LineBreaks::kKept) << '\n';
   night.edits = loaded.edits;
   return night;
 }
@@ -125,7 +130,7 @@ int RunEdits(Arguments args, std::ostream& out, std::ostream& err) {
     return kFailed;
   }
   const SidecarLoad loaded = LoadSidecar(path, *identity, UserDataFolder());
-  if (!loaded.message.empty()) err << loaded.message << '\n';
+  if (!loaded.message.empty()) err << VisibleText(loaded.message, LineBreaks::kKept) << '\n';
   const std::span<const SampleRecord> samples = DisplayedRecording(*store).samples;
   const views::ReviewClock clock = views::ClockOf(samples);
   const int night = static_cast<int>(samples.size());

@@ -14,6 +14,7 @@
 #include "library/ordered_batch.h"
 #include "store/file_io.h"
 #include "store/ini_file.h"
+#include "store/visible_text.h"
 #include "views/night_rows.h"
 
 namespace nivarel::cli {
@@ -94,7 +95,7 @@ int AddFiles(NightLibrary& library, const std::vector<std::filesystem::path>& pa
   const RecordingFiles found = FindRecordingFiles(paths);
   int failed = 0;
   for (const UnreadableFile& unreadable : found.unreadable) {
-    err << unreadable.path.string() << ": " << unreadable.reason << '\n';
+    err << VisibleText(unreadable.path.string()) << ": " << VisibleText(unreadable.reason) << '\n';
     ++failed;
   }
   const PatientFile patients = FindPatientFile(ProgramPatientFilePlaces());
@@ -104,7 +105,7 @@ int AddFiles(NightLibrary& library, const std::vector<std::filesystem::path>& pa
       found.files.size(), std::thread::hardware_concurrency(),
       [&](std::size_t i) { return SummariseNight(found.files[i], patients, userData); },
       [&](std::size_t i, Read&& read) {
-        const std::string file = found.files[i].string();
+        const std::string file = VisibleText(found.files[i].string());
         const auto* night = std::get_if<NightSummary>(&read);
         const AddOutcome added =
             night ? library.AddNight(
@@ -112,7 +113,7 @@ int AddFiles(NightLibrary& library, const std::vector<std::filesystem::path>& pa
                         found.files[i], *night)
                   : AddOutcome{.message = std::get<std::string>(read)};
         if (added.result == AddResult::kFailed) {
-          err << file << ": " << added.message << '\n';
+          err << file << ": " << VisibleText(added.message) << '\n';
           ++failed;
           return;
         }
@@ -205,7 +206,8 @@ int RunNightsList(Arguments args, std::ostream& out, std::ostream& err) {
   for (const LibraryNight& night : library->Nights(patient)) {
     const std::vector<std::string> fields = ListFields(night);
     for (std::size_t c = 0; c < fields.size(); ++c) {
-      out << (c ? std::string(1, separator) : "") << (csv ? CsvField(fields[c]) : fields[c]);
+      const std::string field = VisibleText(fields[c]);
+      out << (c ? std::string(1, separator) : "") << (csv ? CsvField(field) : field);
     }
     out << '\n';
   }
@@ -222,8 +224,9 @@ int RunNightsPatients(Arguments args, std::ostream& out, std::ostream& err) {
     const auto count = std::count_if(nights.begin(), nights.end(), [&](const LibraryNight& n) {
       return n.patientId == patient.id;
     });
-    out << patient.id << '\t' << patient.name << '\t' << patient.dateOfBirth << '\t'
-        << patient.recordNumber << '\t' << count << '\n';
+    out << patient.id << '\t' << VisibleText(patient.name) << '\t'
+        << VisibleText(patient.dateOfBirth) << '\t' << VisibleText(patient.recordNumber) << '\t'
+        << count << '\n';
   }
   return kSuccess;
 }
