@@ -170,9 +170,10 @@ void CMainFrame::CreateMenus() {
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     menus_.push_back(menu);
   };
+  // The night report stands with the other commands that write a file, Exit last.
   add("&File", {ID_FILE_NEW, ID_FIND_BLUETOOTH, ID_OPEN_OTHER_ID, ID_SAVE_DATA, ID_OPEN_SAVED_DATA,
-                ID_EVENT_TIME_REPORT, ID_FILE_CLOSE_RECORDING, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT,
-                ID_APP_EXIT, ID_EXPORT_NIGHT_REPORT});
+                ID_EVENT_TIME_REPORT, ID_EXPORT_NIGHT_REPORT, ID_FILE_CLOSE_RECORDING,
+                ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, ID_APP_EXIT});
   add("&Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE});
   add("&Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS});
   add("&Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
@@ -441,9 +442,12 @@ void CMainFrame::OnExportNightReport() {
 // A long night takes a few hundred pages: they are drawn on a thread of their own while the
 // modal progress window keeps the recording as it is.
 bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
+  NightReportOptions options;
+  options.fileName = shownFile_.filename().string();
+  options.edits = nightEdits_.edits();
   std::optional<MessageId> failure;
   RunWithProgress(this, [&](const ProgressReport& progress) {
-    failure = WriteNightReport(store_, nightEdits_.edits(), settings_, Strings(), path, progress);
+    failure = WriteNightReport(store_, settings_, Strings(), path, options, progress);
   });
   if (failure) ShowMessage(this, MessageText(*failure));
   return !failure;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/patient_text.h"
 #include "store/sample_time_text.h"
 #include "views/column_polyline.h"
 #include "views/report_header.h"
@@ -32,13 +31,13 @@ PatientValues AnalysisPatientValues(Canvas& canvas, const Rect& patient, int wid
   canvas.SelectFont(style::kSmallFont);
   const int a = canvas.Metrics().aveCharWidth;
   const int pL = patient.left;
-  const int unit = settings.unitSetup;
+  const PatientFigures figures = PatientFigureTexts(p, settings);
   return {{FieldText(p.szName), pL + 13 * a},
-          {std::string(GenderText(p, settings.Strings())), pL + x(36) + 13 * a},
-          {IntText(p.nAge), pL + x(62) + 8 * a},
+          {figures.gender, pL + x(36) + 13 * a},
+          {figures.age, pL + x(62) + 8 * a},
           {IntText(p.nId), pL + 6 * a + 10},
-          {HeightText(p, unit), pL + x(36) + 12 * a},
-          {WeightText(p, unit), pL + x(62) + 12 * a},
+          {figures.height, pL + x(36) + 12 * a},
+          {figures.weight, pL + x(62) + 12 * a},
           {FieldText(p.szPhysician), pL + 15 * a + 10},
           {FieldText(p.szNote1), pL + 10 * a + 10},
           {FieldText(p.szNote2), pL + x(46) + 10 * a}};
@@ -346,7 +345,7 @@ std::optional<Rect> DrawReportSheet(Canvas& canvas, const Rect& draw, bool paper
   const ReportHeader header{
       title, PatientBox(canvas, title, sheet.left, sheet.right, style::kSmallBoldFont)};
   DrawReportHeader(
-      canvas, header, sheet.Width(), store.g_strReportTitle,
+      canvas, header, sheet.Width(), PageTitle(store, settings),
       {style::kSmallBoldFont, style::kSmallFont},
       AnalysisPatientValues(canvas, header.patient, sheet.Width(), store.g_Patient, settings),
       settings.Strings());

@@ -8,7 +8,8 @@ namespace nivarel::views {
 namespace {
 
 // Heights and margins of the page in logical units.
-constexpr int kHeaderHeight = 24;
+// Tall enough that the title stays clear of the top label of the SpO2 axis below it.
+constexpr int kHeaderHeight = 34;
 constexpr int kAxisLabelWidth = 48;
 constexpr int kRightMargin = 12;
 constexpr int kPlotGap = 16;

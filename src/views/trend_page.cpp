@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "analysis/clinical_figures.h"
-#include "formats/patient_text.h"
 #include "store/sample_time_text.h"
 #include "views/column_polyline.h"
 #include "views/paging.h"
@@ -77,7 +76,8 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
 
   const int y1 = rows.titleBottom;
   canvas.SelectFont(style::kTrendTitleFont);
-  canvas.DrawText({hL + 10, hT, hR, y1}, scene.store.g_strReportTitle, TextFormat::kVCenter);
+  canvas.DrawText({hL + 10, hT, hR, y1}, PageTitle(scene.store, scene.settings),
+                  TextFormat::kVCenter);
 
   canvas.SelectPen(style::kHeaderRulePen);
   canvas.Line({hL, y1}, {hR, y1});
@@ -93,10 +93,11 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   };
 
   const std::string name = FieldText(patient.szName);
-  const std::string age = IntText(patient.nAge);
+  const PatientFigures figures = PatientFigureTexts(patient, scene.settings);
+  const std::string& age = figures.age;
   const std::string id = IntText(patient.nId);
-  const std::string height = HeightText(patient, scene.settings.unitSetup);
-  const std::string weight = WeightText(patient, scene.settings.unitSetup);
+  const std::string& height = figures.height;
+  const std::string& weight = figures.weight;
   const std::string physician = FieldText(patient.szPhysician);
   const std::string note1 = FieldText(patient.szNote1);
   const std::string note2 = FieldText(patient.szNote2);
@@ -106,7 +107,7 @@ void DrawHeader(Canvas& canvas, const TrendLayout& layout, const TrendScene& sce
   const std::array<RowText, 6> row1 = {fonts.Label(strings.Text(text::kName), hL + 10),
                                        fonts.Cut(name, hL + 70),
                                        fonts.Label(strings.Text(text::kGender), hL + 10 + x(36)),
-                                       fonts.Figure(GenderText(patient, strings), hL + x(36) + 85),
+                                       fonts.Figure(figures.gender, hL + x(36) + 85),
                                        fonts.Label(strings.Text(text::kAge), hL + x(62)),
                                        fonts.Figure(age, hL + x(62) + 50)};
   row(1, row1);
@@ -162,7 +163,9 @@ void DrawTimeAxis(Canvas& canvas, const TrendLayout& layout, const TrendScene& s
     canvas.Line({xk, yBottom}, {xk, yBottom + longTick});
     const int s = i0 + kUnlabelledTickStep * k;
     if (s < scene.store.g_nSampleCount) {
-      canvas.DrawText({xk - 25, labelTop, xk + 25, labelBottom},
+      // The last label near the panel's edge moves left so as to end inside the frame.
+      const int shift = std::max(0, xk + 25 - (layout.spo2Panel.right - 2));
+      canvas.DrawText({xk - 25 - shift, labelTop, xk + 25 - shift, labelBottom},
                       SampleTimeText(scene.store.g_Samples[s]), TextFormat::kCenter);
     }
   }
@@ -209,6 +212,23 @@ RowText TitleLabel(std::string_view text, int left) {
   return {text, style::kTrendLabelFont, left, true};
 }
 
+// A band along the bottom of the SpO2 plot under each desaturation on the page.
+void DrawDesaturationMarks(Canvas& canvas, std::span<const Desaturation> desaturations, int first,
+                           int pageSamples, int axisX, int plotBottom) {
+  constexpr int kMarkHeight = 4;
+  const auto onPage = std::lower_bound(desaturations.begin(), desaturations.end(), first,
+                                       [](const Desaturation& d, int second) {
+                                         return d.startSecond + d.durationSeconds <= second;
+                                       });
+  for (auto d = onPage; d != desaturations.end() && d->startSecond < first + pageSamples; ++d) {
+    const int from = std::max(d->startSecond, first) - first;
+    const int to = std::min(d->startSecond + d->durationSeconds, first + pageSamples) - first;
+    canvas.FillSolidRect(
+        {axisX + 1 + from, plotBottom - kMarkHeight - 1, axisX + 1 + to, plotBottom - 1},
+        style::kTrendDesaturationMark);
+  }
+}
+
 void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene) {
   const StringTable& strings = scene.settings.Strings();
   const int w = layout.draw.Width();
@@ -248,11 +268,12 @@ void DrawSpo2Panel(Canvas& canvas, const TrendLayout& layout, const TrendScene& 
   DrawTimeAxis(canvas, layout, scene, ax, yB, ph * 2 / 100, ph * 3 / 100, yB + ph * 3 / 100,
                yB + ph * 7 / 100);
 
+  const int first = SampleAt(scene.page, n, 0, scene.store.g_nSampleCount);
+  DrawDesaturationMarks(canvas, scene.desaturations, first, n, ax, yB);
   canvas.SelectPen(style::kSpo2CurvePen);
-  DrawPageCurve(canvas, scene.store, SampleAt(scene.page, n, 0, scene.store.g_nSampleCount), ax,
-                ax + n, IsValidSpo2, [&](const SampleRecord& s) {
-                  return std::pair{s.bySpo2, Spo2Row(yB, h, s.bySpo2)};
-                });
+  DrawPageCurve(canvas, scene.store, first, ax, ax + n, IsValidSpo2, [&](const SampleRecord& s) {
+    return std::pair{s.bySpo2, Spo2Row(yB, h, s.bySpo2)};
+  });
   canvas.SelectPen(style::kDefaultPen);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <span>
 #include <string>
+
+#include "analysis/desaturations.h"
 
 #include "store/recording_store.h"
 #include "views/canvas.h"
@@ -72,6 +75,8 @@ struct TrendScene {
   PageSettings settings;
   const TrendCursor& cursor;
   bool drawArrows = true;  // not on paper
+  // Marked along the bottom of the SpO2 plot; in time order.
+  std::span<const Desaturation> desaturations = {};
 };
 
 void DrawTrendPage(Canvas& canvas, const TrendLayout& layout, const TrendScene& scene);

@@ -18,6 +18,7 @@ inline constexpr Pen kAxisPen{{79, 79, 79}, 2, PenStyle::kSolid};
 inline constexpr Pen kSpo2CurvePen{{255, 0, 0}, 1, PenStyle::kSolid};
 inline constexpr Pen kPrCurvePen{kBlack, 1, PenStyle::kSolid};
 inline constexpr Pen kCursorArrowPen{{128, 128, 255}, 1, PenStyle::kSolid};
+inline constexpr Color kTrendDesaturationMark{220, 0, 0};
 inline constexpr Font kTrendTitleFont{25, true, true};
 inline constexpr Font kTrendLabelFont{19, true, false};
 inline constexpr Font kTrendValueFont{18, false, false};

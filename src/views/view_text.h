@@ -7,6 +7,7 @@
 #include "store/recording_store.h"
 #include "store/records.h"
 #include "store/string_table.h"
+#include "views/page_settings.h"
 
 namespace nivarel::views {
 
@@ -58,6 +59,15 @@ inline constexpr std::string_view kId = "ID : ";
 
 // "%d"
 std::string IntText(int value);
+
+// The patient's gender, age, height and weight as a page prints them.
+struct PatientFigures {
+  std::string gender;
+  std::string age;
+  std::string height;
+  std::string weight;
+};
+PatientFigures PatientFigureTexts(const PatientRecord& patient, const PageSettings& settings);
 
 // The date ("20%02d/%02d/%02d") and time of the recording's first sample, then of its last; all
 // empty without samples.

@@ -222,15 +222,16 @@ TEST_F(MainFrameTest, OtherIdBecomesTheRecordingOnDisplay) {
   EXPECT_NE(qobject_cast<COximTableView*>(frame.activeView()), nullptr);
 }
 
-TEST_F(MainFrameTest, FileMenuEndsWithTheNightReportAfterTheCommandsItHad) {
+TEST_F(MainFrameTest, FileMenuHasTheNightReportWithTheOtherExportsAndExitLast) {
   QMenu* file = frame.menuBar()->actions().at(0)->menu();
   QStringList captions;
   for (const QAction* action : file->actions()) captions << action->text();
   EXPECT_EQ(captions, (QStringList{"NewDataCapture (&N)\tCtrl+N", "Find &bluetooth radio",
                                    "Open Other &ID Data", "Save Data(&S)...\tCtrl+S",
                                    "Open Saved Data(&O)...\tCtrl+O",
-                                   "Check out the SpO2 &event time...", "&Close", "Print&PreView",
-                                   "P&rint", "Exit(&X)", "Export Ni&ght Report (PDF)..."}));
+                                   "Check out the SpO2 &event time...",
+                                   "Export Ni&ght Report (PDF)...", "&Close", "Print&PreView",
+                                   "P&rint", "Exit(&X)"}));
   EXPECT_FALSE(frame.action(ID_EXPORT_NIGHT_REPORT)->isEnabled());
   ASSERT_TRUE(frame.OpenSavedFile(saved));
   frame.UpdateCommandStates();
@@ -299,14 +300,19 @@ TEST_F(MainFrameTest, NightReportOfTheRecordingOnDisplay) {
     EXPECT_EQ(watch.moves[static_cast<std::size_t>(page - 1)],
               (nivarel::test::ProgressWatch::Bar{page, 0, pages}));
   }
-  // 5000 samples: the analysis, clinical and review pages, one page of desaturations and 8 trend
-  // pages of 660 samples; the progress window counted every one.
-  EXPECT_EQ(pages, 12);
+  // 5000 samples: the two summary pages, the analysis, clinical and review pages, one page of
+  // desaturations and 8 trend pages of 660 samples; the progress window counted every one.
+  EXPECT_EQ(pages, 14);
   const auto info = nivarel::testing::RunProcess({"/usr/bin/pdfinfo", pdf.string()});
-  EXPECT_NE(info.out.find("Pages:           12\n"), std::string::npos) << info.out << info.err;
-  const auto second =
-      nivarel::testing::RunProcess({"/usr/bin/pdftotext", "-f", "2", "-l", "2", pdf.string(), "-"});
-  EXPECT_NE(second.out.find("Clinical Figures on Valid Data"), std::string::npos) << second.out;
+  EXPECT_NE(info.out.find("Pages:           14\n"), std::string::npos) << info.out << info.err;
+  const auto first =
+      nivarel::testing::RunProcess({"/usr/bin/pdftotext", "-f", "1", "-l", "1", pdf.string(), "-"});
+  EXPECT_NE(first.out.find("Overnight oximetry summary"), std::string::npos) << first.out;
+  // The file the recording was opened from names it.
+  EXPECT_NE(first.out.find(saved.filename().string()), std::string::npos) << first.out;
+  const auto fourth =
+      nivarel::testing::RunProcess({"/usr/bin/pdftotext", "-f", "4", "-l", "4", pdf.string(), "-"});
+  EXPECT_NE(fourth.out.find("Clinical Figures on Valid Data"), std::string::npos) << fourth.out;
 
   EXPECT_FALSE(frame.ExportNightReport(dir / "no" / "such" / "night.pdf"));
   ASSERT_EQ(messages.shown.size(), 1u);

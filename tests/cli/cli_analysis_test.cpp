@@ -72,6 +72,14 @@ TEST_F(CliAnalysisTest, AnalysePrintsTheFiguresWithTheThresholdsOfTheSettingsFil
             "\"maxDrop\":4,\"maxDur\":10,\"events\":[{\"start\":1,\"length\":10,\"max\":93,"
             "\"min\":93,\"triggerDrop\":4}]},\"pr\":{\"count\":0,\"index\":0,\"totalDur\":0,"
             "\"avgDur\":0,\"avgMax\":0,\"avgMin\":0,\"maxDrop\":0,\"maxDur\":0,\"events\":[]},"
+            // The two seconds at 97 and ten at 93 in their bands, the nadir from second 1, every
+            // pulse rate of 70 in the class 70-79.
+            "\"summary\":{\"periodBegin\":0,\"periodEnd\":12,\"periodSeconds\":12,"
+            "\"analysedSeconds\":12,\"excluded\":[],\"noReadingSeconds\":0,"
+            "\"below50Seconds\":0,\"nadirSecond\":1,\"bandSeconds\":[2,10,0,0,0,0],"
+            "\"depthCounts\":[0,0,0,0],\"durationCounts\":[0,0,0,0,0],\"longest\":null,"
+            "\"deepest\":null,\"prLowestHeld\":70,\"prHighestHeld\":70,"
+            "\"pulseClassSeconds\":[0,0,0,0,12,0,0,0,0,0]},"
             "\"clinical\":{\"validSeconds\":12,\"invalidSeconds\":0,\"spo2Nadir\":93,"
             "\"spo2Mean\":93.66666666666667,\"spo2Median\":93.0,\"prMin\":70,\"prMean\":70.0,"
             "\"prMax\":70,\"below90Seconds\":0,\"atOrBelow88Seconds\":0,\"below80Seconds\":0,"
@@ -100,6 +108,11 @@ TEST_F(CliAnalysisTest, ClinicalFiguresWithoutAValidSampleAreZero) {
           "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0}"
           ","),
       std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(",\"summary\":{\"periodBegin\":0,\"periodEnd\":12,\"periodSeconds\":12,"
+                            "\"analysedSeconds\":0,\"excluded\":[],\"noReadingSeconds\":12,"
+                            "\"below50Seconds\":0,\"nadirSecond\":-1,"),
+            std::string::npos)
       << result.out;
 }
 

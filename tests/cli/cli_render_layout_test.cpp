@@ -14,10 +14,12 @@
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "views/page_minimum.h"
+#include "widest_patient.h"
 
 namespace nivarel {
 namespace {
 
+using testing::LongestPatient;
 using testing::RunProcess;
 using testing::TempDir;
 
@@ -28,22 +30,6 @@ struct PatientCase {
 
 void PrintTo(const PatientCase& patient, std::ostream* out) {
   *out << patient.name;
-}
-
-// Every field filled to its width with the widest letter, and figures of the most digits.
-PatientRecord LongestPatient() {
-  PatientRecord p;
-  p.nId = 3;
-  p.szName.fill('W');
-  p.nGender = 1;
-  p.nAge = 103;
-  p.fHeight = 100;
-  p.fWeight = 999;
-  p.szPhysician.fill('W');
-  p.szNote1.fill('W');
-  p.szNote2.fill('W');
-  p.szComments.fill('W');
-  return p;
 }
 
 PatientRecord AccentedPatient() {

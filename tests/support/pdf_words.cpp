@@ -39,15 +39,28 @@ double PdfWord::Baseline() const {
 }
 
 std::vector<PdfWord> ReadPdfWords(const std::filesystem::path& pdf) {
-  const ProcessResult read = RunProcess({"/usr/bin/pdftotext", "-bbox-layout", pdf.string(), "-"});
-  static const std::regex kWord(
-      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
   std::vector<PdfWord> words;
-  for (std::sregex_iterator it(read.out.begin(), read.out.end(), kWord), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    words.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+  for (PdfPage& page : ReadPdfPages(pdf)) {
+    words.insert(words.end(), page.words.begin(), page.words.end());
   }
   return words;
+}
+
+std::vector<PdfPage> ReadPdfPages(const std::filesystem::path& pdf) {
+  const ProcessResult read = RunProcess({"/usr/bin/pdftotext", "-bbox-layout", pdf.string(), "-"});
+  static const std::regex kItem(
+      R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  std::vector<PdfPage> pages;
+  for (std::sregex_iterator it(read.out.begin(), read.out.end(), kItem), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
+    } else if (!pages.empty()) {
+      pages.back().words.push_back(
+          {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), m[7]});
+    }
+  }
+  return pages;
 }
 
 std::vector<std::string> OverlappingWords(const std::vector<PdfWord>& words) {

@@ -24,6 +24,14 @@ struct PdfWord {
 // Every word of every page of the PDF file.
 std::vector<PdfWord> ReadPdfWords(const std::filesystem::path& pdf);
 
+// One page of a PDF file: its size in points and its words.
+struct PdfPage {
+  double width = 0;
+  double height = 0;
+  std::vector<PdfWord> words;
+};
+std::vector<PdfPage> ReadPdfPages(const std::filesystem::path& pdf);
+
 // Pairs of words whose boxes cover each other by more than a hair, one line each. A word drawn
 // twice on the same spot is one word.
 std::vector<std::string> OverlappingWords(const std::vector<PdfWord>& words);

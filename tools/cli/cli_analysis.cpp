@@ -60,7 +60,7 @@ void WriteEditsJson(std::ostream& out, int samples, const NightEdits& edits,
 }
 
 void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds& t,
-                       const AnalysisResults& r, const ClinicalFigures& clinical,
+                       const AnalysisResults& r, const OvernightSummary& summary,
                        const NightEdits& edits) {
   const RecordingStats& s = r.g_Stats;
   out << "{\"samples\":" << samples << ",\"thresholds\":{\"satHigh\":" << t.satHigh
@@ -74,10 +74,12 @@ void WriteAnalysisJson(std::ostream& out, int samples, const AnalysisThresholds&
   WriteChannel(out, r, kSpo2Members);
   out << ",\"pr\":";
   WriteChannel(out, r, kPrMembers);
+  out << ",\"summary\":";
+  WriteSummaryJson(out, summary);
   out << ",\"clinical\":";
-  WriteClinicalJson(out, clinical);
+  WriteClinicalJson(out, summary.clinical);
   out << ",\"edits\":";
-  WriteEditsJson(out, samples, edits, clinical);
+  WriteEditsJson(out, samples, edits, summary.clinical);
   out << "}\n";
 }
 
@@ -105,9 +107,9 @@ int RunAnalyse(Arguments arguments, std::ostream& out, std::ostream& err) {
   const Settings settings;
   AnalysisResults results;
   ComputeStatistics(store, settings, results);
-  const AnalysisEdits edits = AnalysisEditsOf(night->edits);
   WriteAnalysisJson(out, store.g_nSampleCount, ReadAnalysisThresholds(settings), results,
-                    ComputeClinicalFigures(store, edits), night->edits);
+                    SummariseOvernight(DisplayedRecording(store).samples, night->edits),
+                    night->edits);
   return kSuccess;
 }
 

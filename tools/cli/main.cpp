@@ -22,7 +22,9 @@ constexpr std::array kCommands = {
             "FILE --view trend|table|analysis|review [--page N] [--size WxH] --out "
             "OUT.png|OUT.pdf [--no-edits]",
             RunRender},
-    Command{"night-report", "FILE OUT.pdf [--no-edits]", RunNightReport},
+    Command{"night-report",
+            "FILE OUT.pdf [--reviewer NAME] [--interpretation TEXT] [--summary-only] [--no-edits]",
+            RunNightReport},
 #endif
     Command{"download", "[--port SHORTNAME] [--bluetooth] --out DIR", RunDownload},
     Command{"set-clock", "[--port SHORTNAME] [--bluetooth] \"YYYY-MM-DD hh:mm:ss\"", RunSetClock},
