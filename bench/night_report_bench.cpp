@@ -1,4 +1,5 @@
-// Timed command: nivarel-cli night-report on a demo recording of 259 200 samples (72 hours).
+// Timed command: nivarel-cli night-report on a demo recording of 518 400 samples (144 hours, the
+// longest recording the viewer holds).
 // Reports the wall time, the CPU time and the peak memory of the command, and the size of the PDF.
 #include <unistd.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kSamples = 259200;
+constexpr int kSamples = 518400;
 
 }  // namespace
 
