@@ -85,7 +85,7 @@ TEST_F(CliForeignNight, AFaultNamesTheFileAndLineOnStandardError) {
   const auto result = Run({"analyse", "cut.csv"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err,
-            "cut.csv, line 3: \"2024-03-14\" is not a date and time this file's "
+            "cut.csv, line 3: \"2024-03-14 25:30:01\" is not a date and time this file's "
             "program writes\n");
   EXPECT_EQ(result.out, "");
 }
