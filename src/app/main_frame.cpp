@@ -16,6 +16,7 @@
 #include "app/other_id_dialog.h"
 #include "app/patient_info_dialog.h"
 #include "app/progress_dialog.h"
+#include "app/report_details_dialog.h"
 #include "app/review_view.h"
 #include "app/table_view.h"
 #include "app/trend_view.h"
@@ -45,11 +46,14 @@ constexpr CommandText kCommandTexts[] = {
     {ID_OPEN_SAVED_DATA, "Open Saved File\nOpen"},
     {ID_FILE_PRINT_PREVIEW, "print\nPrint preview"},
     {ID_EXPORT_NIGHT_REPORT,
-     "Analysis page, clinical summary and every trend page as one PDF\nExport night report"},
+     "The overnight oximetry summary and every page of the night as one PDF\nExport night report"},
     {ID_FILE_PRINT, "Print\nPrint"},
     {ID_APP_EXIT, "Exit\nExit"},
     {ID_PATIENT_INFO, "Edit patient information\npatient info"},
     {ID_PATIENT_TITLE, "Edit patient title \npatient title"},
+    {ID_REPORT_DETAILS,
+     "Date of birth, record number, reviewer and interpretation for the night report\nReport "
+     "details"},
     {ID_MODE_TREND, "Trend\nTrend"},
     {ID_MODE_TABLE, "Table\nTable"},
     {ID_MODE_REVIEW, "Review the night: zoom, overview, event list\nReview"},
@@ -146,6 +150,7 @@ void CMainFrame::CreateActions() {
   connect(actions_.at(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
   command(ID_PATIENT_INFO, "Patient &Info", &CMainFrame::OnPatientInfo);
   command(ID_PATIENT_TITLE, "Patient &Title", &CMainFrame::OnPatientTitle);
+  command(ID_REPORT_DETAILS, "Report &Details...", &CMainFrame::OnReportDetails);
   command(ID_MODE_TREND, "&Trend", &CMainFrame::ShowTrend);
   command(ID_MODE_TABLE, "T&able", &CMainFrame::ShowTable);
   command(ID_MODE_ANALYSIS, "A&nalysis", &CMainFrame::ShowAnalysis);
@@ -174,7 +179,7 @@ void CMainFrame::CreateMenus() {
   add("&File", {ID_FILE_NEW, ID_FIND_BLUETOOTH, ID_OPEN_OTHER_ID, ID_SAVE_DATA, ID_OPEN_SAVED_DATA,
                 ID_EVENT_TIME_REPORT, ID_EXPORT_NIGHT_REPORT, ID_FILE_CLOSE_RECORDING,
                 ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, ID_APP_EXIT});
-  add("&Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE});
+  add("&Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE, ID_REPORT_DETAILS});
   add("&Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS});
   add("&Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
   add("About(&A)", {ID_APP_ABOUT});
@@ -210,8 +215,8 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::UpdateCommandStates() {
   const bool data = m_bNoData == 0;
-  for (CommandId id : {ID_FILE_CLOSE_RECORDING, ID_PATIENT_INFO, ID_PATIENT_TITLE, ID_SAVE_DATA,
-                       ID_EVENT_TIME_REPORT}) {
+  for (CommandId id : {ID_FILE_CLOSE_RECORDING, ID_PATIENT_INFO, ID_PATIENT_TITLE,
+                       ID_REPORT_DETAILS, ID_SAVE_DATA, ID_EVENT_TIME_REPORT}) {
     actions_.at(id)->setEnabled(data);
   }
   actions_.at(ID_EXPORT_NIGHT_REPORT)->setEnabled(data);
@@ -461,6 +466,20 @@ void CMainFrame::OnPatientInfo() {
     RedrawView();
     UpdateTitle();
   });
+}
+
+// The details are kept with the night's edits; a file in the way that is not this night's
+// sidecar is left as it is and the details stay with the open night only.
+void CMainFrame::OnReportDetails() {
+  const auto details = EditReportDetails(this, nightEdits_.edits().report);
+  if (!details) return;
+  NightEdits next = nightEdits_.edits();
+  next.report = *details;
+  const SidecarSave saved = nightEdits_.Change(next);
+  if (saved.outcome == SidecarSaveOutcome::kWouldReplace) nightEdits_.KeepInMemory(next);
+  if (saved.outcome == SidecarSaveOutcome::kFailed) {
+    ShowMessage(this, MessageText(MessageId::kCantCreateFile));
+  }
 }
 
 void CMainFrame::OnPatientTitle() {

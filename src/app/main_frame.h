@@ -64,6 +64,7 @@ class CMainFrame : public QMainWindow {
   // Edit and Options commands.
   void OnPatientInfo();
   void OnPatientTitle();
+  void OnReportDetails();
   void OnAnalysisSetup();
   void OnUnitSetup();
   void OnAbout();

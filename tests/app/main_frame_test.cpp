@@ -5,13 +5,16 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "app/main_frame.h"
+#include "app/report_details_dialog.h"
 #include "app/review_view.h"
 #include "app/table_view.h"
 #include "app/trend_view.h"
 #include "demo_recording.h"
+#include "dialog_driver.h"
 #include "frame_rig.h"
 #include "progress_watch.h"
 #include "recording_messages.h"
@@ -226,12 +229,12 @@ TEST_F(MainFrameTest, FileMenuHasTheNightReportWithTheOtherExportsAndExitLast) {
   QMenu* file = frame.menuBar()->actions().at(0)->menu();
   QStringList captions;
   for (const QAction* action : file->actions()) captions << action->text();
-  EXPECT_EQ(captions, (QStringList{"NewDataCapture (&N)\tCtrl+N", "Find &bluetooth radio",
-                                   "Open Other &ID Data", "Save Data(&S)...\tCtrl+S",
-                                   "Open Saved Data(&O)...\tCtrl+O",
-                                   "Check out the SpO2 &event time...",
-                                   "Export Ni&ght Report (PDF)...", "&Close", "Print&PreView",
-                                   "P&rint", "Exit(&X)"}));
+  EXPECT_EQ(
+      captions,
+      (QStringList{"NewDataCapture (&N)\tCtrl+N", "Find &bluetooth radio", "Open Other &ID Data",
+                   "Save Data(&S)...\tCtrl+S", "Open Saved Data(&O)...\tCtrl+O",
+                   "Check out the SpO2 &event time...", "Export Ni&ght Report (PDF)...", "&Close",
+                   "Print&PreView", "P&rint", "Exit(&X)"}));
   EXPECT_FALSE(frame.action(ID_EXPORT_NIGHT_REPORT)->isEnabled());
   ASSERT_TRUE(frame.OpenSavedFile(saved));
   frame.UpdateCommandStates();
@@ -317,6 +320,41 @@ TEST_F(MainFrameTest, NightReportOfTheRecordingOnDisplay) {
   EXPECT_FALSE(frame.ExportNightReport(dir / "no" / "such" / "night.pdf"));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0], "Can't create the file");
+}
+
+// The details the reader gives are kept with the night's edits and printed in its report.
+TEST_F(MainFrameTest, ReportDetailsAreKeptWithTheNightAndPrintedInItsReport) {
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  frame.UpdateCommandStates();
+  ASSERT_TRUE(frame.action(ID_REPORT_DETAILS)->isEnabled());
+  WhenShown<ReportDetailsDialog>([](ReportDetailsDialog& dialog) {
+    Control(dialog, "dateOfBirth").setText("1950-02-03");
+    Control(dialog, "recordNumber").setText("R-77");
+    Control(dialog, "reviewer").setText("Dr. Anna Berg");
+    dialog.findChild<QPlainTextEdit*>("interpretation")->setPlainText("Cyclic desaturations.");
+    dialog.accept();
+  });
+  frame.action(ID_REPORT_DETAILS)->trigger();
+  EXPECT_TRUE(messages.shown.empty());
+  const ReportDetails& kept = frame.nightEdits().edits().report;
+  EXPECT_EQ(kept.dateOfBirth, "1950-02-03");
+  EXPECT_EQ(kept.recordNumber, "R-77");
+  EXPECT_EQ(kept.reviewer, "Dr. Anna Berg");
+  EXPECT_FALSE(kept.stamp.when.empty());
+  EXPECT_TRUE(frame.nightEdits().Saved());
+
+  const auto pdf = dir / "night.pdf";
+  ASSERT_TRUE(frame.ExportNightReport(pdf));
+  const auto page = [&](const char* number) {
+    return nivarel::testing::RunProcess(
+               {"/usr/bin/pdftotext", "-f", number, "-l", number, pdf.string(), "-"})
+        .out;
+  };
+  EXPECT_NE(page("1").find("R-77"), std::string::npos) << page("1");
+  EXPECT_NE(page("1").find("1950-02-03"), std::string::npos);
+  EXPECT_NE(page("2").find("Dr. Anna Berg"), std::string::npos) << page("2");
+  EXPECT_NE(page("2").find("Cyclic desaturations."), std::string::npos);
+  EXPECT_EQ(page("2").find("Not yet reviewed"), std::string::npos);
 }
 
 }  // namespace
