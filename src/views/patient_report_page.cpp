@@ -5,12 +5,13 @@
 #include <cmath>
 #include <string_view>
 
+#include "views/report_frame.h"
 #include "views/view_style.h"
 
 namespace nivarel::views {
 namespace {
 
-constexpr int kMargin = 40;
+constexpr int kMargin = 10;  // inside the report frame's body
 constexpr int kLine = 18;
 constexpr Font kTitleFont{22, true, false};
 constexpr Font kTextFont{13, false, false};
@@ -187,23 +188,25 @@ void DrawTablePage(Canvas& canvas, const Rect& paper, const PatientReport& repor
 }  // namespace
 
 int PatientReportPageCount(const PatientReport& report, const Rect& paper) {
-  return 1 + TablePages(report, paper);
+  return 1 + TablePages(report, LayOutReportFrame(paper).body);
 }
 
 void DrawPatientReportPage(Canvas& canvas, const Rect& paper, const PatientReport& report,
                            int index) {
+  const ReportFrame frame = LayOutReportFrame(paper);
+  ReportIdentity identity;
+  identity.name = report.name;
+  identity.dateOfBirth = report.dateOfBirth;
+  identity.recordNumber = report.recordNumber;
+  identity.recordingDate = report.nights.empty() ? std::string() : report.nights.front().date;
+  identity.sourceLabel = "Nights:";
+  identity.source = std::to_string(report.nights.size());
+  DrawReportFrame(canvas, frame, identity, index, PatientReportPageCount(report, paper));
   if (index == 0) {
-    DrawSummaryPage(canvas, paper, report);
+    DrawSummaryPage(canvas, frame.body, report);
   } else {
-    DrawTablePage(canvas, paper, report, index - 1);
+    DrawTablePage(canvas, frame.body, report, index - 1);
   }
-  canvas.SelectFont(kTextFont);
-  const std::string footer = "page " + std::to_string(index + 1) + " of " +
-                             std::to_string(PatientReportPageCount(report, paper));
-  const int width = canvas.TextWidth(footer);
-  canvas.DrawText({paper.right - kMargin - width, paper.bottom - kMargin, paper.right - kMargin,
-                   paper.bottom - kMargin + kLine},
-                  footer, TextFormat::kSingleLine);
 }
 
 }  // namespace nivarel::views
