@@ -269,6 +269,7 @@ void CMainFrame::ShowView(int mode) {
     view = trend;
   } else if (mode == kReviewMode) {
     auto* review = new CReviewView(store_, settings_);
+    review->SetNightEdits(nightEdits_);
     connect(review, &CReviewView::spanInfo, this, &CMainFrame::OnSpanInfo);
     view = review;
   } else {

@@ -56,7 +56,7 @@ std::unique_ptr<views::ReviewModel> MakeModel(const RecordingStore& store,
 }  // namespace
 
 CReviewView::CReviewView(RecordingStore& store, const Settings& settings, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), model_(MakeModel(store, settings)) {
+    : QMainWindow(parent), store_(store), settings_(settings), model_(MakeModel(store, settings)) {
   setWindowFlags(Qt::Widget);
   auto* page = new QWidget(this);
   auto* column = new QVBoxLayout(page);
@@ -69,6 +69,7 @@ CReviewView::CReviewView(RecordingStore& store, const Settings& settings, QWidge
   setCentralWidget(page);
   BuildToolBar();
   BuildEventList();
+  BuildEditsList();
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
     if (!syncing_) Move([&] { model_->SetWindow({value, model_->window().span}); });
   });
@@ -112,6 +113,18 @@ void CReviewView::BuildEventList() {
   eventList_->verticalHeader()->hide();
   eventList_->setSelectionBehavior(QAbstractItemView::SelectRows);
   eventList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  FillEventList();
+  eventList_->installEventFilter(this);
+  connect(eventList_, &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (syncing_ || row < 0) return;
+    SelectEvent(eventList_->item(row, 0)->data(kEventRole).toInt());
+  });
+  dock->setWidget(eventList_);
+  addDockWidget(Qt::RightDockWidgetArea, dock);
+}
+
+void CReviewView::FillEventList() {
+  eventList_->setSortingEnabled(false);
   const auto& events = model_->night().events;
   eventList_->setRowCount(static_cast<int>(events.size()));
   for (int row = 0; row < static_cast<int>(events.size()); ++row) {
@@ -134,13 +147,6 @@ void CReviewView::BuildEventList() {
   eventList_->setMinimumWidth(eventList_->horizontalHeader()->length() +
                               eventList_->verticalScrollBar()->sizeHint().width() +
                               2 * eventList_->frameWidth());
-  eventList_->installEventFilter(this);
-  connect(eventList_, &QTableWidget::currentCellChanged, this, [this](int row) {
-    if (syncing_ || row < 0) return;
-    SelectEvent(eventList_->item(row, 0)->data(kEventRole).toInt());
-  });
-  dock->setWidget(eventList_);
-  addDockWidget(Qt::RightDockWidgetArea, dock);
 }
 
 void CReviewView::SelectEvent(int index) {
@@ -205,12 +211,31 @@ bool CReviewView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     Move([&] { model_->ZoomOut(anchor); });
   } else if (ctrl && key == Qt::Key_G) {
     OnGoToTime();
+  } else if (ctrl && key == Qt::Key_Z) {
+    modifiers& Qt::ShiftModifier ? Redo() : Undo();
   } else if (ctrl) {
     return false;
   } else if (key == Qt::Key_Home || key == Qt::Key_End) {
     Move([&] { key == Qt::Key_Home ? model_->GoHome() : model_->GoEnd(); });
   } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
     Move([&] { key == Qt::Key_PageUp ? model_->PageBack() : model_->PageForward(); });
+  } else if ((modifiers & Qt::ShiftModifier) && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+    // The selection grows from the pointer by a hundredth of the span shown.
+    const int step = std::max(w.span / 100, 1);
+    const std::optional<SecondSpan> s = model_->selection();
+    if (!s) model_->BeginSelection(anchor);
+    const int reach = s ? (key == Qt::Key_Left ? s->begin - step : s->end - 1 + step) : anchor;
+    model_->ExtendSelection(reach);
+    canvas_->update();
+  } else if (key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight) {
+    key == Qt::Key_BracketLeft ? SetLightsOffAt(anchor) : SetLightsOnAt(anchor);
+  } else if (key == Qt::Key_X) {
+    ExcludeSelection();
+  } else if (key == Qt::Key_I) {
+    IncludeAgain(model_->pointer());
+  } else if (key == Qt::Key_Escape) {
+    model_->ClearSelection();
+    canvas_->update();
   } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
     const int step = std::max(w.span / 10, 1);
     Move([&] { model_->ScrollBy(key == Qt::Key_Left ? -step : step); });
@@ -225,6 +250,11 @@ bool CReviewView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool CReviewView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == editsList_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    RemoveEdit(editsList_->currentRow());
+    return true;
+  }
   if (watched == eventList_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool stepKey = key->key() == Qt::Key_N || key->key() == Qt::Key_P ||
@@ -298,17 +328,51 @@ void ReviewCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (draggingOverview_ && (event->buttons() & Qt::LeftButton)) {
     MoveByOverview(at);
+  } else if (selecting_ && (event->buttons() & Qt::LeftButton)) {
+    views::ReviewModel& model = view_.model();
+    const views::ReviewLayout& l = model.layout();
+    const int x = std::clamp(at.x(), l.spo2Plot.left, l.spo2Plot.right - 1);
+    if (const auto second = views::SecondUnder(l, model.window(), {x, l.spo2Plot.top + 1})) {
+      model.ExtendSelection(*second);
+    }
+    model.PointAt(views::Point{at.x(), at.y()});
+    update();
   } else if (view_.model().PointAt(views::Point{at.x(), at.y()})) {
     update();
   }
   QWidget::mouseMoveEvent(event);
 }
 
+// A drag across the plots selects a span; a plain click clears the selection.
 void ReviewCanvas::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
   draggingOverview_ = false;
-  draggingOverview_ =
-      event->button() == Qt::LeftButton && MoveByOverview(event->position().toPoint());
+  draggingOverview_ = event->button() == Qt::LeftButton && MoveByOverview(at);
+  views::ReviewModel& model = view_.model();
+  const auto second = views::SecondUnder(model.layout(), model.window(), {at.x(), at.y()});
+  selecting_ = !draggingOverview_ && event->button() == Qt::LeftButton && second.has_value();
+  if (selecting_) {
+    model.BeginSelection(*second);
+    update();
+  }
   QWidget::mousePressEvent(event);
+}
+
+void ReviewCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (selecting_ && event->button() == Qt::LeftButton) {
+    selecting_ = false;
+    const auto s = view_.model().selection();
+    if (s && s->Length() <= 1) view_.model().ClearSelection();
+    update();
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void ReviewCanvas::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint at = event->pos();
+  view_.ShowEditMenu(
+      event->globalPos(),
+      views::SecondUnder(view_.model().layout(), view_.model().window(), {at.x(), at.y()}));
 }
 
 bool ReviewCanvas::MoveByOverview(QPoint at) {

@@ -7,11 +7,13 @@
 
 #include "app/qt_canvas.h"
 #include "app/view_printing.h"
+#include "store/night_edit_session.h"
 #include "store/recording_store.h"
 #include "store/settings.h"
 #include "views/review_model.h"
 
 class QComboBox;
+class QContextMenuEvent;
 class QScrollBar;
 class QTableWidget;
 
@@ -53,6 +55,23 @@ class CReviewView : public QMainWindow {
   // Centres the time a user typed ("23:30", "+1:30"); false when the recording has no such time.
   bool GoToTime(const QString& text);
 
+  // The night's edits: the main window's session of the night on display (without one, the view
+  // keeps its edits in memory). Every edit is saved, can be undone and shows at once.
+  void SetNightEdits(NightEditSession& session);
+  const NightEdits& edits() const { return session_->edits(); }
+  bool SetLightsOffAt(int second);
+  bool SetLightsOnAt(int second);
+  // Excludes the selection with the reason in the reason box; false without a selection.
+  bool ExcludeSelection();
+  // Includes the selection again, or the excluded stretch under `second` without one.
+  bool IncludeAgain(std::optional<int> second);
+  // Removes the edit of a row of the Edits list.
+  bool RemoveEdit(int row);
+  void Undo();
+  void Redo();
+  // The menu of the page at `second` (the pointer's), as right-click shows it.
+  void ShowEditMenu(QPoint globalAt, std::optional<int> second);
+
   const views::ReviewModel& model() const { return *model_; }
   views::ReviewModel& model() { return *model_; }
   ReviewCanvas* canvas() const { return canvas_; }
@@ -60,6 +79,8 @@ class CReviewView : public QMainWindow {
   QComboBox* zoomBox() const { return zoomBox_; }
   QComboBox* axisBox() const { return axisBox_; }
   QTableWidget* eventList() const { return eventList_; }
+  QTableWidget* editsList() const { return editsList_; }
+  QComboBox* reasonBox() const { return reasonBox_; }
   // "22:14–22:44 of 8 h 12 min"
   QString spanText() const;
 
@@ -80,16 +101,28 @@ class CReviewView : public QMainWindow {
   void Moved();
   void BuildToolBar();
   void BuildEventList();
+  void FillEventList();
+  void BuildEditsList();
+  void FillEditsList();
+  // Makes `next` the night's edits (asking before a file in the way is replaced), then works
+  // every figure out again.
+  void ChangeEdits(const NightEdits& next);
+  void EditsChanged();
   void SyncControls();
   PagePainter PaperPainter();
 
+  const RecordingStore& store_;
   const Settings& settings_;
+  NightEditSession ownEdits_;
+  NightEditSession* session_ = &ownEdits_;
   std::unique_ptr<views::ReviewModel> model_;
   ReviewCanvas* canvas_ = nullptr;
   QScrollBar* scrollBar_ = nullptr;
   QComboBox* zoomBox_ = nullptr;
   QComboBox* axisBox_ = nullptr;
   QTableWidget* eventList_ = nullptr;
+  QTableWidget* editsList_ = nullptr;
+  QComboBox* reasonBox_ = nullptr;
   bool syncing_ = false;
 };
 
@@ -104,6 +137,8 @@ class ReviewCanvas : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -114,6 +149,7 @@ class ReviewCanvas : public QWidget {
 
   CReviewView& view_;
   bool draggingOverview_ = false;
+  bool selecting_ = false;
   QtFontBook fonts_;
   QImage backBuffer_;
 };

@@ -53,6 +53,29 @@ bool ReviewModel::PointAt(std::optional<Point> at) {
   return changed;
 }
 
+void ReviewModel::ReplaceNight(ReviewNight night) {
+  night_ = std::move(night);
+  selected_.reset();
+  figuresWindow_.reset();
+  SetWindow(window_);
+}
+
+std::optional<SecondSpan> ReviewModel::selection() const {
+  if (!selectionStart_) return std::nullopt;
+  return SecondSpan{std::min(*selectionStart_, selectionEnd_),
+                    std::max(*selectionStart_, selectionEnd_) + 1};
+}
+
+void ReviewModel::BeginSelection(int second) {
+  selectionStart_ = std::clamp(second, 0, std::max(night_.Seconds() - 1, 0));
+  selectionEnd_ = *selectionStart_;
+}
+
+void ReviewModel::ExtendSelection(int second) {
+  if (!selectionStart_) BeginSelection(second);
+  selectionEnd_ = std::clamp(second, 0, std::max(night_.Seconds() - 1, 0));
+}
+
 const ClinicalFigures& ReviewModel::VisibleFigures() {
   if (figuresWindow_ != window_ && window_.End() <= night_.Seconds()) {
     visible_ =
@@ -67,7 +90,8 @@ const ClinicalFigures& ReviewModel::VisibleFigures() {
 void ReviewModel::Paint(Canvas& canvas, const Rect& draw) {
   layout_ = LayOutReviewPage(draw);
   const ClinicalFigures& visible = VisibleFigures();
-  DrawReviewPage(canvas, layout_, {night_, window_, Spo2Axis(), visible, pointer_, selected_},
+  DrawReviewPage(canvas, layout_,
+                 {night_, window_, Spo2Axis(), visible, pointer_, selected_, selection()},
                  summaries_);
 }
 

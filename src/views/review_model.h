@@ -54,6 +54,16 @@ class ReviewModel {
   void SetAxisChoice(Spo2AxisChoice axis) { axis_ = axis; }
   ValueAxis Spo2Axis() const { return Spo2AxisFor(axis_, night_.figures.spo2Nadir); }
 
+  // The same night with other edits (its figures and events worked out again); the window stays.
+  void ReplaceNight(ReviewNight night);
+
+  // The span a reader selects by dragging or with Shift+arrows: from the second it began at to
+  // the second it reaches, both included.
+  std::optional<SecondSpan> selection() const;
+  void BeginSelection(int second);
+  void ExtendSelection(int second);
+  void ClearSelection() { selectionStart_.reset(); }
+
   // The clinical figures of the seconds shown, worked out again only when the window moves.
   const ClinicalFigures& VisibleFigures();
   // Lays the page out in `draw` and paints it.
@@ -66,6 +76,8 @@ class ReviewModel {
   Spo2AxisChoice axis_;
   std::optional<int> selected_;
   std::optional<int> pointer_;
+  std::optional<int> selectionStart_;
+  int selectionEnd_ = 0;
   ReviewLayout layout_;
   ColumnSummaries summaries_;
   std::optional<TimeWindow> figuresWindow_;

@@ -111,10 +111,73 @@ struct PlotSpec {
   bool desaturations;
 };
 
-// The plot's ground: white, missing readings, events and the value grid.
+// Diagonal lines across the columns [from, to) of `plot`.
+void Hatch(Canvas& canvas, const Rect& plot, int from, int to) {
+  constexpr int kHatchSpacing = 8;
+  const int left = std::max(from, plot.left);
+  const int right = std::min(to, plot.right);
+  const int height = plot.Height();
+  canvas.SelectPen(style::kExcludedHatchPen);
+  // Each line rises one row a column; only its part between `left` and `right` is drawn.
+  const int offset = ((left - height - plot.left) % kHatchSpacing + kHatchSpacing) % kHatchSpacing;
+  const int firstStart = left - height - offset;
+  for (int x = firstStart; x < right; x += kHatchSpacing) {
+    const int a = std::max(x, left);
+    const int b = std::min(x + height, right);
+    if (a < b) canvas.Line({a, plot.bottom - (a - x)}, {b, plot.bottom - (b - x)});
+  }
+}
+
+// Seconds outside the analysis period greyed, excluded stretches hatched, the selection yellow.
+void ShadeEdits(Canvas& canvas, const Rect& plot, const ReviewScene& scene) {
+  const TimeWindow& w = scene.window;
+  const auto column = [&](int second) {
+    return ColumnOfSecond(plot, w, std::clamp(second, w.first, w.End()));
+  };
+  const SecondSpan& period = scene.night.analysis.period;
+  FillColumns(canvas, plot, plot.left, column(period.begin), style::kOutsidePeriodShade);
+  if (period.end < w.End()) {
+    FillColumns(canvas, plot, column(period.end), plot.right, style::kOutsidePeriodShade);
+  }
+  for (const SecondSpan& s : scene.night.analysis.excluded) {
+    if (s.end <= w.first || s.begin >= w.End()) continue;
+    const int from = column(s.begin);
+    const int to = std::max(column(s.end), from + 1);
+    FillColumns(canvas, plot, from, to, style::kExcludedFill);
+    Hatch(canvas, plot, from, to);
+  }
+  if (scene.selection && scene.selection->end > w.first && scene.selection->begin < w.End()) {
+    const int from = column(scene.selection->begin);
+    FillColumns(canvas, plot, from, std::max(column(scene.selection->end), from + 1),
+                style::kSelectionShade);
+  }
+}
+
+// A labelled line at lights off and at lights on.
+void DrawPeriodMarkers(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
+  const NightEdits& edits = scene.night.edits;
+  canvas.SelectFont(style::kSmallBoldFont);
+  for (const auto& [mark, label] :
+       {std::pair{&edits.lightsOff, "Lights off"}, std::pair{&edits.lightsOn, "Lights on"}}) {
+    if (!*mark) continue;
+    const int second = (*mark)->second;
+    if (second < scene.window.first || second > scene.window.End()) continue;
+    const int x = ColumnOfSecond(layout.spo2Plot, scene.window, second);
+    canvas.SelectPen(style::kPeriodMarkerPen);
+    canvas.Line({x, layout.spo2Plot.top}, {x, layout.spo2Plot.bottom});
+    canvas.Line({x, layout.prPlot.top}, {x, layout.prPlot.bottom});
+    const bool off = mark == &edits.lightsOff;
+    const int top = layout.spo2Plot.bottom - 18;
+    canvas.DrawText(off ? Rect{x + 3, top, x + 90, top + 16} : Rect{x - 90, top, x - 3, top + 16},
+                    label, TextFormat::kSingleLine);
+  }
+}
+
+// The plot's ground: white, the edits, missing readings, events and the value grid.
 void DrawPlotGround(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene,
                     const PlotSpec& spec) {
   canvas.FillSolidRect(spec.plot, style::kWhite);
+  ShadeEdits(canvas, spec.plot, scene);
   DrawMissingBands(canvas, spec.plot, spec.columns);
   ShadeEvents(canvas, spec.plot, scene, spec.desaturations);
   DrawValueGrid(canvas, spec.plot, spec.axis, layout.draw.left);
@@ -154,6 +217,7 @@ void DrawOverview(Canvas& canvas, const ReviewLayout& layout, const ReviewScene&
   if (o.Height() < 2 || o.Width() < 1) return;
   const int night = scene.night.Seconds();
   canvas.FillSolidRect(o, style::kWhite);
+  ShadeEdits(canvas, o, {scene.night, {0, night}, scene.spo2Axis, scene.visible, {}, {}, {}});
   SummariseColumns(scene.night.samples, {0, night}, o.Width(), summaries);
   DrawMissingBands(canvas, o, summaries.spo2);
   canvas.SelectPen(style::kOverviewSpo2Pen);
@@ -335,6 +399,7 @@ void DrawReviewPage(Canvas& canvas, const ReviewLayout& layout, const ReviewScen
   for (const PlotSpec& plot : plots) DrawPlotGround(canvas, layout, scene, plot);
   DrawTimeAxis(canvas, layout, scene);
   for (const PlotSpec& plot : plots) DrawPlotCurve(canvas, plot);
+  DrawPeriodMarkers(canvas, layout, scene);
   DrawPointer(canvas, layout, scene);
   DrawOverview(canvas, layout, scene, summaries);
   DrawFigures(canvas, layout, scene);

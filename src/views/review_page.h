@@ -68,9 +68,10 @@ struct ReviewScene {
   const ReviewNight& night;
   TimeWindow window;
   ValueAxis spo2Axis;
-  const ClinicalFigures& visible;    // of the window's seconds
-  std::optional<int> pointer;        // second under the mouse
-  std::optional<int> selectedEvent;  // index into the night's events
+  const ClinicalFigures& visible;            // of the window's seconds
+  std::optional<int> pointer;                // second under the mouse
+  std::optional<int> selectedEvent;          // index into the night's events
+  std::optional<SecondSpan> selection = {};  // seconds selected to exclude or include again
 };
 
 // Draws the page; `summaries` is the caller's buffer for the column ranges, kept between paints.

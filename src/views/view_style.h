@@ -57,5 +57,12 @@ inline constexpr Pen kOverviewEventPen{{220, 0, 0}, 1, PenStyle::kSolid};
 inline constexpr Pen kOverviewWindowPen{kBlack, 2, PenStyle::kSolid};
 inline constexpr Pen kPointerPen{{0, 140, 0}, 1, PenStyle::kSolid};
 inline constexpr Font kReviewHeaderFont{18, true, false};
+// The night's edits: seconds outside the analysis period, excluded stretches (hatched), the
+// selection being made, and the lights off / lights on markers.
+inline constexpr Color kOutsidePeriodShade{222, 222, 228};
+inline constexpr Color kExcludedFill{246, 236, 236};
+inline constexpr Pen kExcludedHatchPen{{190, 120, 120}, 1, PenStyle::kSolid};
+inline constexpr Color kSelectionShade{255, 244, 170};
+inline constexpr Pen kPeriodMarkerPen{{120, 60, 160}, 2, PenStyle::kSolid};
 
 }  // namespace nivarel::views::style
