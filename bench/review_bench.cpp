@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <memory>
+#include <tuple>
 
 #include <QComboBox>
 #include "app/qt_canvas.h"
@@ -82,6 +84,45 @@ void BM_ReviewScrollStepToFrame(benchmark::State& state) {
   KeyToFrame(state, 4, Qt::Key_PageDown, Qt::Key_PageUp, Qt::NoModifier);  // one hour
 }
 BENCHMARK(BM_ReviewScrollStepToFrame)->Unit(benchmark::kMillisecond);
+
+// An edit of the whole night at 1920 x 1080, from the mouse release to the painted frame: a
+// stretch dragged across and excluded (X), then undone (Ctrl+Z); every figure, event and list is
+// worked out again each time. The view keeps its edits in memory here: no sidecar is written.
+void BM_ReviewExcludeToFrame(benchmark::State& state) {
+  RecordingStore& store = const_cast<RecordingStore&>(Night());
+  const Settings settings("/dev/null");
+  app::CReviewView view(store, settings);
+  view.resize(kScreen.Width(), kScreen.Height());
+  view.show();
+  view.canvas()->grab();
+  const views::ReviewLayout& l = view.model().layout();
+  const int y = (l.spo2Plot.top + l.spo2Plot.bottom) / 2;
+  const QPoint from(l.spo2Plot.left + l.Columns() / 3, y);
+  const QPoint to(l.spo2Plot.left + l.Columns() / 2, y);
+  bool exclude = true;
+  for (auto _ : state) {
+    if (exclude) {
+      state.PauseTiming();
+      for (const auto& [type, at, buttons] :
+           {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton},
+            std::tuple{QEvent::MouseMove, to, Qt::LeftButton},
+            std::tuple{QEvent::MouseButtonRelease, to, Qt::NoButton}}) {
+        QMouseEvent event(type, at, view.canvas()->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view.canvas(), &event);
+      }
+      state.ResumeTiming();
+    }
+    QKeyEvent event(QEvent::KeyPress, exclude ? Qt::Key_X : Qt::Key_Z,
+                    exclude ? Qt::NoModifier : Qt::ControlModifier);
+    QApplication::sendEvent(view.canvas(), &event);
+    benchmark::DoNotOptimize(view.canvas()->grab());
+    exclude = !exclude;
+  }
+  state.SetLabel(std::to_string(view.edits().excluded.size()) + " stretch left excluded");
+}
+BENCHMARK(BM_ReviewExcludeToFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nivarel
