@@ -28,7 +28,7 @@ void DrawReportFrame(Canvas& canvas, const ReportFrame& frame, const ReportIdent
                      int page, int pageCount) {
   const auto [hL, hT, hR, hB] = frame.header;
   const int w = hR - hL;
-  const auto x = [&](int n) { return hL + w * n / 100; };
+  const auto x = [&frame, w](int n) { return frame.header.left + w * n / 100; };
   const RowFonts fonts{style::kSmallBoldFont, style::kSmallFont};
   // Each free text keeps the room from its label to the next label and is cut there.
   const auto cut = [&](std::string_view label, const std::string& text, int left, int right) {

@@ -34,7 +34,7 @@ int DrawPulse(Canvas& canvas, const Rect& body, int top, const SummaryScene& sce
   const OvernightSummary& s = scene.summary;
   const ClinicalFigures& f = s.clinical;
   const auto [l, t, r, b] = body;
-  const auto x = [&](int n) { return l + body.Width() * n / 100; };
+  const auto x = [&body](int n) { return body.left + body.Width() * n / 100; };
   top = DrawSectionHeading(canvas, l, r, top, "Pulse rate");
   const bool any = f.prMax > 0;
   std::vector<LabelledValue> row = {
@@ -240,7 +240,7 @@ void DrawInterpretation(Canvas& canvas, const Rect& body, int top, const Summary
     canvas.DrawText({box.left + 8, y, box.right - 8, y + line - 3}, text, TextFormat::kSingleLine);
     y += line;
   }
-  const auto x = [&](int n) { return l + body.Width() * n / 100; };
+  const auto x = [&body](int n) { return body.left + body.Width() * n / 100; };
   if (scene.review.reviewer.empty()) {
     canvas.SelectFont(style::kSmallBoldFont);
     canvas.DrawText({l, signatureTop, r, signatureTop + kSummaryRowStep}, "Not yet reviewed",

@@ -92,7 +92,7 @@ int DrawSpo2(Canvas& canvas, const Rect& body, int top, const SummaryScene& scen
   const OvernightSummary& s = scene.summary;
   const ClinicalFigures& f = s.clinical;
   const auto [l, t, r, b] = body;
-  const auto x = [&](int n) { return l + body.Width() * n / 100; };
+  const auto x = [&body](int n) { return body.left + body.Width() * n / 100; };
   top = DrawSectionHeading(canvas, l, r, top, "SpO2");
   const bool any = s.analysedSeconds > 0;
   const std::string nadir =
@@ -158,7 +158,7 @@ int DrawDesaturations(Canvas& canvas, const Rect& body, int top, const SummarySc
   const OvernightSummary& s = scene.summary;
   const ClinicalFigures& f = s.clinical;
   const auto [l, t, r, b] = body;
-  const auto x = [&](int n) { return l + body.Width() * n / 100; };
+  const auto x = [&body](int n) { return body.left + body.Width() * n / 100; };
   top = DrawSectionHeading(canvas, l, r, top, "Desaturations");
   const std::array<LabelledValue, 2> row1 = {
       LabelledValue{"ODI3:", IntText(f.odi3Events) + " events, " + OneDecimal(f.odi3) + " /h", l},
