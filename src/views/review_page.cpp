@@ -273,6 +273,13 @@ constexpr std::array<std::string_view, 12> kFigureHeads = {
     "Valid time", "SpO2 nadir %", "SpO2 mean %", "SpO2 med. %", "T<90 %",      "T<=88 %",
     "T<80 %",     "ODI3 /h",      "ODI4 /h",     "PR low bpm",  "PR mean bpm", "PR high bpm"};
 
+// A span of less than an hour gives its desaturations as counts: a rate per hour from a few
+// minutes would claim more than they show.
+std::string PerHourOrCount(double perHour, int events, int validSeconds) {
+  if (validSeconds >= 3600) return Fixed(perHour, 1);
+  return std::to_string(events) + (events == 1 ? " event" : " events");
+}
+
 std::array<std::string, 12> FigureCells(const ClinicalFigures& f) {
   return {DurationText(f.validSeconds),
           std::to_string(f.spo2Nadir),
@@ -281,8 +288,8 @@ std::array<std::string, 12> FigureCells(const ClinicalFigures& f) {
           Fixed(f.below90Share, 1),
           Fixed(f.atOrBelow88Share, 1),
           Fixed(f.below80Share, 1),
-          Fixed(f.odi3, 1),
-          Fixed(f.odi4, 1),
+          PerHourOrCount(f.odi3, f.odi3Events, f.validSeconds),
+          PerHourOrCount(f.odi4, f.odi4Events, f.validSeconds),
           std::to_string(f.prMin),
           Fixed(f.prMean, 1),
           std::to_string(f.prMax)};

@@ -33,7 +33,8 @@ struct Drawn {
 void Draw(Drawn& drawn, const ReviewNight& night, TimeWindow window, ValueAxis spo2Axis,
           std::optional<int> pointer = {}, std::optional<int> selected = {}) {
   drawn.layout = LayOutReviewPage({0, 0, 1060, 700});
-  const ClinicalFigures visible{.validSeconds = 1800, .spo2Nadir = 83, .odi3 = 12.26};
+  const ClinicalFigures visible{
+      .validSeconds = 1800, .spo2Nadir = 83, .odi3Events = 6, .odi3 = 12.0, .odi4Events = 1};
   ColumnSummaries summaries;
   DrawReviewPage(drawn.canvas, drawn.layout, {night, window, spo2Axis, visible, pointer, selected},
                  summaries);
@@ -144,7 +145,7 @@ TEST(ReviewPage, PointerHeaderAndFiguresTellWhatIsShown) {
   EXPECT_EQ(c.StrokesIn(style::kPointerPen.color).size(), 2u);
   for (const auto* line : c.StrokesIn(style::kPointerPen.color)) EXPECT_EQ(line->points[0].x, x);
   for (const char* text : {"Whole night", "Visible span", "SpO2 nadir %", "ODI3 /h", "79", "83",
-                           "12.3", "30 min", "8 h 12 min"}) {
+                           "6 events", "1 event", "30 min", "8 h 12 min"}) {
     EXPECT_FALSE(c.TextsEqualTo(text).empty()) << text;
   }
   // Ticks every five minutes on the half hour shown, on whole clock minutes.
