@@ -69,7 +69,18 @@ bool WriteCsvSeeds(const fs::path& root) {
          fingertip.Write("iso_1s", demo::FingertipCsv(every1, {})) &&
          fingertip.Write("month_first_crlf",
                          demo::FingertipCsv(every1, {.crlf = true, .monthFirst = true})) &&
-         fingertip.Write("clock_set_back", demo::FingertipCsv(setBack, {}));
+         fingertip.Write("clock_set_back", demo::FingertipCsv(setBack, {})) &&
+         phone.Write("spaced_no_reading_reversed_quoted",
+                     demo::PhoneAppCsv(every4, {.extraColumns = true,
+                                                .quoted = true,
+                                                .shuffled = true,
+                                                .spacedNoReading = true})) &&
+         desktop.Write("older_no_units_24_hour", demo::DesktopAppCsv(every4, {.noUnits = true})) &&
+         desktop.Write("spaced_units_quoted_reversed",
+                       demo::DesktopAppCsv(
+                           every2, {.spacedUnits = true, .quoted = true, .shuffled = true})) &&
+         fingertip.Write("no_units_reversed",
+                         demo::FingertipCsv(every1, {.noUnits = true, .shuffled = true}));
 }
 
 bool WriteRingSeeds(const fs::path& root) {
@@ -108,11 +119,20 @@ bool WriteEdfFileSeeds(const fs::path& root) {
   const demo::EdfLayout scaled =
       Layout(10, {{"Oxygen saturation", EdfValue::kSpo2, 30, 0, 102.3, 0, 1023},
                   {"Pulse rate", EdfValue::kPulse, 30, 0, 300, -3000, 3000}});
+  const demo::EdfLayout sleepStudy =
+      Layout(1, {{"SpO2 B-B", EdfValue::kOther, 3, 0, 100, 0, 1000, "%"},
+                 {"Saturation", EdfValue::kSpo2, 3, 0, 255, 0, 2550, "%"},
+                 {"Pulse", EdfValue::kPulse, 1, 0, 300, 0, 3000, "bpm"}});
+  const demo::EdfLayout cpap =
+      Layout(60, {{"SpO2.1s", EdfValue::kSpo2, 60, -1, 255, -10, 2550, "%", -1},
+                  {"Pulse.1s", EdfValue::kPulse, 60, -1, 300, -10, 3000, "bpm", -1}});
   const SeedFolder edf(root, "edf_file");
   return edf.Write("edf_1hz", demo::EdfFile(night, plain)) &&
          edf.Write("edf_plus_c_25hz", demo::EdfFile(Plan(1, 10, 9), fast)) &&
          edf.Write("edf_plus_d_gap_and_end", demo::EdfFile(night, gap)) &&
-         edf.Write("scaled_oxygen_saturation", demo::EdfFile(Plan(1, 30, 10), scaled));
+         edf.Write("scaled_oxygen_saturation", demo::EdfFile(Plan(1, 30, 10), scaled)) &&
+         edf.Write("saturation_beside_beat_to_beat", demo::EdfFile(Plan(1, 20, 11), sleepStudy)) &&
+         edf.Write("cpap_one_second_signals", demo::EdfFile(Plan(1, 120, 12), cpap));
 }
 
 // The first byte chooses the header; the data records follow it.

@@ -210,7 +210,19 @@ void CMainFrame::CreateStatusBar() {
   pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(
       StringText(kPageIndicatorString, "Page:          ")));
   statusBar()->addPermanentWidget(pageLabel_);
+  // Which signals of another program's file are shown; the labels are the file's own text.
+  signalsLabel_ = new QLabel(this);
+  signalsLabel_->setTextFormat(Qt::PlainText);
+  signalsLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  statusBar()->addPermanentWidget(signalsLabel_);
+  ShowSignalsRead(false);
   OnPageInfo(0, 0);
+}
+
+void CMainFrame::ShowSignalsRead(bool recordingShown) {
+  const bool shown = recordingShown && !store_.signalsRead.empty();
+  signalsLabel_->setText(shown ? FromUtf8(store_.signalsRead) : QString());
+  signalsLabel_->setVisible(shown);
 }
 
 void CMainFrame::UpdateCommandStates() {
@@ -320,12 +332,14 @@ void CMainFrame::CloseRecording() {
   m_bNoData = 1;
   m_nMode = kNoMode;
   OnPageInfo(0, 0);
+  ShowSignalsRead(false);
   UpdateCommandStates();
 }
 
 // A newly opened recording keeps the table when the table was shown, else shows the trend.
 void CMainFrame::ShowRecordingView() {
   results_ = AnalysisResults{};
+  ShowSignalsRead(true);
   ShowView(m_nMode == kTableMode ? kTableMode : kTrendMode);
 }
 
@@ -372,6 +386,7 @@ void CMainFrame::ShowDownloadedId(int id) {
   nightEdits_ = NightEditSession();
   shownDownloadId_ = id;
   results_ = AnalysisResults{};
+  ShowSignalsRead(true);
   ShowTrend();
 }
 

@@ -94,6 +94,9 @@ class CMainFrame : public QMainWindow {
   // The page indicator: "Page:<page + 1>/<count>" when count > 0, else "Page:".
   void OnPageInfo(int page, int pageCount);
   QString pageText() const { return pageLabel_->text(); }
+  // Which signals of another program's file the recording on display was read from; empty when
+  // it had no choice.
+  QString signalsText() const { return signalsLabel_->text(); }
   // The Review page's span ("22:14–22:44 of 8 h 12 min") in the status bar and the title.
   void OnSpanInfo(const QString& span);
 
@@ -122,6 +125,8 @@ class CMainFrame : public QMainWindow {
   bool MayReplaceRecordingOnDisplay();
   // "ID 3  Name Ann — night.dat — Nivarel" while a recording is shown, else "Nivarel".
   void UpdateTitle();
+  // The status bar's pane of the signals read, shown only while such a recording is on display.
+  void ShowSignalsRead(bool recordingShown);
   // Repaints the view on display, after a change of what it shows in its header.
   void RedrawView();
   template <typename Command>
@@ -134,6 +139,7 @@ class CMainFrame : public QMainWindow {
   CMdiClient* client_;
   QLabel* readyLabel_ = nullptr;
   QLabel* pageLabel_ = nullptr;
+  QLabel* signalsLabel_ = nullptr;
   std::map<int, QAction*> actions_;
   std::vector<QMenu*> menus_;
   std::filesystem::path shownFile_;  // the file of the recording on display; empty: a download

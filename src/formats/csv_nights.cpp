@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/clock_text.h"
+#include "formats/signal_names.h"
 #include "formats/text_lines.h"
 
 namespace nivarel {
@@ -22,12 +23,6 @@ using Names = std::span<const std::string_view>;
 constexpr std::array<std::string_view, 2> kDateNames = {"date", "day"};
 constexpr std::array<std::string_view, 5> kTimeNames = {"time", "datetime", "timestamp",
                                                         "dateandtime", "clock"};
-constexpr std::array<std::string_view, 10> kSpo2Names = {
-    "oxygenlevel", "spo2",         "sao2",      "sat", "saturation",
-    "o2sat",       "o2saturation", "spo2value", "o2",  "oxygensaturation"};
-constexpr std::array<std::string_view, 8> kPulseNames = {"pulserate", "pulse", "pr",    "hr",
-                                                         "heartrate", "bpm",   "prbpm", "pulsebpm"};
-constexpr std::array<std::string_view, 3> kMotionNames = {"motion", "movement", "move"};
 
 // Where a file keeps what a night needs; `count` is the number of columns its header names.
 struct CsvColumns {
@@ -50,19 +45,6 @@ struct CsvColumns {
   }
 };
 
-// "SpO2 (%)", "spo2(%)" and "SpO2%" alike: letters and digits in lower case, units in brackets
-// left out.
-std::string NormalName(std::string_view field) {
-  std::string name;
-  for (const char c : field) {
-    if (c == '(' || c == '[') break;
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  return name;
-}
-
 bool NameIn(std::string_view name, Names names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -79,15 +61,19 @@ CsvColumns ColumnsOf(std::string_view header) {
   columns.count = fields.size();
   bool oxygenLevel = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string name = NormalName(fields[i]);
+    const std::string name = NormalSignalName(fields[i]);
     auto take = [&](std::optional<std::size_t>& column, Names names) {
       if (!column && NameIn(name, names)) column = i;
     };
     take(columns.date, kDateNames);
     take(columns.time, kTimeNames);
-    take(columns.spo2, kSpo2Names);
-    take(columns.pulse, kPulseNames);
-    take(columns.motion, kMotionNames);
+    const SignalName meaning = MeaningOfName(fields[i]);
+    auto takeSignal = [&](std::optional<std::size_t>& column, SignalKind kind) {
+      if (!column && meaning.kind == kind && !meaning.beatToBeat) column = i;
+    };
+    takeSignal(columns.spo2, SignalKind::kSpo2);
+    takeSignal(columns.pulse, SignalKind::kPulse);
+    takeSignal(columns.motion, SignalKind::kMotion);
     oxygenLevel = oxygenLevel || name == "oxygenlevel";
   }
   columns.family = oxygenLevel    ? CsvFamily::kPhoneApp

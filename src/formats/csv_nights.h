@@ -13,10 +13,9 @@ namespace nivarel {
 // The comma-separated files other oximeters' programs write, each known by its header line. The
 // columns are found by their names, in any order, with or without units ("SpO2", "SpO2(%)",
 // "SpO2 (%)"), quoted or not, with or without a trailing comma; other columns are left alone.
-// A time column ("Time", with the date in it, or beside a "Date" column), an SpO2 column
-// ("Oxygen Level", "SpO2", "SaO2", "Sat", "Saturation", "Oxygen saturation", "O2 Sat"), a pulse
-// column ("Pulse Rate", "Pulse", "PR", "HR", "Heart Rate", "BPM") and, when there is one, the
-// motion column ("Motion", "Movement"). An empty field, "--" or "- -" is no reading; so is any
+// A time column ("Time", with the date in it, or beside a "Date" column), an SpO2 column, a
+// pulse column and, when there is one, the motion column, named as MeaningOfName
+// (formats/signal_names.h) knows them. An empty field, "--" or "- -" is no reading; so is any
 // value outside the valid ranges (0, 255, 65535 ...).
 //
 // Ring/wrist oximeter phone app: "Time,Oxygen Level,Pulse Rate,Motion" (optionally

@@ -4,9 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
+#include "formats/signal_names.h"
 #include "store/byte_io.h"
 #include "store/recording_store.h"
 
@@ -27,13 +29,9 @@ constexpr double kLongestNightNamed = 1e9;
 // One data record is read at a time; a sleep lab's widest records are a few megabytes.
 constexpr std::size_t kLargestRecord = std::size_t{64} << 20;
 
-constexpr std::array<std::string_view, 6> kSpo2Labels = {"SpO2", "SaO2",   "SPO2",
-                                                         "Sat",  "A-SpO2", "Oxygen saturation"};
-constexpr std::array<std::string_view, 6> kPulseLabels = {"Pulse", "PR",         "HR",
-                                                          "H.R.",  "Pulse rate", "A-Pulse"};
-
 struct EdfSignal {
   std::string label;
+  std::string unit;  // the physical dimension
   double physicalMin = 0;
   double physicalMax = 0;
   long long digitalMin = 0;
@@ -85,26 +83,38 @@ std::optional<double> Number(std::string_view text) {
   return value;
 }
 
-// A name longer than the label field matches the label cut to the field's 16 characters.
-bool SameLabel(std::string_view label, std::string_view name) {
-  constexpr std::size_t kLabelSize = 16;
-  label = Trimmed(label);
-  name = name.substr(0, kLabelSize);
-  return std::equal(label.begin(), label.end(), name.begin(), name.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
+const EdfSignal* AnnotationSignal(const std::vector<EdfSignal>& signals) {
+  const auto found = std::find_if(signals.begin(), signals.end(), [](const EdfSignal& signal) {
+    return signal.label == kAnnotationLabel;
   });
+  return found == signals.end() ? nullptr : &*found;
 }
 
-template <std::size_t N>
-const EdfSignal* FindSignal(const std::vector<EdfSignal>& signals,
-                            const std::array<std::string_view, N>& names) {
+// Whether the signal's physical range reaches into the values of its kind.
+bool PlausibleRange(SignalKind kind, const EdfSignal& signal) {
+  const double low = std::min(signal.physicalMin, signal.physicalMax);
+  const double high = std::max(signal.physicalMin, signal.physicalMax);
+  return kind == SignalKind::kSpo2 ? high >= 50 && low <= 100 : high >= 30 && low <= 250;
+}
+
+// The signal of this kind: named for it, with a unit and range that fit it; an averaged signal
+// before a beat-to-beat one, then the one with more samples a record, then the first.
+const EdfSignal* ChooseSignal(const std::vector<EdfSignal>& signals, SignalKind kind) {
+  const EdfSignal* chosen = nullptr;
+  bool chosenBeatToBeat = true;
   for (const EdfSignal& signal : signals) {
-    for (const std::string_view name : names) {
-      if (SameLabel(signal.label, name)) return &signal;
+    const SignalName name = MeaningOfName(signal.label);
+    if (name.kind != kind || !FitsUnit(kind, signal.unit) || !PlausibleRange(kind, signal)) {
+      continue;
+    }
+    const bool better = !chosen || (chosenBeatToBeat && !name.beatToBeat) ||
+                        (chosenBeatToBeat == name.beatToBeat && signal.samples > chosen->samples);
+    if (better) {
+      chosen = &signal;
+      chosenBeatToBeat = name.beatToBeat;
     }
   }
-  return nullptr;
+  return chosen;
 }
 
 ReadFault HeaderFault(std::string_view field, std::string_view value = {}) {
@@ -169,6 +179,7 @@ std::variant<EdfSignal, ReadFault> SignalAt(std::span<const std::uint8_t> bytes,
   };
   EdfSignal signal;
   signal.label = std::string(Trimmed(field(0, 16)));
+  signal.unit = std::string(Trimmed(field(96, 8)));
   const auto physicalMin = Number(field(104, 8));
   const auto physicalMax = Number(field(112, 8));
   const auto digitalMin = Integer(field(120, 8));
@@ -287,18 +298,29 @@ int RoundedMedian(std::vector<double>& values) {
   return static_cast<int>(std::lround(std::clamp(median, -1.0, 1000.0)));
 }
 
+// A sample below 0 or outside the digital range (a device's own mark) is no reading.
+std::optional<double> ReadingOf(const EdfSignal& signal, std::int16_t digital) {
+  if (digital < signal.digitalMin || digital > signal.digitalMax) return std::nullopt;
+  const double value = Physical(signal, digital);
+  if (value < 0) return std::nullopt;
+  return value;
+}
+
 // One value a second over a data record that starts `within` seconds into its first second:
-// each second the median of its samples, a second without a sample the last sample before it.
+// each second the median of its readings (no reading when it has samples but none of them is a
+// reading), a second without a sample the last value before it.
 std::vector<int> ValuesBySecond(std::span<const std::uint8_t> record, const EdfSignal& signal,
                                 double within, double duration) {
   const auto seconds = static_cast<std::size_t>(std::ceil(within + duration));
   std::vector<int> values(seconds, -1);
   std::vector<double> inSecond;
+  bool sampled = false;
   const auto count = static_cast<double>(signal.samples);
   std::size_t current = 0;
   auto close = [&] {
-    if (!inSecond.empty()) values[current] = RoundedMedian(inSecond);
+    if (sampled) values[current] = inSecond.empty() ? -1 : RoundedMedian(inSecond);
     inSecond.clear();
+    sampled = false;
   };
   for (std::size_t k = 0; k < signal.samples; ++k) {
     const auto second = std::min(
@@ -307,7 +329,10 @@ std::vector<int> ValuesBySecond(std::span<const std::uint8_t> record, const EdfS
     for (; current < second; ++current) values[current + 1] = values[current];
     current = second;
     const std::size_t at = signal.offset + 2 * k;
-    inSecond.push_back(Physical(signal, static_cast<std::int16_t>(LoadU16(&record[at]))));
+    sampled = true;
+    if (const auto value = ReadingOf(signal, static_cast<std::int16_t>(LoadU16(&record[at])))) {
+      inSecond.push_back(*value);
+    }
   }
   close();
   for (; current + 1 < seconds; ++current) values[current + 1] = values[current];
@@ -346,6 +371,19 @@ void AddRecord(const EdfHeader& header, const SignalsRead& used,
     if (!readings.empty() && readings.back().time == time) continue;
     readings.push_back({time, spo2[s], s < pulse.size() ? pulse[s] : -1, 0});
   }
+}
+
+std::string SignalTaken(const EdfHeader& header, const EdfSignal& signal) {
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%g", static_cast<double>(signal.samples) / header.duration);
+  return "\"" + signal.label + "\" (" + rate + " Hz" +
+         (signal.unit.empty() ? "" : ", " + signal.unit) + ")";
+}
+
+// "SpO2 "Saturation" (3 Hz, %), pulse "Pulse" (1 Hz, bpm)".
+std::string SignalsTaken(const EdfHeader& header, const SignalsRead& used) {
+  return "SpO2 " + SignalTaken(header, *used.spo2) + ", pulse " +
+         (used.pulse ? SignalTaken(header, *used.pulse) : "none");
 }
 
 ReadOutcome ReadRecords(ByteSource& source, const EdfHeader& header, const SignalsRead& used) {
@@ -407,16 +445,19 @@ ReadOutcome ReadEdf(ByteSource& source) {
   auto read = ReadHeader(bytes);
   if (auto* fault = std::get_if<ReadFault>(&read)) return *fault;
   const EdfHeader& header = std::get<EdfHeader>(read);
-  SignalsRead used{
-      FindSignal(header.signals, kSpo2Labels), FindSignal(header.signals, kPulseLabels),
-      header.plus ? FindSignal(header.signals, std::array{kAnnotationLabel}) : nullptr};
+  SignalsRead used{ChooseSignal(header.signals, SignalKind::kSpo2),
+                   ChooseSignal(header.signals, SignalKind::kPulse),
+                   header.plus ? AnnotationSignal(header.signals) : nullptr};
   if (!used.spo2) return NoSpo2Signal(header.signals);
   // One record longer than the store holds is refused before it is read.
   if (header.duration > kMaxSamples + kLastRecordSlack) {
     return TooLongFault(std::llround(std::min(header.duration, kLongestNightNamed)));
   }
   ReadOutcome outcome = ReadRecords(source, header, used);
-  if (auto* night = std::get_if<ReadNight>(&outcome)) night->patientName = header.patientName;
+  if (auto* night = std::get_if<ReadNight>(&outcome)) {
+    night->patientName = header.patientName;
+    night->signalsRead = SignalsTaken(header, used);
+  }
   return outcome;
 }
 

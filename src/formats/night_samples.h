@@ -30,6 +30,9 @@ struct ReadNight {
   std::optional<std::string> title;
   std::string patientName;
   std::vector<std::uint8_t> motion = {};
+  // Which of the file's signals or columns the night was read from, when it had a choice
+  // ("SpO2 "Saturation" (3 Hz, %), pulse "Pulse" (1 Hz, bpm)"); empty otherwise.
+  std::string signalsRead = {};
 };
 
 using ReadOutcome = std::variant<ReadNight, ReadFault>;

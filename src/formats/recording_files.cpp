@@ -89,6 +89,7 @@ std::optional<OpenFault> ShowForeignNight(RecordingStore& store, const std::file
   }
   for (SampleRecord& sample : night.samples) sample.byId = static_cast<std::uint8_t>(id);
   store.ReplaceSamples(night.samples, std::move(night.motion));
+  store.signalsRead = std::move(night.signalsRead);
   store.g_Patient = PatientRecord{};
   store.g_Patient.nId = id;
   SetFieldText(store.g_Patient.szName, night.patientName);

@@ -17,6 +17,7 @@ void RecordingStore::ClearAllData() {
   std::fill(g_Samples.begin(), g_Samples.end(), SampleRecord{});
   g_nSampleCount = 0;
   motion.clear();
+  signalsRead.clear();
   g_Patient = PatientRecord{};
   for (auto& buffer : g_pIdSamples) std::vector<SampleRecord>().swap(buffer);
   g_nIdSampleCount.fill(0);
@@ -34,6 +35,7 @@ bool RecordingStore::SelectRecording(int id) {
   const SampleRecord* buffer = g_pIdSamples[id - 1].data();
   g_nSampleCount = count;
   motion.clear();
+  signalsRead.clear();
   g_Patient.nId = id;
   if (g_nSampleCount == 0) return true;
   if (DeliversNewestFirst(g_nDeviceType)) {
@@ -67,6 +69,7 @@ void RecordingStore::ReplaceSamples(const std::vector<SampleRecord>& samples,
   if (levels.size() < count) levels.clear();
   levels.resize(levels.empty() ? 0 : count);
   motion = std::move(levels);
+  signalsRead.clear();
 }
 
 }  // namespace nivarel

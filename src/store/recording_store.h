@@ -43,6 +43,9 @@ class RecordingStore {
   // another program's night whose file records it; empty otherwise. Index i belongs to
   // g_Samples[i].
   std::vector<std::uint8_t> motion;
+  // Which signals of another program's file the recording on display was read from, when the
+  // file offered a choice (an EDF file's labels); empty otherwise.
+  std::string signalsRead;
 
   void ClearAllData();
 

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <cstdio>
 
 #include "app/main_frame.h"
 #include "app/report_details_dialog.h"
@@ -207,6 +208,54 @@ TEST_F(MainFrameTest, AFileThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(messages.shown, std::vector<QString>{"can't open the file"});
   EXPECT_EQ(frame.m_nMode, 2);
   EXPECT_EQ(store.g_nSampleCount, 5000);
+}
+
+// Files of any size that hold no night: each is refused with its name and reason, and the
+// unsaved download stays on display and unsaved (a phone-app header and 100 MB of empty lines
+// once took 5 GB and the viewer with it).
+TEST_F(MainFrameTest, AHugeFileThatHoldsNoNightLeavesTheUnsavedDownload) {
+  Download({{2, 300}});
+  frame.MarkDownloaded();
+  frame.ShowDownloadedId(2);
+  const std::string header = "Time,Oxygen Level,Pulse Rate,Motion\n";
+  auto write = [&](const std::string& name, const std::string& fill, std::size_t size) {
+    std::string chunk;
+    while (chunk.size() < (1u << 20)) chunk += fill;
+    std::FILE* file = std::fopen((dir / name).c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    std::fputs(header.c_str(), file);
+    for (std::size_t written = 0; written < size; written += chunk.size()) {
+      std::fwrite(chunk.data(), 1, chunk.size(), file);
+    }
+    EXPECT_EQ(std::fclose(file), 0);
+    return dir / name;
+  };
+  std::string rows;
+  for (int s = 0; s < 600000; ++s) {
+    char row[48];
+    std::snprintf(row, sizeof row, "%02d:%02d:%02d %02d/10/2023,97,60,0\n", s / 3600 % 24,
+                  s / 60 % 60, s % 60, 1 + s / 86400);
+    rows += row;
+  }
+  const std::pair<std::filesystem::path, QString> cases[] = {
+      {write("empty_lines.csv", "\n", 100 << 20), "empty_lines.csv: the file holds no readings"},
+      {write("long_line.csv", ",", 100 << 20),
+       "long_line.csv, line 2: the line is longer than 4096 characters, longer than any row of "
+       "this file's program"},
+      {write("rows.csv", rows, rows.size()),
+       "rows.csv: the night lasts 518401 seconds or more; a recording holds at most 518400 "
+       "seconds (six days)"},
+  };
+  for (const auto& [path, message] : cases) {
+    messages.shown.clear();
+    EXPECT_FALSE(frame.OpenSavedFile(path));
+    EXPECT_EQ(messages.shown, std::vector<QString>{message});
+    EXPECT_EQ(store.g_nSampleCount, 300);
+    EXPECT_EQ(store.g_Samples[0].byId, 2);
+  }
+  EXPECT_EQ(store.g_nIdSampleCount[1], 300);
+  messages.answers = {false};
+  EXPECT_FALSE(frame.MayDiscardDownload()) << "the download is still unsaved";
 }
 
 TEST_F(MainFrameTest, OtherIdBecomesTheRecordingOnDisplay) {

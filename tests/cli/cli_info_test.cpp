@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "demo_recording.h"
+#include "foreign_nights.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
 #include "support/run_process.h"
@@ -61,6 +64,28 @@ TEST(CliInfo, BadFilesGiveTheViewersMessageAndStatusOne) {
     EXPECT_EQ(result.err, message) << path;
     EXPECT_EQ(result.out, "") << path;
   }
+}
+
+// Another program's night read from a choice of signals adds a sixth line that names them; a
+// night without such a choice keeps the five lines.
+TEST(CliInfo, AForeignNightSaysWhichSignalsWereRead) {
+  TempDir dir;
+  const demo::NightPlan night{{2024, 3, 14, 22, 30, 0}, 1, demo::MixedReadings(90, 5)};
+  demo::EdfLayout layout;
+  layout.signalLayouts = {{"SpO2 B-B", demo::EdfValue::kOther, 3, 0, 100, 0, 1000, "%"},
+                          {"Saturation", demo::EdfValue::kSpo2, 3, 0, 255, 0, 2550, "%"},
+                          {"Pulse", demo::EdfValue::kPulse, 1, 0, 300, 0, 3000, "bpm"}};
+  ASSERT_TRUE(WriteFileReplacing(dir / "study.edf", demo::EdfFile(night, layout)));
+  const auto edf = RunProcess({NIVAREL_CLI, "info", (dir / "study.edf").string()});
+  EXPECT_EQ(edf.exitCode, 0) << edf.err;
+  EXPECT_EQ(edf.out,
+            "id: 1\nsamples: 90\ntitle: ReportTitle\nstart: 2024-03-14 22:30:00\n"
+            "end: 2024-03-14 22:31:29\nsignals: SpO2 \"Saturation\" (3 Hz, %), pulse \"Pulse\" "
+            "(1 Hz, bpm)\n");
+  ASSERT_TRUE(WriteFileReplacing(dir / "ring", demo::RingFile(night, 3)));
+  const auto ring = RunProcess({NIVAREL_CLI, "info", (dir / "ring").string()});
+  EXPECT_EQ(ring.exitCode, 0) << ring.err;
+  EXPECT_EQ(std::count(ring.out.begin(), ring.out.end(), '\n'), 5) << ring.out;
 }
 
 TEST(CliInfo, WrongArgumentsAreAUsageError) {

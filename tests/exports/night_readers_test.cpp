@@ -11,6 +11,7 @@
 #include "formats/csv_nights.h"
 #include "formats/edf_night.h"
 #include "formats/ring_file.h"
+#include "formats/signal_names.h"
 
 namespace nivarel {
 namespace {
@@ -112,6 +113,19 @@ std::vector<CorpusCase> Corpus() {
   csv("fingertip, ISO dates, 1 s", ReadFingertipCsv, demo::FingertipCsv, every1, {});
   csv("fingertip, month-first dates, CRLF, 1 s", ReadFingertipCsv, demo::FingertipCsv, every1,
       {.crlf = true, .monthFirst = true});
+  // The header forms seen in the field.
+  csv("older desktop app: no units, no trailing comma, unquoted 24-hour times", ReadDesktopAppCsv,
+      demo::DesktopAppCsv, every4, {.noUnits = true});
+  csv("desktop app, every field quoted, units after a blank", ReadDesktopAppCsv,
+      demo::DesktopAppCsv, every2, {.spacedUnits = true, .quoted = true});
+  csv("desktop app, columns reversed, a column of notes", ReadDesktopAppCsv, demo::DesktopAppCsv,
+      every4, {.shuffled = true});
+  csv("phone app, \"- -\" for no reading, reminders, columns reversed", ReadPhoneAppCsv,
+      demo::PhoneAppCsv, every4, {.extraColumns = true, .shuffled = true, .spacedNoReading = true});
+  csv("phone app, quoted, CRLF", ReadPhoneAppCsv, demo::PhoneAppCsv, every2,
+      {.crlf = true, .quoted = true});
+  csv("fingertip, no units, quoted, columns reversed", ReadFingertipCsv, demo::FingertipCsv, every1,
+      {.noUnits = true, .quoted = true, .shuffled = true});
 
   cases.push_back({"ring file version 3, 4 s", ReadRingFile, demo::RingFile(every4, 3),
                    demo::ExpectedSamples(every4), demo::ExpectedMotion(every4)});
@@ -144,6 +158,21 @@ std::vector<CorpusCase> Corpus() {
     slow.readings[i] = slow.readings[i / 4 * 4];
   edf("EDF+C, one sample in each 4-second record", slow,
       Layout(4, {Spo2Signal(1, "SaO2"), PulseSignal(1, "PR")}));
+  // A home sleep-study recorder: an averaged "Saturation" at 3 Hz beside a beat-to-beat one
+  // that must not be taken.
+  edf("EDF+C, Saturation at 3 Hz beside SpO2 B-B", every1,
+      Layout(1, {{"SpO2 B-B", EdfValue::kOther, 3, 0, 100, 0, 1000, "%"},
+                 {"Saturation", EdfValue::kSpo2, 3, 0, 255, 0, 2550, "%"},
+                 {"Pulse", EdfValue::kPulse, 1, 0, 300, 0, 3000, "bpm"}}));
+  // A CPAP machine's oximetry: -1 for no reading.
+  edf("EDF+C, SpO2.1s and Pulse.1s with -1 for no reading", every1,
+      Layout(60, {{"SpO2.1s", EdfValue::kSpo2, 60, -1, 255, -10, 2550, "%", -1},
+                  {"Pulse.1s", EdfValue::kPulse, 60, -1, 300, -10, 3000, "bpm", -1}}));
+  // Of two averaged signals the faster one.
+  edf("EDF, slow SpO2 beside a faster SaO2", every1,
+      Layout(1, {{"SpO2", EdfValue::kOther, 1, 0, 100, 0, 100},
+                 {"SaO2", EdfValue::kSpo2, 25, 0, 255, 0, 255},
+                 {"HR", EdfValue::kPulse, 1, 0, 255, 0, 255, "1/min"}}));
   edf("EDF+C, scaled physical range", every1,
       Layout(10, {{"Oxygen saturation", EdfValue::kSpo2, 30, 0, 102.3, 0, 1023},
                   PulseSignal(30, "Pulse rate")}));
@@ -159,6 +188,69 @@ TEST(NightReaders, EveryLayoutOfTheCorpusReadsValueForValue) {
       EXPECT_EQ(night->motion, c.motion);
     }
   }
+}
+
+TEST(NightReaders, SignalAndColumnNamesAreKnownByTheirMeaning) {
+  const struct {
+    std::string_view name;
+    std::optional<SignalKind> kind;
+    bool beatToBeat;
+  } cases[] = {
+      {"SpO2", SignalKind::kSpo2, false},
+      {"SPO2 (%)", SignalKind::kSpo2, false},
+      {"spo2.1s", SignalKind::kSpo2, false},
+      {"Sat", SignalKind::kSpo2, false},
+      {"Saturation", SignalKind::kSpo2, false},
+      {"O2 sat", SignalKind::kSpo2, false},
+      {"Oxygen saturatio", SignalKind::kSpo2, false},
+      {"SaO2_3Hz", SignalKind::kSpo2, false},
+      {"Oxygen Level", SignalKind::kSpo2, false},
+      {"SpO2 B-B", SignalKind::kSpo2, true},
+      {"Pulse", SignalKind::kPulse, false},
+      {"Pulse Rate(bpm)", SignalKind::kPulse, false},
+      {"PR(bpm)", SignalKind::kPulse, false},
+      {"H.R.", SignalKind::kPulse, false},
+      {"Heart rate", SignalKind::kPulse, false},
+      {"Pulse.1s", SignalKind::kPulse, false},
+      {"Pulse beat-to-beat", SignalKind::kPulse, true},
+      {"Motion", SignalKind::kMotion, false},
+      {"SpO2 Reminder", std::nullopt, false},
+      {"PR Reminder", std::nullopt, false},
+      {"EEG Fpz-Cz", std::nullopt, false},
+      {"Pleth", std::nullopt, false},
+      {"BB", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SignalName meaning = MeaningOfName(c.name);
+    EXPECT_EQ(meaning.kind, c.kind);
+    EXPECT_EQ(meaning.beatToBeat, c.beatToBeat);
+  }
+  EXPECT_TRUE(FitsUnit(SignalKind::kSpo2, " % "));
+  EXPECT_FALSE(FitsUnit(SignalKind::kSpo2, "uV"));
+  EXPECT_TRUE(FitsUnit(SignalKind::kPulse, "1/min"));
+  EXPECT_FALSE(FitsUnit(SignalKind::kPulse, "%"));
+}
+
+TEST(NightReaders, AnEdfNightSaysWhichSignalsItWasReadFrom) {
+  const NightPlan plan = Plan(kBeforeMidnight, 1, 30, 23);
+  const auto bytes =
+      demo::EdfFile(plan, Layout(1, {{"SpO2 B-B", EdfValue::kOther, 3, 0, 100, 0, 1000, "%"},
+                                     {"Saturation", EdfValue::kSpo2, 3, 0, 255, 0, 2550, "%"},
+                                     {"Pulse", EdfValue::kPulse, 1, 0, 300, 0, 3000, "bpm"}}));
+  const ReadOutcome outcome = ReadEdf(bytes);
+  ASSERT_TRUE(std::holds_alternative<ReadNight>(outcome));
+  EXPECT_EQ(std::get<ReadNight>(outcome).signalsRead,
+            "SpO2 \"Saturation\" (3 Hz, %), pulse \"Pulse\" (1 Hz, bpm)");
+  // Only the beat-to-beat signal: it is taken. A signal whose unit is not a saturation's is not.
+  const auto beatToBeat =
+      demo::EdfFile(plan, Layout(1, {{"SpO2 B-B", EdfValue::kSpo2, 1},
+                                     {"SpO2", EdfValue::kOther, 1, 0, 255, 0, 255, "uV"}}));
+  ExpectSameSamples(SamplesOf(ReadEdf(beatToBeat)), [&] {
+    auto expected = demo::ExpectedSamples(plan);
+    for (auto& sample : expected) sample.byPulseRate = 0;
+    return expected;
+  }());
 }
 
 TEST(NightReaders, EachReaderKnowsOnlyItsOwnFiles) {

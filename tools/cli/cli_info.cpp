@@ -24,6 +24,8 @@ int RunInfo(Arguments args, std::ostream& out, std::ostream& err) {
       << "title: " << VisibleText(TextAsUtf8(recording.title)) << '\n'
       << "start: " << (samples.empty() ? "" : SampleIsoDateTimeText(samples.front())) << '\n'
       << "end: " << (samples.empty() ? "" : SampleIsoDateTimeText(samples.back())) << '\n';
+  // Another program's night read from a choice of signals says which.
+  if (!store->signalsRead.empty()) out << "signals: " << store->signalsRead << '\n';
   return kSuccess;
 }
 

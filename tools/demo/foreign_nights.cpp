@@ -111,7 +111,7 @@ void PutEdfHeader(std::vector<std::uint8_t>& bytes, const NightPlan& plan, const
   for (const auto& signal : signals) PutField(bytes, signal.label, 16);
   for (std::size_t i = 0; i < count; ++i) PutField(bytes, "", 80);
   for (const auto& signal : signals) {
-    PutField(bytes, signal.value == EdfValue::kSpo2 ? "%" : "", 8);
+    PutField(bytes, signal.unit.value_or(signal.value == EdfValue::kSpo2 ? "%" : ""), 8);
   }
   for (const auto& signal : signals) PutField(bytes, Number(signal.physicalMin), 8);
   for (const auto& signal : signals) PutField(bytes, Number(signal.physicalMax), 8);
@@ -137,11 +137,13 @@ int Digital(const EdfSignalLayout& signal, double physical) {
   return std::clamp(static_cast<int>(std::lround(scaled)), signal.digitalMin, signal.digitalMax);
 }
 
-int ReadingOf(const NightPlan& plan, std::size_t second, EdfValue value) {
-  if (second >= plan.readings.size()) return 0;
+// The reading of a second; nullopt for no reading.
+std::optional<int> ReadingOf(const NightPlan& plan, std::size_t second, EdfValue value) {
+  if (second >= plan.readings.size()) return std::nullopt;
   const Reading& reading = plan.readings[second];
   const int v = value == EdfValue::kSpo2 ? reading.spo2 : reading.pulse;
-  return v < 0 ? 0 : v;
+  if (v < 0) return std::nullopt;
+  return v;
 }
 
 void PutSignalSamples(std::vector<std::uint8_t>& bytes, const NightPlan& plan,
@@ -156,10 +158,10 @@ void PutSignalSamples(std::vector<std::uint8_t>& bytes, const NightPlan& plan,
       continue;
     }
     const auto second = static_cast<std::size_t>(record * recordSeconds + k * recordSeconds / n);
-    const int reading = ReadingOf(plan, second, signal.value);
+    const auto reading = ReadingOf(plan, second, signal.value);
     const double scatter =
-        reading == 0 || n < recordSeconds ? 0 : Scatter(k % perSecond, perSecond);
-    PutU16(bytes, Digital(signal, reading + scatter));
+        !reading || *reading == 0 || n < recordSeconds ? 0 : Scatter(k % perSecond, perSecond);
+    PutU16(bytes, Digital(signal, reading ? *reading + scatter : signal.noReading));
   }
 }
 
@@ -261,10 +263,41 @@ std::vector<Row> RowsOf(const NightPlan& plan) {
   return rows;
 }
 
+// The header and rows as the style lays them out: columns reversed with a column of notes
+// added, fields quoted, units left out or spaced.
+std::string Laid(std::vector<std::string> header, std::vector<std::vector<std::string>> rows,
+                 bool trailingComma, const CsvStyle& style) {
+  for (std::string& name : header) {
+    const auto bracket = name.find('(');
+    if (bracket != std::string::npos && style.noUnits) name.erase(bracket);
+    if (bracket != std::string::npos && style.spacedUnits) name.insert(bracket, " ");
+  }
+  if (style.shuffled) {
+    std::reverse(header.begin(), header.end());
+    header.insert(header.begin() + 1, "Notes");
+    for (auto& row : rows) {
+      std::reverse(row.begin(), row.end());
+      row.insert(row.begin() + 1, "slept, on the back");
+    }
+  }
+  auto line = [&](const std::vector<std::string>& fields) {
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const bool quote = style.quoted || fields[i].find(',') != std::string::npos;
+      text += (i ? "," : "") + (quote ? "\"" + fields[i] + "\"" : fields[i]);
+    }
+    return text + (trailingComma ? "," : "");
+  };
+  std::vector<std::string> lines{line(header)};
+  for (const auto& row : rows) lines.push_back(line(row));
+  return Lines(lines, style);
+}
+
 std::string PhoneAppCsv(const std::vector<Row>& rows, const CsvStyle& style) {
-  std::vector<std::string> lines{style.extraColumns
-                                     ? "Time,Oxygen Level,Pulse Rate,Motion,O2 Reminder,PR Reminder"
-                                     : "Time,Oxygen Level,Pulse Rate,Motion"};
+  std::vector<std::string> header{"Time", "Oxygen Level", "Pulse Rate", "Motion"};
+  if (style.extraColumns) header.insert(header.end(), {"O2 Reminder", "PR Reminder"});
+  const char* none = style.spacedNoReading ? "- -" : "--";
+  std::vector<std::vector<std::string>> cells;
   for (const Row& row : rows) {
     const DemoTime& t = row.time;
     const std::string time =
@@ -273,35 +306,41 @@ std::string PhoneAppCsv(const std::vector<Row>& rows, const CsvStyle& style) {
                       HalfDay(t.hour), kMonthNames[t.month - 1], t.day, t.year)
             : Printed("%02d:%02d:%02d %02d/%02d/%04d", t.hour, t.minute, t.second, t.day, t.month,
                       t.year);
-    lines.push_back(time + "," + Value(row.reading.spo2, "--") + "," +
-                    Value(row.reading.pulse, "--") + "," + std::to_string(row.reading.motion) +
-                    (style.extraColumns ? ",0,0" : ""));
+    cells.push_back({time, Value(row.reading.spo2, none), Value(row.reading.pulse, none),
+                     std::to_string(row.reading.motion)});
+    if (style.extraColumns) cells.back().insert(cells.back().end(), {"0", "0"});
   }
-  return Lines(lines, style);
+  return Laid(header, cells, false, style);
 }
 
 std::string DesktopAppCsv(const std::vector<Row>& rows, const CsvStyle& style) {
-  std::vector<std::string> lines{"Time,SpO2(%),Pulse Rate(bpm),Motion,SpO2 Reminder,PR Reminder,"};
+  const std::vector<std::string> header{"Time",   "SpO2(%)",       "Pulse Rate(bpm)",
+                                        "Motion", "SpO2 Reminder", "PR Reminder"};
+  std::vector<std::vector<std::string>> cells;
   for (const Row& row : rows) {
     const DemoTime& t = row.time;
-    lines.push_back(Printed("\"%02d:%02d:%02d%s %s %02d, %04d\",", Hour12(t.hour), t.minute,
-                            t.second, HalfDay(t.hour), kMonthNames[t.month - 1], t.day, t.year) +
-                    Value(row.reading.spo2, "255") + "," + Value(row.reading.pulse, "65535") + "," +
-                    std::to_string(row.reading.motion) + ",0,0,");
+    const std::string time =
+        style.noUnits ? Printed("%02d:%02d:%02d %s %02d %04d", t.hour, t.minute, t.second,
+                                kMonthNames[t.month - 1], t.day, t.year)
+                      : Printed("%02d:%02d:%02d%s %s %02d, %04d", Hour12(t.hour), t.minute,
+                                t.second, HalfDay(t.hour), kMonthNames[t.month - 1], t.day, t.year);
+    cells.push_back({time, Value(row.reading.spo2, "255"), Value(row.reading.pulse, "65535"),
+                     std::to_string(row.reading.motion), "0", "0"});
   }
-  return Lines(lines, style);
+  return Laid(header, cells, !style.noUnits, style);
 }
 
 std::string FingertipCsv(const std::vector<Row>& rows, const CsvStyle& style) {
-  std::vector<std::string> lines{"Date,Time,SpO2(%),PR(bpm)"};
+  const std::vector<std::string> header{"Date", "Time", "SpO2(%)", "PR(bpm)"};
+  std::vector<std::vector<std::string>> cells;
   for (const Row& row : rows) {
     const DemoTime& t = row.time;
     const std::string date = style.monthFirst ? Printed("%02d/%02d/%04d", t.month, t.day, t.year)
                                               : Printed("%04d-%02d-%02d", t.year, t.month, t.day);
-    lines.push_back(date + Printed(",%02d:%02d:%02d,", t.hour, t.minute, t.second) +
-                    Value(row.reading.spo2, "") + "," + Value(row.reading.pulse, ""));
+    cells.push_back({date, Printed("%02d:%02d:%02d", t.hour, t.minute, t.second),
+                     Value(row.reading.spo2, ""), Value(row.reading.pulse, "")});
   }
-  return Lines(lines, style);
+  return Laid(header, cells, false, style);
 }
 
 std::vector<std::uint8_t> RingFile(const NightPlan& plan, int version) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,22 @@ struct Row {
 };
 std::vector<Row> RowsOf(const NightPlan& plan);
 
+// The header forms seen in the field: `noUnits` writes "SpO2" for "SpO2(%)" (the older desktop
+// app, whose times are then unquoted 24-hour "23:10:05 Nov 27 2025" and whose header has no
+// trailing comma), `spacedUnits` "SpO2 (%)"; `quoted` puts every field in quotes;
+// `shuffled` reverses the columns and adds a column of notes no reader needs; `spacedNoReading`
+// writes the phone app's no reading as "- -".
 struct CsvStyle {
   bool crlf = false;
   bool byteOrderMark = false;
   bool extraColumns = false;  // phone app: ",O2 Reminder,PR Reminder"
   bool twelveHour = false;    // phone app: "10:00:45 PM Oct 25 2023"
   bool monthFirst = false;    // fingertip: "03/14/2024"
+  bool noUnits = false;
+  bool spacedUnits = false;
+  bool quoted = false;
+  bool shuffled = false;
+  bool spacedNoReading = false;
 };
 
 std::string PhoneAppCsv(const std::vector<Row>& rows, const CsvStyle& style);
@@ -67,6 +78,8 @@ std::vector<std::uint8_t> RingFile(const NightPlan& plan, int version);
 // Which value an EDF signal carries.
 enum class EdfValue { kSpo2, kPulse, kOther };
 
+// `unit`: the physical dimension ("%" for SpO2, none for others when not given); `noReading`:
+// the physical value written for no reading.
 struct EdfSignalLayout {
   std::string label;
   EdfValue value = EdfValue::kOther;
@@ -75,6 +88,8 @@ struct EdfSignalLayout {
   double physicalMax = 255;
   int digitalMin = 0;
   int digitalMax = 255;
+  std::optional<std::string> unit = std::nullopt;
+  double noReading = 0;
 };
 
 struct EdfLayout {
