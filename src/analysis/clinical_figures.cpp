@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/desaturations.h"
+#include "analysis/pulse_rises.h"
 #include "analysis/usable_spo2.h"
 
 namespace nivarel {
@@ -20,17 +21,19 @@ using Histogram = std::array<std::int32_t, 256>;
 // value repeated from one second to the next does not hold a sample up behind the one before.
 class ValueCounter {
  public:
-  // Counts the analysed samples; returns the recording's SpO2 as ValidSpo2Readings gives it for
-  // them, taken in the same pass.
-  std::vector<std::uint8_t> Add(std::span<const SampleRecord> recording,
-                                const AnalysedSeconds& analysed) {
+  // Counts the analysed samples; returns the recording's SpO2 as ValidSpo2Readings gives it and
+  // its pulse rate as ValidPulseRates gives it for them (0 elsewhere), taken in the same pass.
+  std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> Add(
+      std::span<const SampleRecord> recording, const AnalysedSeconds& analysed) {
     std::vector<std::uint8_t> validSpo2(recording.size(), 0);
+    std::vector<std::uint8_t> validPulseRate(recording.size(), 0);
     for (const SecondSpan& span : analysed.spans) {
       const auto begin = static_cast<std::size_t>(span.begin);
       const auto length = static_cast<std::size_t>(span.Length());
-      AddSpan(recording.subspan(begin, length), validSpo2.data() + begin);
+      AddSpan(recording.subspan(begin, length), validSpo2.data() + begin,
+              validPulseRate.data() + begin);
     }
-    return validSpo2;
+    return {std::move(validSpo2), std::move(validPulseRate)};
   }
 
   Histogram Spo2() const { return Total(spo2_); }
@@ -39,14 +42,16 @@ class ValueCounter {
  private:
   using Tables = std::array<Histogram, 4>;
 
-  void AddSpan(std::span<const SampleRecord> samples, std::uint8_t* const out) {
+  void AddSpan(std::span<const SampleRecord> samples, std::uint8_t* const spo2Out,
+               std::uint8_t* const pulseRateOut) {
     Tables& spo2Tables = spo2_;
     Tables& pulseRateTables = pulseRate_;
     const auto count = [&](std::size_t i, std::size_t lane) {
       const SampleRecord& sample = samples[i];
       ++spo2Tables[lane][sample.bySpo2];
       ++pulseRateTables[lane][sample.byPulseRate];
-      out[i] = ValidSpo2Reading(sample.bySpo2);
+      spo2Out[i] = ValidSpo2Reading(sample.bySpo2);
+      pulseRateOut[i] = ValidPulseRate(sample.byPulseRate);
     };
     std::size_t i = 0;
     for (; i + 4 <= samples.size(); i += 4) {
@@ -144,13 +149,13 @@ void FillPulseFigures(const Histogram& h, ClinicalFigures& f) {
 }
 
 // The nadir and the desaturation figures, from the one list of desaturations.
-void FillDesaturationFigures(std::vector<std::uint8_t> validSpo2, ClinicalFigures& f) {
-  const Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2));
+void FillDesaturationFigures(const Spo2Findings& findings, ClinicalFigures& f) {
   f.spo2Nadir = findings.nadir;
   double area = 0.0;
   for (const Desaturation& d : findings.desaturations) {
     ++f.odi3Events;
     f.odi4Events += d.depth >= 4;
+    f.longFalls += d.LongFall();
     area += d.areaPercentSeconds;
   }
   f.odi3 = PerHour(f.odi3Events, f.validSeconds);
@@ -164,16 +169,28 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
                                        const AnalysisEdits& edits) {
   const AnalysedSeconds analysed = ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()));
   ValueCounter counter;
-  std::vector<std::uint8_t> validSpo2 = counter.Add(samples, analysed);
-  const Histogram spo2 = counter.Spo2();
+  auto [validSpo2, validPulseRate] = counter.Add(samples, analysed);
+  const Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2));
+  // Artefacts are valid readings left out of every figure.
+  Histogram spo2 = counter.Spo2();
+  for (const int second : findings.artefacts) {
+    --spo2[samples[static_cast<std::size_t>(second)].bySpo2];
+  }
   ClinicalFigures f;
   f.validSeconds = static_cast<int>(CountIn(spo2, kValidSpo2Low, kValidSpo2High));
   f.invalidSeconds = analysed.Count() - f.validSeconds;
   f.outsidePeriodSeconds = analysed.outsidePeriod;
   f.excludedSeconds = analysed.excluded;
+  f.below50Seconds = static_cast<int>(CountIn(spo2, 1, kValidSpo2Low - 1));
+  f.artefactSeconds = static_cast<int>(findings.artefacts.size());
   FillSpo2Figures(spo2, f);
-  FillPulseFigures(counter.PulseRate(), f);
-  FillDesaturationFigures(std::move(validSpo2), f);
+  const Histogram pulseRate = counter.PulseRate();
+  FillPulseFigures(pulseRate, f);
+  FillDesaturationFigures(findings, f);
+  f.pulseRiseEvents = static_cast<int>(FindPulseRises(validPulseRate).size());
+  f.pulseRiseIndex =
+      PerHour(f.pulseRiseEvents,
+              static_cast<int>(CountIn(pulseRate, kValidPulseRateLow, kValidPulseRateHigh)));
   return f;
 }
 

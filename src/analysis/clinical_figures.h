@@ -8,7 +8,8 @@
 namespace nivarel {
 
 // A reading the device marks as missing (finger out, sensor off: 0, 127, 255, ...) lies outside
-// these ranges and counts for no clinical figure.
+// these ranges and counts for no clinical figure. An SpO2 reading from 1 to 49 % is a reading,
+// drawn and counted as time below 50 %, but not analysed.
 inline constexpr int kValidSpo2Low = 50;
 inline constexpr int kValidSpo2High = 100;
 inline constexpr int kValidPulseRateLow = 20;
@@ -16,6 +17,9 @@ inline constexpr int kValidPulseRateHigh = 250;
 
 constexpr bool IsValidSpo2(int spo2) {
   return spo2 >= kValidSpo2Low && spo2 <= kValidSpo2High;
+}
+constexpr bool IsBelow50Spo2(int spo2) {
+  return spo2 >= 1 && spo2 < kValidSpo2Low;
 }
 constexpr bool IsValidPulseRate(int pr) {
   return pr >= kValidPulseRateLow && pr <= kValidPulseRateHigh;
@@ -29,11 +33,13 @@ inline constexpr int kHomeOxygenSeconds = 300;
 // valid pulse rate; a channel without a valid sample leaves its figures at 0. Seconds outside the
 // analysis period and excluded seconds count for no figure.
 struct ClinicalFigures {
-  int validSeconds = 0;          // analysed samples with a valid SpO2: the analysed time
+  int validSeconds = 0;          // analysed samples with a valid SpO2 that is no artefact
   int invalidSeconds = 0;        // the other samples inside the period and not excluded
   int outsidePeriodSeconds = 0;  // before lights off or after lights on
   int excludedSeconds = 0;       // excluded inside the period
-  int spo2Nadir = 0;  // lowest SpO2 held over two consecutive seconds, lone artefacts left out
+  int below50Seconds = 0;        // readings from 1 to 49 %: time below 50 %, not analysed
+  int artefactSeconds = 0;       // valid readings the artefact rule leaves out
+  int spo2Nadir = 0;             // lowest SpO2 held over two consecutive analysed seconds
   double spo2Mean = 0.0;
   double spo2Median = 0.0;  // the mean of the two middle values when their number is even
   int prMin = 0;
@@ -52,6 +58,9 @@ struct ClinicalFigures {
   int odi4Events = 0;           // those by at least 4 points
   double odi4 = 0.0;
   double desaturationBurden = 0.0;  // %·min between baseline and SpO2 per hour of valid time
+  int longFalls = 0;                // desaturations longer than two minutes, among odi3Events
+  int pulseRiseEvents = 0;          // pulse-rate rises (pulse_rises.h)
+  double pulseRiseIndex = 0.0;      // per hour of valid pulse rate
 
   friend bool operator==(const ClinicalFigures&, const ClinicalFigures&) = default;
 };

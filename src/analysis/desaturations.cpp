@@ -1,6 +1,7 @@
 #include "analysis/desaturations.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -11,25 +12,6 @@
 
 namespace nivarel {
 namespace {
-
-// A missing reading is -1 from here on.
-constexpr int kMissing = -1;
-
-// The artefact rule reads the samples as the device gave them, or their SpO2 as
-// ValidSpo2Readings gives it.
-int Reading(const SampleRecord& sample) {
-  return sample.bySpo2;
-}
-int Reading(std::uint8_t validSpo2) {
-  return validSpo2;
-}
-
-template <class Sample>
-int Spo2At(std::span<const Sample> samples, int i) {
-  if (i < 0 || i >= static_cast<int>(samples.size())) return kMissing;
-  const int spo2 = Reading(samples[static_cast<std::size_t>(i)]);
-  return IsValidSpo2(spo2) ? spo2 : kMissing;
-}
 
 // One step of an open desaturation and what the detector does next.
 enum class Outcome { kContinues, kEnds, kSplits, kGap };
@@ -80,11 +62,85 @@ class OpenEvent {
   int lastValid_ = -2;
 };
 
+// The baseline's pool: the levels held over pairs of consecutive usable seconds outside the
+// desaturations found so far, within the baseline's reach and after the last longer gap, as a
+// histogram that slides forward with the seconds asked about.
+class BaselinePool {
+ public:
+  BaselinePool(const UsableSpo2& spo2, const std::vector<Desaturation>& events)
+      : spo2_(spo2), events_(events) {}
+
+  // The upper quartile of the pool before `second`; 0 with fewer than kMinBaselinePairs pairs.
+  int LevelBefore(int second) {
+    // Seconds far behind are passed over: only the reach and enough before it to see a gap.
+    const int lookBack = kDesaturationBaselineSeconds + kDesaturationGapSeconds + 2;
+    if (second - end_ > lookBack) Clear(second - lookBack);
+    while (end_ < second) Add(end_++);
+    for (; removeFrom_ < second - kDesaturationBaselineSeconds; ++removeFrom_) {
+      if (Counts(removeFrom_, removeCursor_)) --levels_[Held(removeFrom_)], --pairs_;
+    }
+    if (pairs_ < kMinBaselinePairs) return 0;
+    int above = 0;
+    int level = kValidSpo2High;
+    for (; level > kValidSpo2Low; --level) {
+      above += levels_[static_cast<std::size_t>(level)];
+      if (above * 4 >= pairs_) break;
+    }
+    return level;
+  }
+
+ private:
+  void Clear(int from) {
+    levels_.fill(0);
+    pairs_ = 0;
+    missing_ = 0;
+    end_ = removeFrom_ = from;
+  }
+
+  // Takes in the second `second` and the pair that ends with it.
+  void Add(int second) {
+    if (spo2_.At(second) == 0) {
+      if (++missing_ > kDesaturationGapSeconds) Clear(second + 1);
+      return;
+    }
+    missing_ = 0;
+    if (second - 1 >= removeFrom_ && Counts(second - 1, addCursor_)) {
+      ++levels_[Held(second - 1)];
+      ++pairs_;
+    }
+  }
+
+  std::size_t Held(int first) const {
+    return static_cast<std::size_t>(std::min(spo2_.At(first), spo2_.At(first + 1)));
+  }
+
+  // Whether the pair starting at `first` is usable and outside every desaturation; `cursor`
+  // walks the desaturations along with the seconds asked about.
+  bool Counts(int first, std::size_t& cursor) const {
+    if (spo2_.At(first) == 0 || spo2_.At(first + 1) == 0) return false;
+    while (cursor < events_.size() &&
+           events_[cursor].startSecond + events_[cursor].durationSeconds <= first) {
+      ++cursor;
+    }
+    return cursor == events_.size() || events_[cursor].startSecond > first + 1;
+  }
+
+  const UsableSpo2& spo2_;
+  const std::vector<Desaturation>& events_;
+  std::array<int, 256> levels_{};
+  int pairs_ = 0;
+  int missing_ = 0;     // missing seconds in a row up to end_
+  int end_ = 0;         // the next second to take in
+  int removeFrom_ = 0;  // the first second of the oldest pair that may still be in the pool
+  std::size_t addCursor_ = 0;
+  std::size_t removeCursor_ = 0;
+};
+
 // Follows the usable seconds in order: outside a desaturation each second is asked whether it
 // begins one, inside one it is a step of it.
 class Detector {
  public:
-  explicit Detector(const UsableSpo2& spo2) : spo2_(spo2) {}
+  explicit Detector(const UsableSpo2& spo2) : spo2_(spo2), pool_(spo2, events_) {}
 
   std::vector<Desaturation> Run() {
     for (int second = 0; second < spo2_.Count();) {
@@ -130,12 +186,18 @@ class Detector {
     return highest_;
   }
 
-  // The highest level held over two consecutive usable seconds before `second`, within the
-  // baseline's reach, after the end of the last desaturation and after the last longer gap.
-  // When no pair within reach holds 0 (every second lies in a pair, so none is missing) it is
-  // simply the highest of them.
-  int Baseline(int second) const {
-    const int from = std::max(second - kDesaturationBaselineSeconds, lastEnd_);
+  // The level before `second`: after a split the highest held since the recovery peak, else the
+  // pool's level.
+  int Baseline(int second) {
+    if (split_ && second - lastEnd_ <= kDesaturationBaselineSeconds) return PeakBaseline(second);
+    return pool_.LevelBefore(second);
+  }
+
+  // The highest level held over two consecutive usable seconds from the recovery peak to before
+  // `second`, after the last longer gap. When no pair within reach holds 0 (every second lies in
+  // a pair, so none is missing) it is simply the highest of them.
+  int PeakBaseline(int second) const {
+    const int from = lastEnd_;
     const int last = second - 2;  // the last pair's first second
     if (last < from) return 0;
     const UsableSpo2::HeldLevels held = spo2_.HeldBetween(from, last);
@@ -164,6 +226,7 @@ class Detector {
     if (spo2 == 0 || spo2 > HighestBaseline(second) - kDesaturationDrop) return;
     const int baseline = Baseline(second);
     if (baseline == 0 || spo2 > baseline - kDesaturationDrop) return;
+    split_ = false;
     open_.emplace(second, baseline);
     open_->Step(second, spo2);
   }
@@ -203,81 +266,34 @@ class Detector {
     return second + 1;
   }
 
-  // A fall too short or too shallow to count leaves the baseline as it was, unless a recovery
-  // peak split it off: the peak is the level the next fall is measured from.
+  // A fall too short or too shallow to count is no desaturation: its seconds stay in the
+  // baseline's pool. A recovery peak that split one off is the level the next fall is measured
+  // from.
   void Finish(int end, bool split) {
     const Desaturation d = open_->Close(spo2_, end);
     open_.reset();
-    const bool counts =
-        d.durationSeconds >= kMinDesaturationSeconds && d.depth >= kDesaturationDrop;
-    if (counts) events_.push_back(d);
-    if (counts || split) lastEnd_ = end;
+    if (d.durationSeconds >= kMinDesaturationSeconds && d.depth >= kDesaturationDrop) {
+      events_.push_back(d);
+    }
+    split_ = split;
+    if (split) lastEnd_ = end;
   }
 
   const UsableSpo2& spo2_;
+  std::vector<Desaturation> events_;
+  BaselinePool pool_;
   std::optional<OpenEvent> open_;
-  int lastEnd_ = 0;
+  bool split_ = false;  // the last one ended at a recovery peak
+  int lastEnd_ = 0;     // where the last split ended
   int highestChunk_ = -1;
   int highest_ = 0;
-  std::vector<Desaturation> events_;
 };
-
-// The reading a run is judged against on one side: the valid second next to it. When the other
-// side is missing, that second must itself be borne out by the valid second beyond it.
-template <class Sample>
-int Neighbour(std::span<const Sample> samples, int next, int step, bool alone) {
-  const int spo2 = Spo2At(samples, next);
-  if (!alone || spo2 == kMissing) return spo2;
-  const int beyond = Spo2At(samples, next + step);
-  return beyond != kMissing && std::abs(beyond - spo2) <= kPlausibleSpo2PointsPerSecond ? spo2
-                                                                                        : kMissing;
-}
-
-// Whether the valid seconds from `first` to `last` all lie further than a plausible change in a
-// second beyond their neighbours, on the same side of them.
-template <class Sample>
-bool IsArtefactRun(std::span<const Sample> samples, int first, int last) {
-  int low = kValidSpo2High, high = kValidSpo2Low;
-  for (int k = first; k <= last; ++k) {
-    const int spo2 = Spo2At(samples, k);
-    if (spo2 == kMissing) return false;
-    low = std::min(low, spo2);
-    high = std::max(high, spo2);
-  }
-  const bool beforeMissing = Spo2At(samples, first - 1) == kMissing;
-  const bool afterMissing = Spo2At(samples, last + 1) == kMissing;
-  const int before = Neighbour(samples, first - 1, -1, afterMissing);
-  const int after = Neighbour(samples, last + 1, 1, beforeMissing);
-  if (before == kMissing && after == kMissing) return false;
-  const int rate = kPlausibleSpo2PointsPerSecond;
-  const auto below = [&](int n) { return n == kMissing || n - high > rate; };
-  const auto above = [&](int n) { return n != kMissing && low - n > rate; };
-  return (below(before) && below(after)) || (above(before) && above(after));
-}
-
-template <class Sample>
-bool IsArtefact(std::span<const Sample> samples, int second) {
-  for (int first = second - kMaxArtefactSeconds + 1; first <= second; ++first) {
-    for (int last = second; last < first + kMaxArtefactSeconds; ++last) {
-      if (IsArtefactRun(samples, first, last)) return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
-bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second) {
-  return IsArtefact(samples, second);
-}
-
-bool IsSpo2Artefact(std::span<const std::uint8_t> validSpo2, int second) {
-  return IsArtefact(validSpo2, second);
-}
-
 Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2) {
   const UsableSpo2 spo2(std::move(validSpo2));
-  return {Detector(spo2).Run(), spo2.HeldNadir()};
+  return {Detector(spo2).Run(), spo2.HeldNadir(), spo2.Artefacts()};
 }
 
 Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,

@@ -5,34 +5,36 @@
 #include <vector>
 
 #include "analysis/analysed_seconds.h"
+#include "analysis/spo2_artefacts.h"
 #include "store/records.h"
 
 namespace nivarel {
 
-// The rules of a desaturation (the README gives them with their sources).
-// A desaturation begins at the first valid second at least kDesaturationDrop points below the
-// baseline: the highest level held over two consecutive valid seconds within the
-// kDesaturationBaselineSeconds before it, counting no second before the end of the last one that
-// counted.
+// The rules of a desaturation (the README gives them with their sources). The detector reads the
+// usable seconds: valid SpO2 that is no artefact (spo2_artefacts.h).
+// A desaturation begins at the first usable second at least kDesaturationDrop points below the
+// baseline: the upper quartile of the levels held over two consecutive usable seconds (the lower
+// of the two) within the kDesaturationBaselineSeconds before it, leaving out the seconds of
+// desaturations and everything before a gap of more than kDesaturationGapSeconds, once there are
+// at least kMinBaselinePairs of them. So a level held for a few seconds does not set it, and a
+// slow drift below it carries the baseline along.
 inline constexpr int kDesaturationDrop = 3;
 inline constexpr int kDesaturationBaselineSeconds = 120;
-// It ends at the first valid second back within kDesaturationRecoveryMargin points of its
+inline constexpr int kMinBaselinePairs = 10;
+// It ends at the first usable second back within kDesaturationRecoveryMargin points of its
 // baseline, or at the peak of a recovery by kDesaturationDrop points from its lowest second when
-// SpO2 falls by kDesaturationDrop again from that peak (the next one may then begin).
+// SpO2 falls by kDesaturationDrop again from that peak: the next one may then begin, measured
+// from the highest level held since that peak.
 inline constexpr int kDesaturationRecoveryMargin = 2;
-// Up to kDesaturationGapSeconds missing seconds in a row leave it open; more end it at its last
-// valid second, and the baseline after them is taken from the seconds that follow them.
+// Up to kDesaturationGapSeconds seconds without a usable reading in a row leave it open; more end
+// it at its last usable second, and the baseline after them is taken from the seconds that follow.
 inline constexpr int kDesaturationGapSeconds = 3;
 // It counts when it lasts kMinDesaturationSeconds and its nadir lies kDesaturationDrop below
 // the baseline.
 inline constexpr int kMinDesaturationSeconds = 10;
-// A run of up to kMaxArtefactSeconds valid seconds further than kPlausibleSpo2PointsPerSecond
-// from the valid seconds on both sides of it, on the same side of both, is no reading of the
-// blood: the detector and the nadir treat it as missing. Beside a missing second (or the ends
-// of the recording) a run below the other side is judged by that side alone, when its two valid
-// seconds agree within the same rate: an oximeter settling after the finger is back.
-inline constexpr int kPlausibleSpo2PointsPerSecond = 4;
-inline constexpr int kMaxArtefactSeconds = 2;
+// A desaturation longer than kLongFallSeconds is a long fall: counted like any other, and shown
+// apart in the event list so that a reader sees it.
+inline constexpr int kLongFallSeconds = 120;
 
 // One desaturation: a fall of SpO2 from the level before it, held long enough to count. Seconds
 // are counted from the first sample of the recording (one sample a second).
@@ -45,6 +47,8 @@ struct Desaturation {
   int depth = 0;     // baseline - nadir, at least 3
   double areaPercentSeconds = 0.0;  // summed (baseline - SpO2) over the event's valid seconds
 
+  bool LongFall() const { return durationSeconds > kLongFallSeconds; }
+
   friend bool operator==(const Desaturation&, const Desaturation&) = default;
 };
 
@@ -55,19 +59,16 @@ std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> sample
                                             const AnalysisEdits& edits = {});
 
 // The desaturations and the nadir of a recording, from one reading of its SpO2. The nadir is the
-// lowest SpO2 held over two consecutive valid seconds (the higher of the two), artefacts left
-// out; the lowest single valid second when no two are consecutive; 0 without any.
+// lowest SpO2 held over two consecutive usable seconds (the higher of the two); the lowest single
+// usable second when no two are consecutive; 0 without any.
 struct Spo2Findings {
   std::vector<Desaturation> desaturations;
   int nadir = 0;
+  std::vector<int> artefacts;  // the valid seconds the artefact rule left out, in order
 };
 Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
                                        const AnalysisEdits& edits = {});
 // The same from each second's SpO2 as ValidSpo2Readings gives it.
 Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2);
-
-// Whether the valid SpO2 of sample `second` is an artefact by the rule above.
-bool IsSpo2Artefact(std::span<const SampleRecord> samples, int second);
-bool IsSpo2Artefact(std::span<const std::uint8_t> validSpo2, int second);
 
 }  // namespace nivarel

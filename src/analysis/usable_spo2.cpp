@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "analysis/clinical_figures.h"
-#include "analysis/desaturations.h"
+#include "analysis/spo2_artefacts.h"
 
 namespace nivarel {
 namespace {
@@ -18,12 +18,6 @@ static_assert(
       return true;
     }(),
     "ValidSpo2Reading keeps exactly the valid readings");
-
-// A second is no artefact when the seconds on both sides of it are valid and within the
-// plausible rate of it: a run of up to kMaxArtefactSeconds holding it ends at it or at one of
-// those two, so one of them is the run's neighbour on a side, and too close to it. Only the other
-// seconds are put to the whole rule.
-constexpr int kSteadyRate = kPlausibleSpo2PointsPerSecond;
 
 std::uint8_t Apart(std::uint8_t a, std::uint8_t b) {
   return static_cast<std::uint8_t>(std::max(a, b) - std::min(a, b));
@@ -61,17 +55,16 @@ std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> sample
   return spo2;
 }
 
-// A calm chunk takes its figures straight from its readings: none of its seconds, nor the one
-// after it, can be an artefact. The other chunks are looked at second by second and take their
-// figures once every artefact is known.
+// A calm chunk takes its figures straight from its readings: no artefact can begin in it (though
+// a settling may reach into it). The other chunks are looked at second by second, and every chunk
+// an artefact touches takes its figures once every artefact is known.
 UsableSpo2::UsableSpo2(std::vector<std::uint8_t> validSpo2)
     : spo2_(std::move(validSpo2)), chunks_((spo2_.size() + kChunkLength - 1) / kChunkLength) {
   std::vector<int> rough;
   for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) {
     if (!SummariseCalm(chunk)) rough.push_back(chunk);
   }
-  LeaveOutArtefacts(rough);
-  for (const int chunk : rough) Summarise(chunk);
+  for (const int chunk : LeaveOutArtefacts(rough)) Summarise(chunk);
 }
 
 int UsableSpo2::NextAtOrBelow(int begin, int end, int level) const {
@@ -125,7 +118,7 @@ int UsableSpo2::HeldNadir() const {
 
 // The chunk's figures when every second of it is steady: the seconds from the one before it to
 // the one after it are all valid, and none differs from the next by more than the plausible rate
-// (so the one after it is no artefact either). False, with nothing changed, otherwise. Written
+// (so no artefact begins in it). False, with nothing changed, otherwise. Written
 // without branches on the readings, so that it runs on many at once.
 bool UsableSpo2::SummariseCalm(int chunk) {
   const int begin = chunk * kChunkLength;
@@ -145,33 +138,29 @@ bool UsableSpo2::SummariseCalm(int chunk) {
     held = std::max(held, lower);
     nadir = std::min(nadir, higher);
   }
-  if (std::min(spo2[-1], low) == 0 || change > kSteadyRate) return false;
+  if (std::min(spo2[-1], low) == 0 || change > kPlausibleSpo2PointsPerSecond) return false;
   chunks_[static_cast<std::size_t>(chunk)] = Chunk{.held = held, .low = low, .nadir = nadir};
   return true;
 }
 
-// Whether the valid second `second` has valid seconds on both sides within the plausible rate.
-bool UsableSpo2::Steady(int second) const {
-  if (second < 1 || second + 1 >= Count()) return false;
-  const int spo2 = At(second);
-  const int before = At(second - 1);
-  const int after = At(second + 1);
-  return before != 0 && after != 0 && std::abs(before - spo2) <= kSteadyRate &&
-         std::abs(after - spo2) <= kSteadyRate;
-}
-
-// Every artefact is found on the readings as they came before any is set to 0.
-void UsableSpo2::LeaveOutArtefacts(const std::vector<int>& chunks) {
-  std::vector<int> artefacts;
+// Every artefact is found on the readings as they came before any is set to 0. Returns the
+// chunks to summarise: the rough ones and those whose pairs an artefact touches.
+std::vector<int> UsableSpo2::LeaveOutArtefacts(std::vector<int> chunks) {
+  std::vector<int>& artefacts = artefacts_;
   for (const int chunk : chunks) {
-    const int end = std::min((chunk + 1) * kChunkLength, Count());
-    for (int second = chunk * kChunkLength; second < end; ++second) {
-      if (At(second) != 0 && !Steady(second) && IsSpo2Artefact(spo2_, second)) {
-        artefacts.push_back(second);
-      }
-    }
+    FindSpo2Artefacts(spo2_, chunk * kChunkLength, std::min((chunk + 1) * kChunkLength, Count()),
+                      artefacts);
   }
-  for (const int second : artefacts) spo2_[static_cast<std::size_t>(second)] = 0;
+  std::ranges::sort(artefacts);
+  artefacts.erase(std::unique(artefacts.begin(), artefacts.end()), artefacts.end());
+  for (const int second : artefacts) {
+    spo2_[static_cast<std::size_t>(second)] = 0;
+    chunks.push_back(second / kChunkLength);
+    if (second > 0) chunks.push_back((second - 1) / kChunkLength);
+  }
+  std::ranges::sort(chunks);
+  chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
+  return chunks;
 }
 
 // The figures of a chunk that is not calm, once its artefacts are set to 0.

@@ -23,9 +23,10 @@ constexpr std::uint8_t ValidSpo2Reading(std::uint8_t spo2) {
 }
 
 // The SpO2 of a recording as the desaturation detector and the nadir read it: 0 for a missing
-// reading and for an artefact, one byte a second side by side. The recording is also taken in
-// chunks of kChunkLength seconds with the highest level held over two consecutive usable seconds
-// and the lowest usable second of each, so that calm stretches can be passed over whole.
+// reading, a reading below 50 % and an artefact (spo2_artefacts.h), one byte a second side by side.
+// The recording is also taken in chunks of kChunkLength seconds with the highest level held over
+// two consecutive usable seconds and the lowest usable second of each, so that calm stretches can
+// be passed over whole.
 class UsableSpo2 {
  public:
   static constexpr int kChunkLength = 64;
@@ -35,6 +36,8 @@ class UsableSpo2 {
   explicit UsableSpo2(std::vector<std::uint8_t> validSpo2);
 
   int Count() const { return static_cast<int>(spo2_.size()); }
+  // The valid seconds the artefact rule left out, in order.
+  const std::vector<int>& Artefacts() const { return artefacts_; }
   // 0 when the second's reading is missing or an artefact.
   int At(int second) const { return spo2_[static_cast<std::size_t>(second)]; }
   // The first usable second from `begin` to before `end` at or below `level`; `end` without one.
@@ -68,12 +71,12 @@ class UsableSpo2 {
   };
 
   bool SummariseCalm(int chunk);
-  bool Steady(int second) const;
-  void LeaveOutArtefacts(const std::vector<int>& chunks);
+  std::vector<int> LeaveOutArtefacts(std::vector<int> chunks);
   void Summarise(int chunk);
 
   std::vector<std::uint8_t> spo2_;
   std::vector<Chunk> chunks_;
+  std::vector<int> artefacts_;
 };
 
 }  // namespace nivarel

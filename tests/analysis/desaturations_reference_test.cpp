@@ -1,9 +1,10 @@
-// The desaturation detector beside a plain second-by-second model of the same rules: a sliding
-// window of held levels kept in a queue, every second judged for artefacts on its own.
+// The desaturation detector beside a plain second-by-second model of the same rules: the
+// baseline's pool gathered afresh and sorted for every second that may begin a desaturation, the
+// artefacts of the whole recording known before the first second is looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -12,6 +13,8 @@
 
 #include "analysis/clinical_figures.h"
 #include "analysis/desaturations.h"
+#include "analysis/spo2_artefacts.h"
+#include "analysis/usable_spo2.h"
 #include "demo_recording.h"
 #include "value_series.h"
 
@@ -21,10 +24,15 @@ namespace {
 // A missing reading is -1 from here on.
 constexpr int kMissing = -1;
 
-int Spo2At(std::span<const SampleRecord> samples, int i) {
-  if (i < 0 || i >= static_cast<int>(samples.size())) return kMissing;
-  const int spo2 = samples[static_cast<std::size_t>(i)].bySpo2;
-  return IsValidSpo2(spo2) ? spo2 : kMissing;
+// Each second's SpO2, kMissing where it is missing, below 50 % or an artefact.
+std::vector<int> UsableReadings(std::span<const SampleRecord> samples) {
+  const std::vector<bool> artefact = Spo2ArtefactMask(ValidSpo2Readings(samples));
+  std::vector<int> usable;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const int spo2 = samples[i].bySpo2;
+    usable.push_back(IsValidSpo2(spo2) && !artefact[i] ? spo2 : kMissing);
+  }
+  return usable;
 }
 
 // One step of an open desaturation and what the detector does next.
@@ -92,50 +100,21 @@ class OpenEvent {
   Totals beforePeak_;         // the totals of the seconds before the recovery peak
 };
 
-// The baseline: the highest level held over two consecutive valid seconds within the window
-// before the current second, the window starting no earlier than the end of the last event.
-class BaselineWindow {
- public:
-  // Drops what lies before `from`.
-  void StartAt(int from) {
-    from_ = std::max(from_, from);
-    while (!pairs_.empty() && pairs_.front().first < from_) pairs_.pop_front();
-  }
-
-  // Adds second `second`, whose valid value `spo2` follows `previous` (kMissing when the second
-  // before is missing or out of the window).
-  void Add(int second, int previous, int spo2) {
-    if (previous == kMissing || second - 1 < from_) return;
-    const int held = std::min(previous, spo2);
-    while (!pairs_.empty() && pairs_.back().second <= held) pairs_.pop_back();
-    pairs_.emplace_back(second - 1, held);
-  }
-
-  bool Known() const { return !pairs_.empty(); }
-  int Level() const { return pairs_.front().second; }
-
- private:
-  int from_ = 0;
-  std::deque<std::pair<int, int>> pairs_;  // (first second of the pair, level), levels falling
-};
-
 class ReferenceDetector {
  public:
-  explicit ReferenceDetector(std::span<const SampleRecord> samples) : samples_(samples) {}
+  explicit ReferenceDetector(std::span<const SampleRecord> samples)
+      : spo2_(UsableReadings(samples)), inEvent_(spo2_.size(), false) {}
 
   std::vector<Desaturation> Run() {
-    const int count = static_cast<int>(samples_.size());
-    for (int second = 0; second < count; ++second) Visit(second, Usable(second));
+    for (int second = 0; second < static_cast<int>(spo2_.size()); ++second) {
+      Visit(second, spo2_[static_cast<std::size_t>(second)]);
+    }
     if (open_) Finish(open_->LastValid() + 1, false);
     return events_;
   }
 
  private:
-  // The SpO2 of a second, or kMissing when it is missing or a lone artefact.
-  int Usable(int second) const {
-    const int spo2 = Spo2At(samples_, second);
-    return IsSpo2Artefact(samples_, second) ? kMissing : spo2;
-  }
+  int At(int second) const { return spo2_[static_cast<std::size_t>(second)]; }
 
   void Visit(int second, int spo2) {
     if (spo2 == kMissing) {
@@ -144,17 +123,49 @@ class ReferenceDetector {
       }
       return;
     }
-    // The level before a longer gap says nothing of a fall seen only after it.
-    const bool afterGap = second - lastValid_ - 1 > kDesaturationGapSeconds;
-    window_.StartAt(afterGap ? second : second - kDesaturationBaselineSeconds);
     if (open_) Follow(second, spo2);
-    if (!open_ && window_.Known() && spo2 <= window_.Level() - kDesaturationDrop) {
-      open_.emplace(second, window_.Level());
-      open_->Step(second, spo2);
+    if (!open_) {
+      const int baseline = Baseline(second);
+      if (baseline != 0 && spo2 <= baseline - kDesaturationDrop) {
+        split_ = false;
+        open_.emplace(second, baseline);
+        open_->Step(second, spo2);
+      }
     }
-    window_.Add(second, lastValid_ == second - 1 ? lastSpo2_ : kMissing, spo2);
-    lastValid_ = second;
-    lastSpo2_ = spo2;
+  }
+
+  // The first second after the last run of more than kDesaturationGapSeconds missing ones before
+  // `second`.
+  int AfterLastGap(int second) const {
+    int missing = 0;
+    for (int s = second - 1; s >= 0; --s) {
+      missing = At(s) == kMissing ? missing + 1 : 0;
+      if (missing > kDesaturationGapSeconds) return s + missing;
+    }
+    return 0;
+  }
+
+  int Baseline(int second) const {
+    const int from = std::max(AfterLastGap(second), 0);
+    if (split_ && second - splitEnd_ <= kDesaturationBaselineSeconds) {
+      // The highest level held since the recovery peak.
+      int level = 0;
+      for (int s = std::max(from, splitEnd_); s + 1 < second; ++s) {
+        if (At(s) != kMissing && At(s + 1) != kMissing) {
+          level = std::max(level, std::min(At(s), At(s + 1)));
+        }
+      }
+      return level;
+    }
+    std::vector<int> pool;
+    for (int s = std::max(from, second - kDesaturationBaselineSeconds); s + 1 < second; ++s) {
+      const auto both = [&](int a) { return At(a) != kMissing && !inEvent_[std::size_t(a)]; };
+      if (both(s) && both(s + 1)) pool.push_back(std::min(At(s), At(s + 1)));
+    }
+    if (static_cast<int>(pool.size()) < kMinBaselinePairs) return 0;
+    // The highest level at or above which a quarter of the pool lies.
+    std::ranges::sort(pool, std::greater<>());
+    return pool[(pool.size() + 3) / 4 - 1];
   }
 
   void Follow(int second, int spo2) {
@@ -166,41 +177,26 @@ class ReferenceDetector {
         return;
       case Outcome::kSplits:
         Finish(open_->SplitSecond(), true);
-        Refill(second);
         return;
     }
   }
 
-  // After a split the window holds the seconds from the recovery peak on.
-  void Refill(int second) {
-    window_ = BaselineWindow{};
-    window_.StartAt(lastEnd_);
-    for (int s = lastEnd_; s < second; ++s) {
-      const int spo2 = Usable(s);
-      if (spo2 != kMissing) window_.Add(s, s > lastEnd_ ? Usable(s - 1) : kMissing, spo2);
-    }
-  }
-
-  // A fall too short or too shallow to count leaves the baseline as it was, unless a recovery
-  // peak split it off: the peak is the level the next fall is measured from.
   void Finish(int end, bool split) {
     const Desaturation d = open_->Close(end, split);
     open_.reset();
-    const bool counts =
-        d.durationSeconds >= kMinDesaturationSeconds && d.depth >= kDesaturationDrop;
-    if (counts) events_.push_back(d);
-    if (counts || split) {
-      lastEnd_ = end;
-      window_.StartAt(end);
+    if (d.durationSeconds >= kMinDesaturationSeconds && d.depth >= kDesaturationDrop) {
+      events_.push_back(d);
+      for (int s = d.startSecond; s < end; ++s) inEvent_[static_cast<std::size_t>(s)] = true;
     }
+    split_ = split;
+    if (split) splitEnd_ = end;
   }
 
-  std::span<const SampleRecord> samples_;
-  BaselineWindow window_;
+  std::vector<int> spo2_;
+  std::vector<bool> inEvent_;
   std::optional<OpenEvent> open_;
-  int lastValid_ = -2;
-  int lastSpo2_ = kMissing;
-  int lastEnd_ = 0;
+  bool split_ = false;
+  int splitEnd_ = 0;
   std::vector<Desaturation> events_;
 };
 
@@ -209,8 +205,9 @@ int ReferenceNadir(std::span<const SampleRecord> samples) {
   int held = std::numeric_limits<int>::max();
   int single = held;
   int previous = kMissing;
+  const std::vector<int> usable = UsableReadings(samples);
   for (int second = 0; second < static_cast<int>(samples.size()); ++second) {
-    const int spo2 = IsSpo2Artefact(samples, second) ? kMissing : Spo2At(samples, second);
+    const int spo2 = usable[static_cast<std::size_t>(second)];
     if (spo2 != kMissing) {
       single = std::min(single, spo2);
       if (previous != kMissing) held = std::min(held, std::max(previous, spo2));

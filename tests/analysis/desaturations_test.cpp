@@ -71,13 +71,13 @@ TEST(Desaturations, HandMadeSeries) {
          .depth = 6,
          .areaPercentSeconds = 12 * 6 + 5 * 3}}},
       {"the nadir is held for two seconds",
-       Concat({Repeat(96, 60), Repeat(91, 5), {88}, Repeat(91, 5), {89, 89}, Repeat(96, 20)}),
+       Concat({Repeat(95, 60), Repeat(91, 5), {88}, Repeat(91, 5), {89, 89}, Repeat(95, 20)}),
        {{.startSecond = 60,
          .durationSeconds = 13,
-         .baseline = 96,
+         .baseline = 95,
          .nadir = 89,
-         .depth = 7,
-         .areaPercentSeconds = 10 * 5 + 8 + 2 * 7}}},
+         .depth = 6,
+         .areaPercentSeconds = 10 * 4 + 7 + 2 * 6}}},
       {"a long desaturation has no length cap",
        Concat({Repeat(95, 120), Repeat(88, 1800), Repeat(95, 60)}),
        {{.startSecond = 120,
@@ -87,13 +87,13 @@ TEST(Desaturations, HandMadeSeries) {
          .depth = 7,
          .areaPercentSeconds = 1800 * 7}}},
       {"an event open at the end ends with the last second",
-       Concat({Repeat(96, 60), Repeat(90, 15)}),
+       Concat({Repeat(96, 60), Repeat(92, 15)}),
        {{.startSecond = 60,
          .durationSeconds = 15,
          .baseline = 96,
-         .nadir = 90,
-         .depth = 6,
-         .areaPercentSeconds = 90}}},
+         .nadir = 92,
+         .depth = 4,
+         .areaPercentSeconds = 60}}},
       {"without a baseline before it, a low start is no event", Repeat(85, 60), {}},
   };
   for (const DetectorCase& c : cases) {
@@ -105,21 +105,33 @@ TEST(Desaturations, HandMadeSeries) {
 // A partial recovery by 3 points and a new fall make two desaturations: the first ends at the
 // recovery's peak, the second is measured from that peak.
 TEST(Desaturations, PartialRecoveryAndANewFallMakeTwo) {
-  const std::vector<Desaturation> events =
-      Find(Concat({Repeat(96, 60), Repeat(91, 15), Repeat(94, 5), Repeat(90, 15), Repeat(96, 20)}));
+  const std::vector<Desaturation> events = Find(Concat(
+      {Repeat(96, 60), {93}, Repeat(90, 14), Repeat(93, 5), Repeat(89, 15), Repeat(96, 20)}));
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], (Desaturation{.startSecond = 60,
                                      .durationSeconds = 15,
                                      .baseline = 96,
-                                     .nadir = 91,
-                                     .depth = 5,
-                                     .areaPercentSeconds = 75}));
+                                     .nadir = 90,
+                                     .depth = 6,
+                                     .areaPercentSeconds = 3 + 14 * 6}));
   EXPECT_EQ(events[1], (Desaturation{.startSecond = 80,
                                      .durationSeconds = 15,
-                                     .baseline = 94,
-                                     .nadir = 90,
+                                     .baseline = 93,
+                                     .nadir = 89,
                                      .depth = 4,
                                      .areaPercentSeconds = 60}));
+}
+
+// A return to within 2 points of the baseline ends a desaturation; the next one is measured from
+// the level before the first, whose own seconds stay out of the baseline.
+TEST(Desaturations, AfterARecoveryTheLevelBeforeHolds) {
+  const std::vector<Desaturation> events =
+      Find(Concat({Repeat(96, 60), Repeat(92, 15), Repeat(94, 5), Repeat(90, 15), Repeat(96, 20)}));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].durationSeconds, 15);
+  EXPECT_EQ(events[1].startSecond, 80);
+  EXPECT_EQ(events[1].baseline, 96);
+  EXPECT_EQ(events[1].depth, 6);
 }
 
 // The example of a fall from 97 to 87 that ±1 point of noise used to hide, and noise alone.
@@ -144,64 +156,36 @@ TEST(Desaturations, ShortGapsLeaveItWholeLongerOnesEndIt) {
   for (int gap = 1; gap <= 3; ++gap) {
     SCOPED_TRACE(gap);
     const std::vector<Desaturation> events =
-        Find(Concat({Repeat(96, 60), Repeat(91, 5), Repeat(0, gap), Repeat(91, 5), Repeat(96, 9)}));
+        Find(Concat({Repeat(95, 60), Repeat(91, 5), Repeat(0, gap), Repeat(91, 5), Repeat(95, 9)}));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].durationSeconds, 10 + gap);
-    EXPECT_EQ(events[0].areaPercentSeconds, 50);
+    EXPECT_EQ(events[0].areaPercentSeconds, 40);
   }
   const std::vector<Desaturation> split =
-      Find(Concat({Repeat(96, 60), Repeat(91, 12), Repeat(127, 4), Repeat(91, 12), Repeat(96, 9)}));
+      Find(Concat({Repeat(95, 60), Repeat(91, 12), Repeat(127, 4), Repeat(91, 12), Repeat(95, 9)}));
   ASSERT_EQ(split.size(), 1u);
   EXPECT_EQ(split[0].startSecond, 60);
   EXPECT_EQ(split[0].durationSeconds, 12);
 
   // Twelve dips, each with one missing second 4 to 8 seconds in: all twelve are found.
-  std::vector<int> night = Repeat(96, 120);
+  std::vector<int> night = Repeat(95, 120);
   for (int dip = 0; dip < 12; ++dip) {
-    std::vector<int> low = Repeat(90, 15);
+    std::vector<int> low = Repeat(91, 15);
     low[static_cast<std::size_t>(4 + dip % 5)] = 0;
-    night = Concat({night, low, Repeat(96, 60)});
+    night = Concat({night, low, Repeat(95, 60)});
   }
   EXPECT_EQ(Find(night).size(), 12u);
 }
 
-// One or two seconds far from the seconds on both sides are no reading: they neither make a dip
-// nor end one, and the nadir passes over them.
+// Seconds far from the seconds on both sides are no reading: they neither make a dip nor end
+// one, and the nadir passes over them (spo2_artefacts_test.cpp has the rule itself).
 TEST(Desaturations, ArtefactsAreLeftOut) {
   EXPECT_TRUE(Find(Concat({Repeat(96, 60), {60}, Repeat(96, 60)})).empty());
   const std::vector<Desaturation> events =
-      Find(Concat({Repeat(96, 60), Repeat(90, 6), {97}, {55}, Repeat(90, 6), Repeat(96, 9)}));
+      Find(Concat({Repeat(94, 60), Repeat(90, 6), {97}, {55}, Repeat(90, 6), Repeat(94, 9)}));
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].durationSeconds, 14);
   EXPECT_EQ(events[0].nadir, 90);
-
-  struct ArtefactCase {
-    std::string name;
-    std::vector<int> spo2;
-    std::vector<bool> artefact;
-  };
-  const std::vector<ArtefactCase> cases{
-      {"a lone second 36 points down", {96, 60, 96}, {false, true, false}},
-      {"a lone second 5 points up", {91, 96, 91}, {false, true, false}},
-      {"4 points a second: fast but possible", {96, 92, 96}, {false, false, false}},
-      {"two seconds together", {97, 63, 69, 95}, {false, true, true, false}},
-      {"three seconds are a reading",
-       {97, 97, 63, 63, 64, 95, 95},
-       {false, false, false, false, false, false, false}},
-      {"a fall on one side only is no notch", {97, 90, 89, 89}, {false, false, false, false}},
-      {"after a missing second, judged by the two after it",
-       {0, 64, 65, 99, 99},
-       {false, true, true, false, false}},
-      {"not when those two disagree", {0, 96, 60, 96}, {false, false, true, false}},
-      {"nor with nothing on either side", {0, 60, 0}, {false, false, false}},
-  };
-  for (const ArtefactCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<SampleRecord> samples = Samples(c.spo2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      EXPECT_EQ(IsSpo2Artefact(samples, static_cast<int>(i)), c.artefact[i]) << i;
-    }
-  }
 }
 
 // The baseline follows a slow decline: steps of 2 points each held two minutes are no
@@ -209,11 +193,11 @@ TEST(Desaturations, ArtefactsAreLeftOut) {
 TEST(Desaturations, TheBaselineComesFromTheLastTwoMinutes) {
   EXPECT_TRUE(
       Find(Concat({Repeat(97, 130), Repeat(95, 130), Repeat(93, 130), Repeat(91, 130)})).empty());
-  // After an event the baseline is taken afresh from the seconds since its end.
-  const std::vector<Desaturation> events =
-      Find(Concat({Repeat(97, 60), Repeat(92, 12), Repeat(96, 30), Repeat(93, 12), Repeat(96, 9)}));
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[1].baseline, 96);
+  // A short peak does not set it, and a drift of 1 to 2 points below it is no event.
+  EXPECT_TRUE(Find(Noisy(Concat({Repeat(96, 120), Repeat(97, 8), Repeat(95, 270)}))).empty());
+  // After a long gap a few seconds that step off before the reading is steady are the sensor
+  // settling, not a level to measure from.
+  EXPECT_TRUE(Find(Concat({Repeat(96, 60), Repeat(0, 30), Repeat(96, 5), Repeat(92, 30)})).empty());
 }
 
 // A generated night: a wandering baseline with ±1 point of noise, dips of 4 to 12 points held 10
