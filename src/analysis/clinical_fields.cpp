@@ -30,6 +30,11 @@ constexpr std::array kClinicalFields = {
     NIVAREL_FIGURE(odi4Events, FigureKind::kCount),
     NIVAREL_FIGURE(odi4, FigureKind::kFraction),
     NIVAREL_FIGURE(desaturationBurden, FigureKind::kFraction),
+    NIVAREL_FIGURE(below50Seconds, FigureKind::kCount),
+    NIVAREL_FIGURE(artefactSeconds, FigureKind::kCount),
+    NIVAREL_FIGURE(longFalls, FigureKind::kCount),
+    NIVAREL_FIGURE(pulseRiseEvents, FigureKind::kCount),
+    NIVAREL_FIGURE(pulseRiseIndex, FigureKind::kFraction),
 };
 
 #undef NIVAREL_FIGURE

@@ -22,7 +22,7 @@ using Histogram = std::array<std::int32_t, 256>;
 class ValueCounter {
  public:
   // Counts the analysed samples; returns the recording's SpO2 as ValidSpo2Readings gives it and
-  // its pulse rate as ValidPulseRates gives it for them (0 elsewhere), taken in the same pass.
+  // its pulse rate as ValidPulseRate gives it for them (0 elsewhere), taken in the same pass.
   std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> Add(
       std::span<const SampleRecord> recording, const AnalysedSeconds& analysed) {
     std::vector<std::uint8_t> validSpo2(recording.size(), 0);

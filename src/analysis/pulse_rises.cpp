@@ -115,18 +115,21 @@ class RiseDetector {
 
 }  // namespace
 
-std::vector<std::uint8_t> ValidPulseRates(std::span<const SampleRecord> samples) {
-  std::vector<std::uint8_t> pr(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) pr[i] = ValidPulseRate(samples[i].byPulseRate);
-  return pr;
-}
-
 std::vector<PulseRise> FindPulseRises(std::span<const std::uint8_t> validPulseRate) {
   return RiseDetector(validPulseRate).Run();
 }
 
-std::vector<PulseRise> FindPulseRises(std::span<const SampleRecord> samples) {
-  return FindPulseRises(ValidPulseRates(samples));
+std::vector<PulseRise> FindPulseRises(std::span<const SampleRecord> samples,
+                                      const AnalysisEdits& edits) {
+  std::vector<std::uint8_t> pr(samples.size(), 0);
+  for (const SecondSpan& span :
+       ResolveAnalysedSeconds(edits, static_cast<int>(samples.size())).spans) {
+    for (int second = span.begin; second < span.end; ++second) {
+      const auto i = static_cast<std::size_t>(second);
+      pr[i] = ValidPulseRate(samples[i].byPulseRate);
+    }
+  }
+  return FindPulseRises(pr);
 }
 
 }  // namespace nivarel

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/analysed_seconds.h"
 #include "analysis/clinical_figures.h"
 #include "store/records.h"
 
@@ -35,9 +36,8 @@ struct PulseRise {
   friend bool operator==(const PulseRise&, const PulseRise&) = default;
 };
 
-// Each second's pulse rate when it is valid, 0 otherwise.
-std::vector<std::uint8_t> ValidPulseRates(std::span<const SampleRecord> samples);
-// The same for one rate, in byte arithmetic so that a loop over many runs on many at once.
+// A second's pulse rate when it is valid, 0 otherwise, in byte arithmetic so that a loop over
+// many runs on many at once.
 constexpr std::uint8_t ValidPulseRate(std::uint8_t pr) {
   const auto aboveLow = static_cast<std::uint8_t>(pr - kValidPulseRateLow);
   return aboveLow <= kValidPulseRateHigh - kValidPulseRateLow ? pr : std::uint8_t{0};
@@ -45,8 +45,10 @@ constexpr std::uint8_t ValidPulseRate(std::uint8_t pr) {
 
 // The one list of pulse rises: the clinical figures, the Review page, the events CSV, the EDF+
 // annotations and the night report take their pulse events from here. In time order.
-std::vector<PulseRise> FindPulseRises(std::span<const SampleRecord> samples);
-// The same from each second's pulse rate as ValidPulseRates gives it.
+// Seconds the night's edits leave out count as missing.
+std::vector<PulseRise> FindPulseRises(std::span<const SampleRecord> samples,
+                                      const AnalysisEdits& edits = {});
+// The same from each second's pulse rate as ValidPulseRate gives it.
 std::vector<PulseRise> FindPulseRises(std::span<const std::uint8_t> validPulseRate);
 
 }  // namespace nivarel

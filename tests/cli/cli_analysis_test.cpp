@@ -84,7 +84,9 @@ TEST_F(CliAnalysisTest, AnalysePrintsTheFiguresWithTheThresholdsOfTheSettingsFil
             "\"spo2Mean\":93.66666666666667,\"spo2Median\":93.0,\"prMin\":70,\"prMean\":70.0,"
             "\"prMax\":70,\"below90Seconds\":0,\"atOrBelow88Seconds\":0,\"below80Seconds\":0,"
             "\"homeOxygenRule\":false,\"area90\":0.0,\"odi3Events\":0,\"odi3\":0.0,"
-            "\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0},\"edits\":{"
+            "\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0,\"below50Seconds\":0,"
+            "\"artefactSeconds\":0,\"longFalls\":0,\"pulseRiseEvents\":0,"
+            "\"pulseRiseIndex\":0.0},\"edits\":{"
             "\"recordingSeconds\":12,\"periodStart\":0,\"periodEnd\":12,"
             "\"outsidePeriodSeconds\":0,\"excludedSeconds\":0,\"analysedSeconds\":12,"
             "\"excluded\":[]}}\n");
@@ -105,8 +107,9 @@ TEST_F(CliAnalysisTest, ClinicalFiguresWithoutAValidSampleAreZero) {
           "0,"
           "\"spo2Median\":0.0,\"prMin\":0,\"prMean\":0.0,\"prMax\":0,\"below90Seconds\":0,"
           "\"atOrBelow88Seconds\":0,\"below80Seconds\":0,\"homeOxygenRule\":false,\"area90\":0.0,"
-          "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0}"
-          ","),
+          "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0,"
+          "\"below50Seconds\":0,\"artefactSeconds\":0,\"longFalls\":0,\"pulseRiseEvents\":0,"
+          "\"pulseRiseIndex\":0.0},"),
       std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find(",\"summary\":{\"periodBegin\":0,\"periodEnd\":12,\"periodSeconds\":12,"
@@ -172,9 +175,11 @@ TEST_F(CliAnalysisTest, EventsPrintsTheDesaturationsAsCsv) {
   std::vector<int> spo2(60, 96);
   spo2.insert(spo2.end(), 12, 92);
   spo2.insert(spo2.end(), 40, 96);
-  spo2.insert(spo2.end(), 6, 89);
+  spo2.push_back(93);
+  spo2.insert(spo2.end(), 5, 89);
   spo2.push_back(127);
   spo2.insert(spo2.end(), 6, 89);
+  spo2.push_back(92);
   spo2.insert(spo2.end(), 10, 96);
   std::vector<SampleRecord> samples(spo2.size(), Recording()[0]);
   for (std::size_t i = 0; i < spo2.size(); ++i) {
@@ -186,7 +191,29 @@ TEST_F(CliAnalysisTest, EventsPrintsTheDesaturationsAsCsv) {
   EXPECT_EQ(result.out,
             "startSecond,durationSeconds,baseline,nadir,depth\n"
             "60,12,96,92,4\n"
-            "112,13,96,89,7\n");
+            "112,14,96,89,7\n");
+}
+
+// With --pulse the pulse-rate rises, in their own columns; readings below 50 % and artefacts are
+// counted apart in the clinical figures.
+TEST_F(CliAnalysisTest, EventsPrintsThePulseRisesWithPulse) {
+  std::vector<int> pulseRate(30, 60);
+  pulseRate.insert(pulseRate.end(), 6, 70);
+  pulseRate.insert(pulseRate.end(), 20, 60);
+  std::vector<SampleRecord> samples(pulseRate.size(), Recording()[0]);
+  for (std::size_t i = 0; i < pulseRate.size(); ++i) {
+    samples[i].bySpo2 = i == 10 ? 60 : i < 3 ? 40 : 96;
+    samples[i].byPulseRate = static_cast<std::uint8_t>(pulseRate[i]);
+  }
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "rise.dat", EncodeDatFile(3, samples, "Night")));
+  const auto result = Run({"events", "rise.dat", "--pulse"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "startSecond,durationSeconds,baseline,peak,rise\n30,6,60,70,10\n");
+  const std::string json = Run({"analyse", "rise.dat"}).out;
+  EXPECT_NE(json.find("\"below50Seconds\":3,\"artefactSeconds\":1,\"longFalls\":0,"
+                      "\"pulseRiseEvents\":1,\"pulseRiseIndex\":64.28571428571429}"),
+            std::string::npos)
+      << json;
 }
 
 // A recording EDF+ cannot hold is refused with the reason, and no file is left behind.
@@ -223,6 +250,7 @@ TEST_F(CliAnalysisTest, FailuresAndWrongArguments) {
   EXPECT_EQ(Run({"export", "r.dat", "out.csv"}).exitCode, 2);
   EXPECT_EQ(Run({"analyse"}).exitCode, 2);
   EXPECT_EQ(Run({"events", "r.dat", "more"}).exitCode, 2);
+  EXPECT_EQ(Run({"events", "r.dat", "--pulse", "more"}).exitCode, 2);
   EXPECT_EQ(Run({"events", "none.dat"}).exitCode, 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.TXT"));
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/analysed_seconds.h"
 #include "analysis/desaturations.h"
+#include "analysis/pulse_rises.h"
 #include "analysis/statistics.h"
 #include "cli_command.h"
 #include "cli_text.h"
@@ -116,15 +117,25 @@ int RunAnalyse(Arguments arguments, std::ostream& out, std::ostream& err) {
 int RunEvents(Arguments arguments, std::ostream& out, std::ostream& err) {
   std::vector<std::string> args(arguments.begin(), arguments.end());
   const bool useEdits = !TakeNoEdits(args);
-  if (args.size() != 1) {
-    err << "usage: nivarel-cli events FILE [--no-edits]\n";
+  const bool pulse = args.size() == 2 && args[1] == "--pulse";
+  if (args.size() != 1 && !pulse) {
+    err << "usage: nivarel-cli events FILE [--pulse] [--no-edits]\n";
     return kUsage;
   }
   const auto night = LoadNight(args[0], useEdits, err);
   if (!night) return kFailed;
+  const std::span<const SampleRecord> samples = DisplayedRecording(*night->store).samples;
+  const AnalysisEdits edits = AnalysisEditsOf(night->edits);
+  if (pulse) {
+    out << "startSecond,durationSeconds,baseline,peak,rise\n";
+    for (const PulseRise& r : FindPulseRises(samples, edits)) {
+      out << r.startSecond << ',' << r.durationSeconds << ',' << r.baseline << ',' << r.peak << ','
+          << r.rise << '\n';
+    }
+    return kSuccess;
+  }
   out << "startSecond,durationSeconds,baseline,nadir,depth\n";
-  for (const Desaturation& d : FindDesaturations(DisplayedRecording(*night->store).samples,
-                                                 AnalysisEditsOf(night->edits))) {
+  for (const Desaturation& d : FindDesaturations(samples, edits)) {
     out << d.startSecond << ',' << d.durationSeconds << ',' << d.baseline << ',' << d.nadir << ','
         << d.depth << '\n';
   }
