@@ -2,7 +2,8 @@
 // of .dat files with a README.md whose table gives `| record | hours | AHI | ... | group |` (as
 // the Apnea-ECG copy in ../shared/data/apnea-ecg/ has it), prints one line per night and the
 // Spearman correlation of ODI 3 with AHI, and fails when a severe night (AHI >= 30) has
-// ODI 3 below 15 or a normal one (AHI < 5) has ODI 3 of 5 or more.
+// ODI 3 below 15 or a normal one (AHI < 5) has ODI 3 of 5 or more or a nadir below 80, or when
+// a night has more ODI 4 events than ODI 3 events.
 //
 //   validate_oximetry [FOLDER]   (default ../shared/data/apnea-ecg)
 #include <algorithm>
@@ -82,8 +83,10 @@ int main(int argc, char** argv) {
     std::printf("no nights in %s\n", folder.c_str());
     return 0;
   }
-  std::printf("| record | hours | ODI3 (/h) | ODI4 (/h) | T90 (%%) | nadir (%%) | burden (%%min/h) | "
-              "AHI (/h) |\n|---|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| record | hours | ODI3 (/h) | ODI4 (/h) | T90 (%%) | nadir (%%) | burden (%%min/h) | "
+      "long falls | pulse rises (/h) | below 50 %% (s) | artefacts (s) | AHI (/h) |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   std::vector<double> odi3, ahi;
   bool agrees = true;
   for (Night& night : nights) {
@@ -94,13 +97,22 @@ int main(int argc, char** argv) {
     }
     const nivarel::ClinicalFigures& f = night.figures =
         nivarel::ComputeClinicalFigures(recording->samples);
-    std::printf("| %s | %.2f | %.1f | %.1f | %.1f | %d | %.1f | %.2f |\n", night.record.c_str(),
-                f.validSeconds / 3600.0, f.odi3, f.odi4, f.below90Share, f.spo2Nadir,
-                f.desaturationBurden, night.ahi);
+    std::printf("| %s | %.2f | %.1f | %.1f | %.1f | %d | %.1f | %d | %.1f | %d | %d | %.2f |\n",
+                night.record.c_str(), f.validSeconds / 3600.0, f.odi3, f.odi4, f.below90Share,
+                f.spo2Nadir, f.desaturationBurden, f.longFalls, f.pulseRiseIndex, f.below50Seconds,
+                f.artefactSeconds, night.ahi);
     odi3.push_back(f.odi3);
     ahi.push_back(night.ahi);
     if ((night.ahi >= 30 && f.odi3 < 15) || (night.ahi < 5 && f.odi3 >= 5)) {
       std::printf("  %s: ODI 3 disagrees with its AHI group\n", night.record.c_str());
+      agrees = false;
+    }
+    if (night.ahi < 5 && f.spo2Nadir < 80) {
+      std::printf("  %s: the nadir of a normal night lies below 80\n", night.record.c_str());
+      agrees = false;
+    }
+    if (f.odi4Events > f.odi3Events) {
+      std::printf("  %s: more ODI 4 events than ODI 3 events\n", night.record.c_str());
       agrees = false;
     }
   }

@@ -35,7 +35,7 @@ const RecordingStore& Night() {
 views::ReviewModel MakeModel() {
   const RecordingStore& store = Night();
   return views::ReviewModel(
-      views::PrepareReviewNight({store.g_Samples.data(), kMaxSamples}, 6, "Bench"),
+      views::PrepareReviewNight({store.g_Samples.data(), kMaxSamples}, "Bench"),
       views::Spo2AxisChoice::kAutomatic);
 }
 

@@ -65,6 +65,11 @@ struct ClinicalFigures {
   friend bool operator==(const ClinicalFigures&, const ClinicalFigures&) = default;
 };
 
+// The analysed seconds without an SpO2 reading: neither a reading below 50 % nor an artefact.
+constexpr int NoReadingSeconds(const ClinicalFigures& f) {
+  return f.invalidSeconds - f.below50Seconds - f.artefactSeconds;
+}
+
 ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
                                        const AnalysisEdits& edits = {});
 ClinicalFigures ComputeClinicalFigures(const RecordingStore& store,

@@ -303,6 +303,21 @@ Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
       ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds)));
 }
 
+int Spo2NadirSecond(std::span<const SampleRecord> samples) {
+  const UsableSpo2 spo2(ValidSpo2Readings(samples));
+  const int nadir = spo2.HeldNadir();
+  if (nadir == 0) return -1;
+  for (int second = 0; second + 1 < spo2.Count(); ++second) {
+    const int here = spo2.At(second);
+    const int next = spo2.At(second + 1);
+    if (here != 0 && next != 0 && std::max(here, next) == nadir) return second;
+  }
+  for (int second = 0; second < spo2.Count(); ++second) {
+    if (spo2.At(second) == nadir) return second;
+  }
+  return -1;
+}
+
 std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples,
                                             const AnalysisEdits& edits) {
   return FindDesaturationsAndNadir(samples, edits).desaturations;

@@ -71,4 +71,7 @@ Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
 // The same from each second's SpO2 as ValidSpo2Readings gives it.
 Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2);
 
+// The first second that holds the nadir (the first of its two seconds); -1 without a usable one.
+int Spo2NadirSecond(std::span<const SampleRecord> samples);
+
 }  // namespace nivarel

@@ -53,7 +53,7 @@ views::ReviewModel WholeNightReview(const RecordingStore& store, const NightEdit
                                     const Settings& settings, const std::string& title) {
   const std::string name = FieldText(store.g_Patient.szName);
   return views::ReviewModel(
-      views::PrepareReviewNight(DisplayedRecording(store).samples, settings.Read(kPulseEvent),
+      views::PrepareReviewNight(DisplayedRecording(store).samples,
                                 name.empty() ? title : title + "   " + name, edits),
       views::ReadSpo2AxisChoice(settings));
 }

@@ -3,12 +3,15 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -49,7 +52,7 @@ std::unique_ptr<views::ReviewModel> MakeModel(const RecordingStore& store,
   const std::span<const SampleRecord> samples(store.g_Samples.data(),
                                               static_cast<std::size_t>(store.g_nSampleCount));
   return std::make_unique<views::ReviewModel>(
-      views::PrepareReviewNight(samples, settings.Read(kPulseEvent), views::ReviewTitle(store)),
+      views::PrepareReviewNight(samples, views::ReviewTitle(store)),
       views::ReadSpo2AxisChoice(settings));
 }
 
@@ -100,16 +103,40 @@ void CReviewView::BuildToolBar() {
     if (!syncing_ && index >= 0) SetAxisChoice(static_cast<views::Spo2AxisChoice>(index));
   });
   bar->addAction("Go to time\u2026", this, &CReviewView::OnGoToTime)->setToolTip("Ctrl+G");
+  bar->addAction("Go to nadir", this, &CReviewView::OnGoToNadir)->setToolTip("L");
 }
 
+// The event list: desaturations and pulse rises each in their own columns (points and % against
+// bpm), so that sorting by a column sorts one kind; above it the filters and the count.
 void CReviewView::BuildEventList() {
   auto* dock = new QDockWidget("Events", this);
   dock->setObjectName("Events");
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-  eventList_ = new QTableWidget(dock);
-  eventList_->setColumnCount(5);
+  auto* panel = new QWidget(dock);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* filters = new QHBoxLayout;
+  kindFilter_ = new QComboBox(panel);
+  kindFilter_->addItems({"All kinds", "Desaturations", "Long falls", "Pulse rises"});
+  minDepth_ = new QSpinBox(panel);
+  minDepth_->setRange(0, 100);
+  minDepth_->setPrefix("Depth \u2265 ");
+  minDepth_->setToolTip("Minimum depth (points) or rise (bpm)");
+  minDuration_ = new QSpinBox(panel);
+  minDuration_->setRange(0, 36000);
+  minDuration_->setPrefix("Duration \u2265 ");
+  minDuration_->setSuffix(" s");
+  eventCount_ = new QLabel(panel);
+  filters->addWidget(kindFilter_);
+  filters->addWidget(minDepth_);
+  filters->addWidget(minDuration_);
+  filters->addWidget(eventCount_, 1);
+  column->addLayout(filters);
+  eventList_ = new QTableWidget(panel);
+  column->addWidget(eventList_, 1);
+  eventList_->setColumnCount(7);
   eventList_->setHorizontalHeaderLabels(
-      {"Time", "Kind", "Duration (s)", "Depth / change", "Nadir / lowest"});
+      {"Time", "Kind", "Duration (s)", "Depth (points)", "Nadir (%)", "Rise (bpm)", "Peak (bpm)"});
   eventList_->verticalHeader()->hide();
   eventList_->setSelectionBehavior(QAbstractItemView::SelectRows);
   eventList_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -119,8 +146,11 @@ void CReviewView::BuildEventList() {
     if (syncing_ || row < 0) return;
     SelectEvent(eventList_->item(row, 0)->data(kEventRole).toInt());
   });
-  dock->setWidget(eventList_);
+  dock->setWidget(panel);
   addDockWidget(Qt::RightDockWidgetArea, dock);
+  connect(kindFilter_, &QComboBox::currentIndexChanged, this, &CReviewView::ApplyEventFilter);
+  connect(minDepth_, &QSpinBox::valueChanged, this, &CReviewView::ApplyEventFilter);
+  connect(minDuration_, &QSpinBox::valueChanged, this, &CReviewView::ApplyEventFilter);
 }
 
 void CReviewView::FillEventList() {
@@ -137,8 +167,11 @@ void CReviewView::FillEventList() {
         row, 1,
         new SortedItem(QString::fromUtf8(views::EventKindText(e.kind)), static_cast<int>(e.kind)));
     eventList_->setItem(row, 2, new SortedItem(QString::number(e.duration), e.duration));
-    eventList_->setItem(row, 3, new SortedItem(QString::number(e.change), e.change));
-    eventList_->setItem(row, 4, new SortedItem(QString::number(e.lowest), e.lowest));
+    // The other kind's columns stay empty and sort before every value.
+    const int first = e.IsDesaturation() ? 3 : 5;
+    for (int c = 3; c < 7; ++c) eventList_->setItem(row, c, new SortedItem(QString(), -1));
+    eventList_->setItem(row, first, new SortedItem(QString::number(e.change), e.change));
+    eventList_->setItem(row, first + 1, new SortedItem(QString::number(e.extreme), e.extreme));
   }
   eventList_->setSortingEnabled(true);
   eventList_->sortByColumn(0, Qt::AscendingOrder);
@@ -147,6 +180,28 @@ void CReviewView::FillEventList() {
   eventList_->setMinimumWidth(eventList_->horizontalHeader()->length() +
                               eventList_->verticalScrollBar()->sizeHint().width() +
                               2 * eventList_->frameWidth());
+  ApplyEventFilter();
+}
+
+void CReviewView::ApplyEventFilter() {
+  const auto& events = model_->night().events;
+  const int kind = kindFilter_->currentIndex();  // 0: all, else the kind's value + 1
+  int shown = 0;
+  for (int row = 0; row < eventList_->rowCount(); ++row) {
+    const views::ReviewEvent& e =
+        events[static_cast<std::size_t>(eventList_->item(row, 0)->data(kEventRole).toInt())];
+    const bool show = (kind == 0 || static_cast<int>(e.kind) == kind - 1) &&
+                      e.change >= minDepth_->value() && e.duration >= minDuration_->value();
+    eventList_->setRowHidden(row, !show);
+    shown += show;
+  }
+  eventCount_->setText(shown == eventList_->rowCount()
+                           ? QString("%1 events").arg(shown)
+                           : QString("%1 of %2 events").arg(shown).arg(eventList_->rowCount()));
+}
+
+void CReviewView::OnGoToNadir() {
+  Move([&] { model_->GoToNadir(); });
 }
 
 void CReviewView::SelectEvent(int index) {
@@ -239,6 +294,8 @@ bool CReviewView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
     const int step = std::max(w.span / 10, 1);
     Move([&] { model_->ScrollBy(key == Qt::Key_Left ? -step : step); });
+  } else if (key == Qt::Key_L) {
+    OnGoToNadir();
   } else if (key == Qt::Key_N || key == Qt::Key_P || key == Qt::Key_F3) {
     const bool forward =
         key == Qt::Key_N || (key == Qt::Key_F3 && !(modifiers & Qt::ShiftModifier));

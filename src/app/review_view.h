@@ -16,6 +16,8 @@ class QComboBox;
 class QContextMenuEvent;
 class QScrollBar;
 class QTableWidget;
+class QLabel;
+class QSpinBox;
 
 namespace nivarel::app {
 
@@ -81,6 +83,13 @@ class CReviewView : public QMainWindow {
   QTableWidget* eventList() const { return eventList_; }
   QTableWidget* editsList() const { return editsList_; }
   QComboBox* reasonBox() const { return reasonBox_; }
+  QComboBox* kindFilter() const { return kindFilter_; }
+  QSpinBox* minDepthFilter() const { return minDepth_; }
+  QSpinBox* minDurationFilter() const { return minDuration_; }
+  QLabel* eventCount() const { return eventCount_; }
+  // Shows the rows the filters let through and says how many there are.
+  void ApplyEventFilter();
+  void OnGoToNadir();
   // "22:14–22:44 of 8 h 12 min"
   QString spanText() const;
 
@@ -123,6 +132,10 @@ class CReviewView : public QMainWindow {
   QTableWidget* eventList_ = nullptr;
   QTableWidget* editsList_ = nullptr;
   QComboBox* reasonBox_ = nullptr;
+  QComboBox* kindFilter_ = nullptr;
+  QSpinBox* minDepth_ = nullptr;
+  QSpinBox* minDuration_ = nullptr;
+  QLabel* eventCount_ = nullptr;
   bool syncing_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/desaturations.h"
+#include "analysis/pulse_rises.h"
 #include "store/byte_io.h"
 #include "store/output_file.h"
 
@@ -98,17 +99,19 @@ void AppendEditAnnotations(const NightEdits& edits, std::vector<Annotation>& ann
 
 std::vector<Annotation> AnnotationsOf(const Recording& recording, const AnalysisResults& results) {
   std::vector<Annotation> annotations;
-  for (const auto& [events, text] : {std::pair{&results.spo2Events, "SpO2 desaturation"},
-                                     std::pair{&results.prEvents, "Pulse rate event"}}) {
-    for (const EventNode& event : *events) {
-      annotations.push_back({event.nStart, event.nLength, text});
-    }
+  for (const EventNode& event : results.spo2Events) {
+    annotations.push_back({event.nStart, event.nLength, "SpO2 desaturation"});
   }
-  // Each desaturation with its depth: "Desaturation 5%", on the seconds the edits leave in.
-  for (const Desaturation& d :
-       FindDesaturations(recording.samples, AnalysisEditsOf(recording.edits))) {
+  // Each desaturation with its depth: "Desaturation 5%"; each pulse rise with its rise:
+  // "Pulse rise 8 bpm"; on the seconds the edits leave in.
+  const AnalysisEdits edits = AnalysisEditsOf(recording.edits);
+  for (const Desaturation& d : FindDesaturations(recording.samples, edits)) {
     annotations.push_back(
         {d.startSecond, d.durationSeconds, "Desaturation " + std::to_string(d.depth) + "%"});
+  }
+  for (const PulseRise& r : FindPulseRises(recording.samples, edits)) {
+    annotations.push_back(
+        {r.startSecond, r.durationSeconds, "Pulse rise " + std::to_string(r.rise) + " bpm"});
   }
   AppendEditAnnotations(recording.edits, annotations);
   // Where the samples end inside the last record, so that a reader leaves out the filling.

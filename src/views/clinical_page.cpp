@@ -30,10 +30,12 @@ std::string ShareText(double percent) {
   return Fixed(percent, 1) + " %";
 }
 
-std::array<FigureRow, 18> FigureRows(const ClinicalFigures& f) {
+std::array<FigureRow, 22> FigureRows(const ClinicalFigures& f) {
   return {{
       {"Valid time (s)", IntText(f.validSeconds), ""},
-      {"Invalid time (s)", IntText(f.invalidSeconds), ""},
+      {"No reading (s)", IntText(NoReadingSeconds(f)), ""},
+      {"Time below 50 %, not analysed (s)", IntText(f.below50Seconds), ""},
+      {"Artefacts left out (s)", IntText(f.artefactSeconds), ""},
       {"SpO2 nadir (%)", IntText(f.spo2Nadir), ""},
       {"SpO2 mean (%)", Fixed(f.spo2Mean, 1), ""},
       {"SpO2 median (%)", Fixed(f.spo2Median, 1), ""},
@@ -51,6 +53,8 @@ std::array<FigureRow, 18> FigureRows(const ClinicalFigures& f) {
       {"ODI 4 %: events", IntText(f.odi4Events), ""},
       {"ODI 4 %: events per hour", Fixed(f.odi4, 1), ""},
       {"Desaturation burden (%·min/h)", Fixed(f.desaturationBurden, 1), ""},
+      {"Long falls (over 2 min)", IntText(f.longFalls), ""},
+      {"Pulse-rate rises per hour", Fixed(f.pulseRiseIndex, 1), ""},
   }};
 }
 
@@ -66,10 +70,10 @@ constexpr std::array<std::string_view, 10> kDefinitions = {
     "all.",
     "Area below 90 %: the sum of (90 - SpO2) over valid seconds below 90, divided by valid "
     "seconds.",
-    "Nadir: the lowest SpO2 held for 2 valid seconds; artefacts (1-2 s over 4 points/s off both "
-    "sides) left out.",
-    "Desaturation: SpO2 3 points below the highest 2-s level of the 2 min before, for 10 s, until "
-    "back within 2.",
+    "Nadir: the lowest SpO2 held for 2 valid seconds; artefacts (jumps over 4 points/s, settling "
+    "after a gap) left out.",
+    "Desaturation: SpO2 3 points below the usual level of the 2 min before, for 10 s, until back "
+    "within 2.",
     "ODI 3 % / 4 %: desaturations of at least 3 / 4 points, per hour of valid time; up to 3 "
     "missing seconds bridged.",
     "Desaturation burden: the area between baseline and SpO2 over all desaturations (%·min) per "

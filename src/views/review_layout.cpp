@@ -101,7 +101,8 @@ void SummariseColumns(std::span<const SampleRecord> samples, TimeWindow window, 
     ColumnRange& pr = out.pr[static_cast<std::size_t>(c)];
     for (int s = std::max(seconds.begin, 0); s < std::min(seconds.end, last); ++s) {
       const SampleRecord& sample = samples[static_cast<std::size_t>(s)];
-      AddSecond(spo2, sample.bySpo2, IsValidSpo2(sample.bySpo2));
+      // Readings below 50 % are drawn: they are readings, only not analysed.
+      AddSecond(spo2, sample.bySpo2, IsValidSpo2(sample.bySpo2) || IsBelow50Spo2(sample.bySpo2));
       AddSecond(pr, sample.byPulseRate, IsValidPulseRate(sample.byPulseRate));
     }
   }

@@ -42,8 +42,8 @@ TimeWindow WindowShowing(int start, int duration, std::span<const int> spans, in
 struct ColumnRange {
   std::uint8_t low = 0;
   std::uint8_t high = 0;
-  bool valid = false;    // at least one valid reading
-  bool missing = false;  // at least one second without a valid reading
+  bool valid = false;    // at least one reading to draw
+  bool missing = false;  // at least one second without one
 
   friend bool operator==(const ColumnRange&, const ColumnRange&) = default;
 };

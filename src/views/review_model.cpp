@@ -46,6 +46,15 @@ bool ReviewModel::StepEvent(bool forward) {
   return next.has_value();
 }
 
+bool ReviewModel::GoToNadir() {
+  if (night_.nadirSecond < 0) return false;
+  const auto wide = std::ranges::find_if(spans_, [](int span) { return span >= kNadirSpan; });
+  const int step = static_cast<int>(wide - spans_.begin());
+  ZoomToStep(std::min(step, zoomStep()), night_.nadirSecond);
+  CentreOn(night_.nadirSecond);
+  return true;
+}
+
 bool ReviewModel::PointAt(std::optional<Point> at) {
   const std::optional<int> second = at ? SecondUnder(layout_, window_, *at) : std::nullopt;
   const bool changed = second != pointer_;

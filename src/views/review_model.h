@@ -45,6 +45,10 @@ class ReviewModel {
   void GoHome() { SetWindow({0, window_.span}); }
   void GoEnd() { SetWindow({night_.Seconds(), window_.span}); }
   void CentreOn(int second) { SetWindow(CentredOn(second, window_.span, night_.Seconds())); }
+  // Shows the night's nadir in the middle of a window of at most kNadirSpan seconds; returns
+  // whether there is one.
+  static constexpr int kNadirSpan = 300;
+  bool GoToNadir();
   // Selects an event and shows it whole, centred; nullopt clears the selection.
   void SelectEvent(std::optional<int> index);
   // N / P: returns whether there was an event to go to.
@@ -52,7 +56,7 @@ class ReviewModel {
   // The pointer at `at` of the last layout; returns whether the readout changed.
   bool PointAt(std::optional<Point> at);
   void SetAxisChoice(Spo2AxisChoice axis) { axis_ = axis; }
-  ValueAxis Spo2Axis() const { return Spo2AxisFor(axis_, night_.figures.spo2Nadir); }
+  ValueAxis Spo2Axis() const { return Spo2AxisFor(axis_, night_.LowestDrawn()); }
 
   // The same night with other edits (its figures and events worked out again); the window stays.
   void ReplaceNight(ReviewNight night);

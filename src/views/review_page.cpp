@@ -21,10 +21,6 @@ std::string Fixed(double value, int decimals) {
   return buffer;
 }
 
-bool IsDesaturation(const ReviewEvent& e) {
-  return e.kind == ReviewEvent::Kind::kDesaturation;
-}
-
 // A run of columns [from, to) filled across the height of `plot`.
 void FillColumns(Canvas& canvas, const Rect& plot, int from, int to, Color color) {
   const int left = std::max(from, plot.left);
@@ -50,7 +46,7 @@ void ShadeEvents(Canvas& canvas, const Rect& plot, const ReviewScene& scene, boo
   const auto& events = scene.night.events;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const ReviewEvent& e = events[i];
-    if (IsDesaturation(e) != desaturations) continue;
+    if (e.IsDesaturation() != desaturations) continue;
     if (e.start >= scene.window.End() || e.start + e.duration <= scene.window.first) continue;
     const bool selected = scene.selectedEvent == static_cast<int>(i);
     const Color color =
@@ -173,10 +169,22 @@ void DrawPeriodMarkers(Canvas& canvas, const ReviewLayout& layout, const ReviewS
   }
 }
 
-// The plot's ground: white, the edits, missing readings, events and the value grid.
+// Below 50 % the SpO2 plot is tinted and says that its readings are not analysed.
+void MarkOutsideAnalysedRange(Canvas& canvas, const Rect& plot, const ValueAxis& axis) {
+  if (axis.low >= kValidSpo2Low) return;
+  const int top = ValueRow(axis, plot, kValidSpo2Low);
+  canvas.FillSolidRect({plot.left, top, plot.right, plot.bottom}, style::kOutsideRangeBand);
+  canvas.SelectFont(style::kSmallFont);
+  canvas.DrawText({plot.left + 4, top + 2, plot.right, top + 16}, "below 50 %: not analysed",
+                  TextFormat::kSingleLine);
+}
+
+// The plot's ground: white, the range outside the analysis, the edits, missing readings, events and
+// the value grid.
 void DrawPlotGround(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene,
                     const PlotSpec& spec) {
   canvas.FillSolidRect(spec.plot, style::kWhite);
+  if (spec.desaturations) MarkOutsideAnalysedRange(canvas, spec.plot, spec.axis);
   ShadeEdits(canvas, spec.plot, scene);
   DrawMissingBands(canvas, spec.plot, spec.columns);
   ShadeEvents(canvas, spec.plot, scene, spec.desaturations);
@@ -228,7 +236,7 @@ void DrawOverview(Canvas& canvas, const ReviewLayout& layout, const ReviewScene&
   }
   canvas.SelectPen(style::kOverviewEventPen);
   for (const ReviewEvent& e : scene.night.events) {
-    if (!IsDesaturation(e)) continue;
+    if (!e.IsDesaturation()) continue;
     const int x = ColumnOfSecond(o, {0, night}, e.start);
     canvas.Line({x, o.top}, {x, o.top + 5});
   }
@@ -269,9 +277,13 @@ void DrawHeader(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& s
 }
 
 // Short enough for a landscape sheet; the README says what each one is.
-constexpr std::array<std::string_view, 12> kFigureHeads = {
-    "Valid time", "SpO2 nadir %", "SpO2 mean %", "SpO2 med. %", "T<90 %",      "T<=88 %",
-    "T<80 %",     "ODI3 /h",      "ODI4 /h",     "PR low bpm",  "PR mean bpm", "PR high bpm"};
+constexpr int kFigureColumns = 15;
+constexpr std::array<std::string_view, kFigureColumns> kFigureHeads = {
+    "Valid time",   "No reading",  "<50 % not analysed",
+    "SpO2 nadir %", "SpO2 mean %", "SpO2 med. %",
+    "T<90 %",       "T<=88 %",     "T<80 %",
+    "ODI3 /h",      "ODI4 /h",     "PR low bpm",
+    "PR mean bpm",  "PR high bpm", "PR rises /h"};
 
 // A span of less than an hour gives its desaturations as counts: a rate per hour from a few
 // minutes would claim more than they show.
@@ -280,8 +292,10 @@ std::string PerHourOrCount(double perHour, int events, int validSeconds) {
   return std::to_string(events) + (events == 1 ? " event" : " events");
 }
 
-std::array<std::string, 12> FigureCells(const ClinicalFigures& f) {
+std::array<std::string, kFigureColumns> FigureCells(const ClinicalFigures& f) {
   return {DurationText(f.validSeconds),
+          DurationText(NoReadingSeconds(f)),
+          DurationText(f.below50Seconds),
           std::to_string(f.spo2Nadir),
           Fixed(f.spo2Mean, 1),
           Fixed(f.spo2Median, 1),
@@ -292,7 +306,8 @@ std::array<std::string, 12> FigureCells(const ClinicalFigures& f) {
           PerHourOrCount(f.odi4, f.odi4Events, f.validSeconds),
           std::to_string(f.prMin),
           Fixed(f.prMean, 1),
-          std::to_string(f.prMax)};
+          std::to_string(f.prMax),
+          Fixed(f.pulseRiseIndex, 1)};
 }
 
 void DrawFigureRow(Canvas& canvas, const Rect& panel, int top, std::string_view label,
@@ -321,8 +336,8 @@ void DrawFigures(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& 
       {"Whole night", &scene.night.figures}, {"Visible span", &scene.visible}};
   int top = p.top + 4 + kFigureRowHeight;
   for (const auto& [label, figures] : rows) {
-    const std::array<std::string, 12> cells = FigureCells(*figures);
-    std::array<std::string_view, 12> views;
+    const std::array<std::string, kFigureColumns> cells = FigureCells(*figures);
+    std::array<std::string_view, kFigureColumns> views;
     std::copy(cells.begin(), cells.end(), views.begin());
     DrawFigureRow(canvas, p, top, label, views);
     top += kFigureRowHeight;
@@ -334,19 +349,29 @@ void DrawFigures(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& 
 }  // namespace
 
 std::string_view EventKindText(ReviewEvent::Kind kind) {
-  return kind == ReviewEvent::Kind::kDesaturation ? "Desaturation" : "Pulse event";
+  switch (kind) {
+    case ReviewEvent::Kind::kDesaturation:
+      return "Desaturation";
+    case ReviewEvent::Kind::kLongFall:
+      return "Long fall";
+    case ReviewEvent::Kind::kPulseRise:
+      return "Pulse rise";
+  }
+  return "";
 }
 
 std::vector<ReviewEvent> MergeEvents(std::span<const Desaturation> desaturations,
-                                     std::span<const EventNode> pulseEvents) {
+                                     std::span<const PulseRise> pulseRises) {
   std::vector<ReviewEvent> events;
-  events.reserve(desaturations.size() + pulseEvents.size());
+  events.reserve(desaturations.size() + pulseRises.size());
   for (const Desaturation& d : desaturations) {
-    events.push_back(
-        {ReviewEvent::Kind::kDesaturation, d.startSecond, d.durationSeconds, d.depth, d.nadir});
+    const auto kind =
+        d.LongFall() ? ReviewEvent::Kind::kLongFall : ReviewEvent::Kind::kDesaturation;
+    events.push_back({kind, d.startSecond, d.durationSeconds, d.depth, d.nadir});
   }
-  for (const EventNode& p : pulseEvents) {
-    events.push_back({ReviewEvent::Kind::kPulse, p.nStart, p.nLength, p.nMax - p.nMin, p.nMin});
+  for (const PulseRise& r : pulseRises) {
+    events.push_back(
+        {ReviewEvent::Kind::kPulseRise, r.startSecond, r.durationSeconds, r.rise, r.peak});
   }
   std::stable_sort(events.begin(), events.end(),
                    [](const ReviewEvent& a, const ReviewEvent& b) { return a.start < b.start; });
@@ -376,10 +401,11 @@ std::string ReadoutText(const ReviewNight& night, int second) {
   std::string text = ClockText(night.clock, second) + " (+" + ElapsedText(second) + ")  ";
   if (second < 0 || second >= night.Seconds()) return text + "no reading";
   const SampleRecord& s = night.samples[static_cast<std::size_t>(second)];
-  const bool spo2 = IsValidSpo2(s.bySpo2);
+  const bool spo2 = IsValidSpo2(s.bySpo2) || IsBelow50Spo2(s.bySpo2);
   const bool pr = IsValidPulseRate(s.byPulseRate);
   if (!spo2 && !pr) return text + "no reading";
-  text += spo2 ? "SpO2 " + std::to_string(s.bySpo2) + " %" : "SpO2 no reading";
+  const std::string below50 = IsBelow50Spo2(s.bySpo2) ? " (below 50, not analysed)" : "";
+  text += spo2 ? "SpO2 " + std::to_string(s.bySpo2) + " %" + below50 : "SpO2 no reading";
   text += pr ? "  PR " + std::to_string(s.byPulseRate) + " bpm" : "  PR no reading";
   return text;
 }

@@ -9,6 +9,7 @@
 #include "analysis/analysis_results.h"
 #include "analysis/clinical_figures.h"
 #include "analysis/desaturations.h"
+#include "analysis/pulse_rises.h"
 #include "store/records.h"
 #include "views/canvas.h"
 #include "views/review_layout.h"
@@ -16,23 +17,26 @@
 
 namespace nivarel::views {
 
-// One row of the event list: a desaturation or a pulse event.
+// One row of the event list: a desaturation (a long fall when it lasts over two minutes) or a
+// pulse-rate rise.
 struct ReviewEvent {
-  enum class Kind { kDesaturation, kPulse };
+  enum class Kind { kDesaturation, kLongFall, kPulseRise };
   Kind kind = Kind::kDesaturation;
   int start = 0;     // second of the recording
   int duration = 0;  // seconds
-  int change = 0;    // depth of a desaturation; fall of the pulse rate (`nMax` - `nMin`)
-  int lowest = 0;    // nadir of a desaturation, lowest pulse rate
+  int change = 0;    // depth of a desaturation in points; rise of the pulse rate in bpm
+  int extreme = 0;   // nadir of a desaturation (%); peak of a pulse rise (bpm)
+
+  bool IsDesaturation() const { return kind != Kind::kPulseRise; }
 
   friend bool operator==(const ReviewEvent&, const ReviewEvent&) = default;
 };
 
 std::string_view EventKindText(ReviewEvent::Kind kind);
 
-// Both lists in one, by start (a desaturation before a pulse event starting with it).
+// Both lists in one, by start (a desaturation before a pulse rise starting with it).
 std::vector<ReviewEvent> MergeEvents(std::span<const Desaturation> desaturations,
-                                     std::span<const EventNode> pulseEvents);
+                                     std::span<const PulseRise> pulseRises);
 
 // The event N (forward) or P (back) goes to: the one after or before `current`, or without a
 // current event the first starting after or the last starting before `second`. nullopt past the
@@ -46,6 +50,11 @@ struct ReviewNight {
   ReviewClock clock;
   std::vector<ReviewEvent> events;
   ClinicalFigures figures;  // of the whole night
+  int nadirSecond = -1;     // where the night's nadir is held; -1 without one
+  int lowestBelow50 = 0;    // the lowest SpO2 reading from 1 to 49 %; 0 without one
+
+  // The lowest SpO2 the page draws, which the automatic axis reaches down to.
+  int LowestDrawn() const { return lowestBelow50 != 0 ? lowestBelow50 : figures.spo2Nadir; }
   ValueAxis prAxis;
   std::string title;  // report title and patient name
   NightEdits edits;
@@ -54,10 +63,10 @@ struct ReviewNight {
   int Seconds() const { return static_cast<int>(samples.size()); }
 };
 
-// The night with its events: the desaturations of the clinical detector and the pulse events of
-// the analysis at `pulseThreshold`, on the seconds the edits leave in the analysis.
-ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, int pulseThreshold,
-                               std::string title, NightEdits edits = {});
+// The night with its events: the desaturations and the pulse rises of the clinical detectors, on
+// the seconds the edits leave in the analysis.
+ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, std::string title,
+                               NightEdits edits = {});
 
 // "22:14:05 (+1:02:05)  SpO2 93 %  PR 70 bpm", each value "no reading" when it is not valid.
 std::string ReadoutText(const ReviewNight& night, int second);

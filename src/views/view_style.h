@@ -43,6 +43,8 @@ inline constexpr Font kSmallFont{13, false, false};
 // Review page.
 inline constexpr Color kReviewBackground{236, 238, 242};
 inline constexpr Color kMissingBand{214, 214, 214};
+// SpO2 below 50 %: drawn, but outside the analysed range.
+inline constexpr Color kOutsideRangeBand{240, 232, 214};
 inline constexpr Color kDesaturationShade{204, 222, 255};
 inline constexpr Color kSelectedDesaturationShade{150, 186, 255};
 inline constexpr Color kPulseEventShade{255, 226, 196};

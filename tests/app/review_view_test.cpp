@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QWheelEvent>
 
@@ -18,15 +22,18 @@ namespace {
 
 constexpr int kNight = 4 * 3600;
 
-// Four hours at 96 % and 70 bpm with a desaturation to 86 % for 30 s every 20 minutes from
-// 00:10, and a fall of the pulse rate to 50 bpm for 12 s every 30 minutes from 00:15.
+// Four hours at 96 % and 70 bpm with a desaturation to 86 % (falling by 2 to 3 points a second,
+// recovering by 2) for 29 s every 20 minutes from 00:10, and a rise of the pulse rate to 80 bpm
+// for 12 s every 30 minutes from 00:15.
 std::unique_ptr<RecordingStore> NightWithEvents() {
   auto store = std::make_unique<RecordingStore>();
   auto samples = MakeDemoRecording(1, kNight, {2010, 5, 28, 0, 0, 0});
   for (int i = 0; i < kNight; ++i) {
     SampleRecord& s = samples[static_cast<std::size_t>(i)];
-    s.bySpo2 = i >= 600 && (i - 600) % 1200 < 30 ? 86 : 96;
-    s.byPulseRate = i >= 900 && (i - 900) % 1800 < 12 ? 50 : 70;
+    const int dip = (i - 600) % 1200;
+    s.bySpo2 = static_cast<std::uint8_t>(
+        i >= 600 && dip < 30 ? 96 - std::min({10, 3 + 2 * dip, 2 * (30 - dip)}) : 96);
+    s.byPulseRate = i >= 900 && (i - 900) % 1800 < 12 ? 80 : 70;
   }
   store->ReplaceSamples(samples);
   return store;
@@ -74,13 +81,18 @@ TEST_F(ReviewViewTest, OpensOnTheWholeNightWithItsEventsListed) {
   EXPECT_EQ(view.zoomBox()->count(), 7);  // 2 min .. 2 h, then the four hours
   EXPECT_EQ(view.zoomBox()->itemText(0), "2 min");
   QTableWidget& list = *view.eventList();
-  // 12 desaturations and 8 pulse events, by time.
+  // 12 desaturations and 8 pulse rises, by time, each kind in its own columns.
   ASSERT_EQ(list.rowCount(), 20);
+  EXPECT_EQ(view.eventCount()->text(), "20 events");
   EXPECT_EQ(list.item(0, 1)->text(), "Desaturation");
-  EXPECT_EQ(list.item(1, 1)->text(), "Pulse event");
-  EXPECT_EQ(list.item(0, 2)->text().toInt(), 30);
+  EXPECT_EQ(list.item(1, 1)->text(), "Pulse rise");
+  EXPECT_EQ(list.item(0, 2)->text().toInt(), 29);
   EXPECT_EQ(list.item(0, 3)->text().toInt(), 10);
   EXPECT_EQ(list.item(0, 4)->text().toInt(), 86);
+  EXPECT_EQ(list.item(0, 5)->text(), "");
+  EXPECT_EQ(list.item(1, 3)->text(), "");
+  EXPECT_EQ(list.item(1, 5)->text().toInt(), 10);
+  EXPECT_EQ(list.item(1, 6)->text().toInt(), 80);
   EXPECT_EQ(view.spanText(), QString::fromUtf8("00:00\u201304:00 of 4 h"));
 }
 
@@ -154,7 +166,7 @@ TEST_F(ReviewViewTest, NAndPAndF3StepThroughEventsAndTheListFollows) {
 TEST_F(ReviewViewTest, TheListSortsByItsColumnsAndAClickCentresTheEvent) {
   QTableWidget& list = *view.eventList();
   list.horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
-  EXPECT_EQ(list.item(0, 2)->text(), "30");
+  EXPECT_EQ(list.item(0, 2)->text(), "29");
   EXPECT_EQ(list.item(19, 2)->text(), "12");
   list.sortByColumn(0, Qt::DescendingOrder);
   EXPECT_EQ(list.item(0, 0)->text(), "03:50:00");
@@ -211,6 +223,41 @@ TEST_F(ReviewViewTest, GoToTimeTakesClockAndElapsedTimes) {
   EXPECT_EQ(Window(), (views::TimeWindow{900, 600}));
   EXPECT_FALSE(view.GoToTime("05:00"));
   EXPECT_EQ(Window(), (views::TimeWindow{900, 600}));
+}
+
+// Sorting by depth sorts the desaturations alone; the filters leave the rows of one kind, of a
+// least depth and a least duration, and the count says how many are shown.
+TEST_F(ReviewViewTest, TheListFiltersByKindDepthAndDuration) {
+  QTableWidget& list = *view.eventList();
+  list.sortByColumn(3, Qt::DescendingOrder);
+  for (int row = 0; row < 12; ++row) EXPECT_EQ(list.item(row, 1)->text(), "Desaturation") << row;
+  const auto shown = [&] {
+    int rows = 0;
+    for (int row = 0; row < list.rowCount(); ++row) rows += !list.isRowHidden(row);
+    return rows;
+  };
+  view.kindFilter()->setCurrentIndex(3);  // pulse rises
+  EXPECT_EQ(shown(), 8);
+  EXPECT_EQ(view.eventCount()->text(), "8 of 20 events");
+  view.kindFilter()->setCurrentIndex(0);
+  view.minDurationFilter()->setValue(20);
+  EXPECT_EQ(shown(), 12);
+  view.minDurationFilter()->setValue(0);
+  view.minDepthFilter()->setValue(11);
+  EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(view.eventCount()->text(), "0 of 20 events");
+}
+
+// L goes to the lowest SpO2 held in the night, in a window of five minutes at most.
+TEST_F(ReviewViewTest, LGoesToTheNadir) {
+  const int nadir = view.model().night().nadirSecond;
+  ASSERT_GE(nadir, 0);
+  EXPECT_EQ(view.model().night().figures.spo2Nadir, 86);
+  Key(Qt::Key_L);
+  const views::TimeWindow w = Window();
+  EXPECT_LE(w.span, views::ReviewModel::kNadirSpan);
+  EXPECT_LE(w.first, nadir);
+  EXPECT_GT(w.End(), nadir);
 }
 
 }  // namespace

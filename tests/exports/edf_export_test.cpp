@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/desaturations.h"
+#include "analysis/pulse_rises.h"
 #include "analysis/statistics.h"
 #include "demo_recording.h"
 #include "support/temp_dir.h"
@@ -88,16 +89,20 @@ void ExpectReadBackWhole(const RecordingStore& store, const AnalysisResults& res
   }
 
   std::vector<std::string> expected;
-  for (const auto& [events, text] : {std::pair{&results.spo2Events, "SpO2 desaturation"},
-                                     std::pair{&results.prEvents, "Pulse rate event"}}) {
-    for (const EventNode& e : *events) {
-      expected.push_back(std::to_string(e.nStart) + "+" + std::to_string(e.nLength) + " " + text);
-    }
+  for (const EventNode& e : results.spo2Events) {
+    expected.push_back(std::to_string(e.nStart) + "+" + std::to_string(e.nLength) +
+                       " SpO2 desaturation");
   }
   for (const Desaturation& d :
        FindDesaturations(DisplayedRecording(store).samples, AnalysisEditsOf(edits))) {
     expected.push_back(std::to_string(d.startSecond) + "+" + std::to_string(d.durationSeconds) +
                        " Desaturation " + std::to_string(d.depth) + "%");
+  }
+  // The pulse events are the pulse rises, not the pulse events of the analysis page.
+  for (const PulseRise& r :
+       FindPulseRises(DisplayedRecording(store).samples, AnalysisEditsOf(edits))) {
+    expected.push_back(std::to_string(r.startSecond) + "+" + std::to_string(r.durationSeconds) +
+                       " Pulse rise " + std::to_string(r.rise) + " bpm");
   }
   if (edits.lightsOff)
     expected.push_back(std::to_string(edits.lightsOff->second) + "+-1 Lights off");
@@ -157,7 +162,11 @@ TEST(EdfExport, AnnotationsFollowTheNightsEdits) {
   ASSERT_TRUE(ExportEdf(DisplayedRecording(*store, edits), results, dir / "r.edf"));
   ExpectReadBackWhole(*store, results, dir / "r.edf", edits);
 
-  edits.excluded[0].reason = std::string("a\x14" "b\x15" "c\0d", 7);
+  edits.excluded[0].reason = std::string(
+      "a\x14"
+      "b\x15"
+      "c\0d",
+      7);
   ASSERT_TRUE(ExportEdf(DisplayedRecording(*store, edits), results, dir / "r.edf"));
   edits.excluded[0].reason = "a b c d";
   ExpectReadBackWhole(*store, results, dir / "r.edf", edits);

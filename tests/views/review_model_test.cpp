@@ -18,7 +18,7 @@ ReviewNight NightWithEvents(const RecordingStore& store) {
   night.samples = {store.g_Samples.data(), static_cast<std::size_t>(kNight)};
   night.clock = ClockOf(night.samples);
   night.events = {{ReviewEvent::Kind::kDesaturation, 3000, 40, 5, 90},
-                  {ReviewEvent::Kind::kPulse, 9000, 10, 12, 58},
+                  {ReviewEvent::Kind::kPulseRise, 9000, 10, 12, 58},
                   {ReviewEvent::Kind::kDesaturation, 20000, 25, 4, 91}};
   night.figures.spo2Nadir = 84;
   return night;
@@ -91,10 +91,12 @@ TEST(ReviewModelTest, ThePointerAndTheVisibleFiguresFollowTheWindow) {
   EXPECT_EQ(model.pointer(), 0);
   EXPECT_FALSE(model.PointAt(Point{l.spo2Plot.left, l.spo2Plot.top + 4}));
   EXPECT_TRUE(model.PointAt(std::nullopt));
-  EXPECT_EQ(model.VisibleFigures().spo2Nadir, 95);  // one lone second is no nadir
-  EXPECT_EQ(model.VisibleFigures().validSeconds, 120);
+  // One lone second is an artefact: no nadir, and no valid second.
+  EXPECT_EQ(model.VisibleFigures().spo2Nadir, 95);
+  EXPECT_EQ(model.VisibleFigures().validSeconds, 119);
+  EXPECT_EQ(model.VisibleFigures().artefactSeconds, 1);
   model.ZoomToStep(7, 0);
-  EXPECT_EQ(model.VisibleFigures().validSeconds, kNight);
+  EXPECT_EQ(model.VisibleFigures().validSeconds, kNight - 1);
 
   EXPECT_EQ(model.Spo2Axis(), (ValueAxis{80, 100, 5}));
   model.SetAxisChoice(Spo2AxisChoice::kClassic);

@@ -87,6 +87,32 @@ TEST(ReviewPage, MissingReadingsBreakTheCurveOverAGreyBandAndNeverDropToZero) {
   }
 }
 
+// Readings from 1 to 49 % are drawn, not shown as missing: the automatic axis reaches down to
+// them and the range below 50 is tinted and marked as not analysed; the readout says so too.
+TEST(ReviewPage, ReadingsBelow50AreDrawnOutsideTheAnalysedRange) {
+  auto store = StoreWithSamples(1000);
+  for (int s = 300; s < 340; ++s) store->g_Samples[static_cast<std::size_t>(s)].bySpo2 = 32;
+  ReviewNight night = NightOf(*store, 1000);
+  night.lowestBelow50 = 32;
+  night.figures.spo2Nadir = 95;
+  const ValueAxis axis = Spo2AxisFor(Spo2AxisChoice::kAutomatic, night.LowestDrawn());
+  EXPECT_LE(axis.low, 32);
+  Drawn drawn;
+  Draw(drawn, night, {0, 1000}, axis);
+  const Rect& plot = drawn.layout.spo2Plot;
+  EXPECT_EQ(drawn.canvas.StrokesIn(style::kReviewSpo2Pen.color).size(), 1u) << "no break";
+  const std::vector<Point> points = PointsIn(drawn.canvas, style::kReviewSpo2Pen);
+  EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                          [&](Point p) { return p.y == ValueRow(axis, plot, 32); }));
+  for (const auto& fill : drawn.canvas.fills) EXPECT_NE(fill.color, style::kMissingBand);
+  EXPECT_TRUE(HasFill(drawn.canvas, {plot.left, ValueRow(axis, plot, 50), plot.right, plot.bottom},
+                      style::kOutsideRangeBand));
+  EXPECT_TRUE(std::any_of(drawn.canvas.texts.begin(), drawn.canvas.texts.end(),
+                          [](const auto& t) { return t.text == "below 50 %: not analysed"; }));
+  EXPECT_EQ(ReadoutText(night, 310),
+            "22:05:10 (+0:05:10)  SpO2 32 % (below 50, not analysed)  PR 70 bpm");
+}
+
 TEST(ReviewPage, ASingleSecondsDipShowsAtTheWholeNightZoom) {
   auto store = StoreWithSamples(29520);
   store->g_Samples[17001].bySpo2 = 81;
@@ -106,7 +132,7 @@ TEST(ReviewPage, EventsAreShadedOnTheirPlotAndTheSelectedOneStandsOut) {
   const auto store = StoreWithSamples(3600);
   const ReviewNight night = NightOf(*store, 3600,
                                     {{ReviewEvent::Kind::kDesaturation, 600, 30, 5, 90},
-                                     {ReviewEvent::Kind::kPulse, 900, 12, 15, 55},
+                                     {ReviewEvent::Kind::kPulseRise, 900, 12, 15, 85},
                                      {ReviewEvent::Kind::kDesaturation, 1500, 20, 4, 91}});
   Drawn drawn;
   const TimeWindow window{0, 3600};
@@ -179,13 +205,17 @@ TEST(ReviewReadout, ValuesOrNoReading) {
 TEST(ReviewEvents, MergedByStartAndSteppedWithNAndP) {
   const std::vector<Desaturation> desaturations = {{100, 20, 96, 91, 5, 0.0},
                                                    {500, 15, 95, 91, 4, 0.0}};
-  const std::vector<EventNode> pulse = {{300, 9, 80, 66, 3}, {500, 8, 75, 60, 2}};
+  const std::vector<PulseRise> pulse = {{300, 9, 66, 80, 14}, {500, 8, 60, 75, 15}};
   const std::vector<ReviewEvent> events = MergeEvents(desaturations, pulse);
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0], (ReviewEvent{ReviewEvent::Kind::kDesaturation, 100, 20, 5, 91}));
-  EXPECT_EQ(events[1], (ReviewEvent{ReviewEvent::Kind::kPulse, 300, 9, 14, 66}));
+  EXPECT_EQ(events[1], (ReviewEvent{ReviewEvent::Kind::kPulseRise, 300, 9, 14, 80}));
   EXPECT_EQ(events[2].kind, ReviewEvent::Kind::kDesaturation);
-  EXPECT_EQ(events[3].kind, ReviewEvent::Kind::kPulse);
+  EXPECT_EQ(events[3].kind, ReviewEvent::Kind::kPulseRise);
+  // A desaturation of more than two minutes is a long fall.
+  const std::vector<Desaturation> long_ = {{100, 121, 96, 90, 6, 0.0}};
+  EXPECT_EQ(MergeEvents(long_, {})[0].kind, ReviewEvent::Kind::kLongFall);
+  EXPECT_EQ(EventKindText(ReviewEvent::Kind::kLongFall), "Long fall");
 
   EXPECT_EQ(SteppedEvent(events, std::nullopt, 200, true), 1);
   EXPECT_EQ(SteppedEvent(events, std::nullopt, 200, false), 0);
