@@ -137,6 +137,7 @@ TEST(EdfExport, EdflibReadsBackSignalsHeaderAndEvents) {
     ASSERT_FALSE(results.spo2Events.empty());
     ASSERT_FALSE(results.prEvents.empty());
     ASSERT_FALSE(FindDesaturations(DisplayedRecording(*store).samples).empty());
+    ASSERT_FALSE(FindPulseRises(DisplayedRecording(*store).samples).empty());
     ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), results, dir / "r.edf"));
     ExpectReadBackWhole(*store, results, dir / "r.edf");
     if (count == 518400) {
