@@ -170,7 +170,12 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
   const AnalysedSeconds analysed = ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()));
   ValueCounter counter;
   auto [validSpo2, validPulseRate] = counter.Add(samples, analysed);
-  const Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2));
+  // With seconds left out, the artefact rule still judges the readings as they came.
+  const bool whole = analysed.spans.size() == 1 && analysed.spans[0].Length() == analysed.Count() &&
+                     analysed.Count() == static_cast<int>(samples.size());
+  const std::vector<std::uint8_t> recorded =
+      whole ? std::vector<std::uint8_t>{} : ValidSpo2Readings(samples);
+  const Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2), recorded);
   // Artefacts are valid readings left out of every figure.
   Histogram spo2 = counter.Spo2();
   for (const int second : findings.artefacts) {

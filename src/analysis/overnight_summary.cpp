@@ -79,8 +79,10 @@ void CountReadings(std::span<const SampleRecord> samples, const std::vector<std:
 // The first second of the held nadir: of the first two consecutive usable seconds whose higher
 // one is the nadir, or of the first usable second at the nadir when no two are consecutive.
 int NadirSecond(std::span<const SampleRecord> samples, const AnalysisEdits& edits, int nadir) {
+  const std::vector<std::uint8_t> recorded = ValidSpo2Readings(samples);
   const UsableSpo2 usable(
-      ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()))));
+      ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()))),
+      recorded);
   int single = -1;
   for (int s = 0; s < usable.Count(); ++s) {
     const int here = usable.At(s);

@@ -58,13 +58,15 @@ std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> sample
 // A calm chunk takes its figures straight from its readings: no artefact can begin in it (though
 // a settling may reach into it). The other chunks are looked at second by second, and every chunk
 // an artefact touches takes its figures once every artefact is known.
-UsableSpo2::UsableSpo2(std::vector<std::uint8_t> validSpo2)
+UsableSpo2::UsableSpo2(std::vector<std::uint8_t> validSpo2, std::span<const std::uint8_t> recorded)
     : spo2_(std::move(validSpo2)), chunks_((spo2_.size() + kChunkLength - 1) / kChunkLength) {
   std::vector<int> rough;
   for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) {
     if (!SummariseCalm(chunk)) rough.push_back(chunk);
   }
-  for (const int chunk : LeaveOutArtefacts(rough)) Summarise(chunk);
+  for (const int chunk : LeaveOutArtefacts(rough, recorded.empty() ? spo2_ : recorded)) {
+    Summarise(chunk);
+  }
 }
 
 int UsableSpo2::NextAtOrBelow(int begin, int end, int level) const {
@@ -145,12 +147,15 @@ bool UsableSpo2::SummariseCalm(int chunk) {
 
 // Every artefact is found on the readings as they came before any is set to 0. Returns the
 // chunks to summarise: the rough ones and those whose pairs an artefact touches.
-std::vector<int> UsableSpo2::LeaveOutArtefacts(std::vector<int> chunks) {
+// A chunk calm here is calm in `recorded` too, which has no more seconds at 0.
+std::vector<int> UsableSpo2::LeaveOutArtefacts(std::vector<int> chunks,
+                                               std::span<const std::uint8_t> recorded) {
   std::vector<int>& artefacts = artefacts_;
   for (const int chunk : chunks) {
-    FindSpo2Artefacts(spo2_, chunk * kChunkLength, std::min((chunk + 1) * kChunkLength, Count()),
+    FindSpo2Artefacts(recorded, chunk * kChunkLength, std::min((chunk + 1) * kChunkLength, Count()),
                       artefacts);
   }
+  std::erase_if(artefacts, [&](int second) { return At(second) == 0; });
   std::ranges::sort(artefacts);
   artefacts.erase(std::unique(artefacts.begin(), artefacts.end()), artefacts.end());
   for (const int second : artefacts) {

@@ -32,8 +32,12 @@ class UsableSpo2 {
   static constexpr int kChunkLength = 64;
   static constexpr std::uint8_t kNone = 255;  // a level where there is no usable second
 
-  // `validSpo2` as ValidSpo2Readings gives it; its artefacts are set to 0 in place.
-  explicit UsableSpo2(std::vector<std::uint8_t> validSpo2);
+  // `validSpo2` as ValidSpo2Readings gives it, with the seconds the edits leave out at 0; its
+  // artefacts are set to 0 in place. The artefact rule judges the readings as they came,
+  // `recorded` (the same before the edits), so that an excluded stretch is no sensor gap; empty
+  // when nothing is left out.
+  explicit UsableSpo2(std::vector<std::uint8_t> validSpo2,
+                      std::span<const std::uint8_t> recorded = {});
 
   int Count() const { return static_cast<int>(spo2_.size()); }
   // The valid seconds the artefact rule left out, in order.
@@ -71,7 +75,8 @@ class UsableSpo2 {
   };
 
   bool SummariseCalm(int chunk);
-  std::vector<int> LeaveOutArtefacts(std::vector<int> chunks);
+  std::vector<int> LeaveOutArtefacts(std::vector<int> chunks,
+                                     std::span<const std::uint8_t> recorded);
   void Summarise(int chunk);
 
   std::vector<std::uint8_t> spo2_;
