@@ -118,8 +118,8 @@ void CReviewView::ChangeEdits(const NightEdits& next) {
 void CReviewView::EditsChanged() {
   const std::span<const SampleRecord> samples(store_.g_Samples.data(),
                                               static_cast<std::size_t>(store_.g_nSampleCount));
-  model_->ReplaceNight(views::PrepareReviewNight(samples, settings_.Read(kPulseEvent),
-                                                 views::ReviewTitle(store_), session_->edits()));
+  model_->ReplaceNight(
+      views::PrepareReviewNight(samples, views::ReviewTitle(store_), session_->edits()));
   model_->ClearSelection();
   syncing_ = true;
   FillEventList();
