@@ -61,9 +61,13 @@ TEST_F(CliForeignNight, EveryCommandThatReadsARecordingReadsEveryFormat) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(WriteFileReplacing(dir_ / name, std::string_view(content)));
     const auto info = Run({"info", name});
+    // Only an EDF file offers a choice of signals, so only it names the ones it was read from.
+    const std::string signalsLine =
+        name == "lab.edf" ? "signals: SpO2 \"SpO2\" (1 Hz, %), pulse \"Pulse\" (1 Hz)\n" : "";
     EXPECT_EQ(info.out,
               "id: 1\nsamples: 600\ntitle: ReportTitle\nstart: 2023-10-26 23:55:00\n"
-              "end: 2023-10-27 00:04:59\n")
+              "end: 2023-10-27 00:04:59\n" +
+                  signalsLine)
         << info.err;
     EXPECT_NE(Run({"analyse", name}).out.find("{\"samples\":600,"), std::string::npos);
     EXPECT_EQ(Run({"events", name}).out.rfind("startSecond,durationSeconds", 0), 0u);
