@@ -97,6 +97,17 @@ std::optional<OpenFault> ShowForeignNight(RecordingStore& store, const std::file
   return std::nullopt;
 }
 
+// Hands `use` the file's bytes as the readers take them: UTF-16 text as the UTF-8 text it holds.
+template <typename Use>
+auto WithTextOf(ByteSource& file, Use use) {
+  const std::vector<std::uint8_t> start = ReadBytes(file, 2);
+  PrefixedSource whole(start, file);
+  bool bigEndian = false;
+  if (!StartsAsUtf16(start, bigEndian)) return use(whole);
+  Utf16Source text(whole, bigEndian);
+  return use(text);
+}
+
 }  // namespace
 
 std::string NotARecording(const std::filesystem::path& path, std::string_view why) {
@@ -108,12 +119,15 @@ std::variant<ReadNight, OpenFault> ReadRecordingFile(const std::filesystem::path
   const ScopedFd fd = OpenRegularFile(path);
   if (!fd.ok()) return OpenFault{};
   FileSource file(fd.get());
-  const std::vector<std::uint8_t> start = ReadBytes(file, 2);
-  PrefixedSource whole(start, file);
-  bool bigEndian = false;
-  if (!StartsAsUtf16(start, bigEndian)) return ReadFrom(path, whole);
-  Utf16Source text(whole, bigEndian);
-  return ReadFrom(path, text);
+  return WithTextOf(file, [&](ByteSource& text) { return ReadFrom(path, text); });
+}
+
+const FileFormat* RecordingFormat(const std::filesystem::path& path) {
+  const ScopedFd fd = OpenRegularFile(path);
+  if (!fd.ok()) return nullptr;
+  FileSource file(fd.get());
+  return WithTextOf(
+      file, [](ByteSource& text) { return &FormatOfContent(ReadBytes(text, kRecognitionBytes)); });
 }
 
 std::optional<OpenFault> OpenRecording(RecordingStore& store, const std::filesystem::path& path,

@@ -13,6 +13,8 @@
 
 namespace nivarel {
 
+struct FileFormat;
+
 // Why a recording could not be opened: the message "can't open the file" alone for a file that
 // is not there or may not be read, else a text that names the file and says what is wrong: "NAME,
 // line 12: ..." for a recording that cannot be read, "NAME is not a recording Nivarel can read:
@@ -29,6 +31,10 @@ std::string NotARecording(const std::filesystem::path& path, std::string_view wh
 // the night it holds; the format is known by the file's start (UTF-16 text is read as the UTF-8
 // text it holds).
 std::variant<ReadNight, OpenFault> ReadRecordingFile(const std::filesystem::path& path);
+
+// The format a recording file is read as, known by its first kRecognitionBytes alone; null when
+// the file cannot be opened.
+const FileFormat* RecordingFormat(const std::filesystem::path& path);
 
 // Opens any recording the program reads, whatever its name: our .dat file (its ID, title and
 // patient slot, as Open Saved Data does) or another program's night, which gets the first free

@@ -4,7 +4,6 @@
 #include "formats/file_formats.h"
 #include "formats/recording_files.h"
 #include "store/edits_sidecar.h"
-#include "store/file_io.h"
 #include "store/records.h"
 #include "store/sample_time_text.h"
 #include "store/sha256.h"
@@ -12,12 +11,9 @@
 namespace nivarel {
 namespace {
 
-// As OpenRecording allows: a sleep lab's EDF file runs to hundreds of megabytes.
-constexpr std::size_t kMaxNightFileSize = std::size_t{1} << 30;
-
 std::string FormatOfFile(const std::filesystem::path& path) {
-  const auto bytes = ReadRegularFile(path, kMaxNightFileSize);
-  return bytes ? std::string(FormatName(FormatOfContent(*bytes))) : std::string();
+  const FileFormat* format = RecordingFormat(path);
+  return format ? std::string(FormatName(*format)) : std::string();
 }
 
 }  // namespace
