@@ -2,9 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QMarginsF>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
 #include <QString>
 #include <vector>
@@ -26,8 +24,6 @@
 namespace nivarel::app {
 namespace {
 
-// A printer's usual unprintable border, a quarter inch.
-constexpr double kPaperMarginMm = 6.35;
 // After the summary: the analysis page, the clinical page and the whole night's review page, then
 // the list of desaturations, then the trend pages. The review page is wide and takes its sheet
 // in landscape.
@@ -172,10 +168,7 @@ std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Set
   bool painted = false;
   {
     QPdfWriter writer(&pdf);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                    QMarginsF(kPaperMarginMm, kPaperMarginMm, kPaperMarginMm, kPaperMarginMm),
-                    QPageLayout::Millimeter));
+    writer.setPageLayout(ReportSheetLayout());
     QtFontBook fonts;
     const auto orientation = [&](int index) {
       return index == kReviewPage && !options.summaryOnly ? QPageLayout::Landscape

@@ -1,6 +1,8 @@
 #include "app/page_render.h"
 
 #include <QBuffer>
+#include <QMarginsF>
+#include <QPageSize>
 #include <QPainter>
 #include <span>
 
@@ -32,6 +34,14 @@ void PaintBackBuffer(QImage& buffer, QtFontBook& fonts, const PagePainter& paint
   QPainter painter(&buffer);
   QtCanvas canvas(painter, fonts);
   paint(canvas, {0, 0, buffer.width(), buffer.height()});
+}
+
+QPageLayout ReportSheetLayout() {
+  // A printer's usual unprintable border, a quarter inch.
+  constexpr double kMarginMm = 6.35;
+  return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                     QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                     QPageLayout::Millimeter);
 }
 
 views::Rect PaperRect(const QPaintDevice& device) {

@@ -28,6 +28,9 @@ void ResizeBackBuffer(QImage& buffer, QSize window, qreal ratio);
 // The printable area of a page device in logical units of 1/96 inch, from (0, 0).
 views::Rect PaperRect(const QPaintDevice& device);
 
+// The sheet of our PDF reports: A4, portrait, with the narrow margins every printer can reach.
+QPageLayout ReportSheetLayout();
+
 // The paper path: one page on a printer or PDF device, one logical unit = 1/96 inch over its
 // printable area. False when painting could not start on the device.
 bool PaintPaperPage(QPaintDevice& device, QtFontBook& fonts, const PagePainter& paint);

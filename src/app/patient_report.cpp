@@ -2,19 +2,12 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QMarginsF>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
 
 #include "app/page_render.h"
 
 namespace nivarel::app {
-namespace {
-
-constexpr double kReportMarginMm = 6.35;
-
-}  // namespace
 
 std::optional<views::PatientReport> LoadPatientReport(const NightLibrary& library,
                                                       std::int64_t patientId) {
@@ -36,10 +29,7 @@ bool WritePatientReport(const views::PatientReport& report, const std::filesyste
   bool painted = false;
   {
     QPdfWriter writer(&pdf);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                    QMarginsF(kReportMarginMm, kReportMarginMm, kReportMarginMm, kReportMarginMm),
-                    QPageLayout::Millimeter));
+    writer.setPageLayout(ReportSheetLayout());
     QtFontBook fonts;
     const int pages = views::PatientReportPageCount(report, PaperRect(writer));
     painted = PaintPaperPages(
