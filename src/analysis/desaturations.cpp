@@ -305,8 +305,10 @@ Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
       ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds)), recorded);
 }
 
-int Spo2NadirSecond(std::span<const SampleRecord> samples) {
-  const UsableSpo2 spo2(ValidSpo2Readings(samples));
+int Spo2NadirSecond(std::span<const SampleRecord> samples, const AnalysisEdits& edits) {
+  const int seconds = static_cast<int>(samples.size());
+  const UsableSpo2 spo2(ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds)),
+                        ValidSpo2Readings(samples));
   const int nadir = spo2.HeldNadir();
   if (nadir == 0) return -1;
   for (int second = 0; second + 1 < spo2.Count(); ++second) {

@@ -73,7 +73,8 @@ Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
 Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2,
                                        std::span<const std::uint8_t> recorded = {});
 
-// The first second that holds the nadir (the first of its two seconds); -1 without a usable one.
-int Spo2NadirSecond(std::span<const SampleRecord> samples);
+// The first second that holds the nadir of the seconds `edits` leave analysed (the first of its
+// two seconds); -1 without a usable one.
+int Spo2NadirSecond(std::span<const SampleRecord> samples, const AnalysisEdits& edits = {});
 
 }  // namespace nivarel

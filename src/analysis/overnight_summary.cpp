@@ -78,24 +78,6 @@ void CountReadings(std::span<const SampleRecord> samples, const std::vector<std:
 
 // The first second of the held nadir: of the first two consecutive usable seconds whose higher
 // one is the nadir, or of the first usable second at the nadir when no two are consecutive.
-int NadirSecond(std::span<const SampleRecord> samples, const AnalysisEdits& edits, int nadir) {
-  const std::vector<std::uint8_t> recorded = ValidSpo2Readings(samples);
-  const UsableSpo2 usable(
-      ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()))),
-      recorded);
-  int single = -1;
-  for (int s = 0; s < usable.Count(); ++s) {
-    const int here = usable.At(s);
-    if (here == 0) continue;
-    if (single < 0 && here == nadir) single = s;
-    if (s + 1 < usable.Count() && usable.At(s + 1) != 0 &&
-        std::max(here, usable.At(s + 1)) == nadir) {
-      return s;
-    }
-  }
-  return single;
-}
-
 template <std::size_t N>
 std::size_t ClassOf(const std::array<int, N>& lows, int value) {
   std::size_t cls = 0;
@@ -134,7 +116,7 @@ OvernightSummary SummariseOvernight(std::span<const SampleRecord> samples,
   const std::vector<std::size_t> reasonOf = MarkExcluded(edits, summary);
   CountReadings(samples, reasonOf, summary);
   if (summary.analysedSeconds > 0) {
-    summary.nadirSecond = NadirSecond(samples, analysis, summary.clinical.spo2Nadir);
+    summary.nadirSecond = Spo2NadirSecond(samples, analysis);
   }
   summary.desaturations = FindDesaturations(samples, analysis);
   ClassifyDesaturations(summary);
