@@ -9,6 +9,7 @@
 
 #include "analysis/analysis_results.h"
 #include "app/commands.h"
+#include "app/library_session.h"
 #include "app/mdi_client.h"
 #include "app/unit_setup_dialog.h"
 #include "store/night_edit_session.h"
@@ -104,6 +105,8 @@ class CMainFrame : public QMainWindow {
   void UpdateCommandStates();
 
   QAction* action(CommandId id) const { return actions_.at(id); }
+  // The library of nights, for every page and command that reads or adds to it.
+  LibrarySession& library() { return library_; }
   QWidget* activeView() const { return client_->view(); }
   CMdiClient* client() const { return client_; }
 
@@ -147,6 +150,7 @@ class CMainFrame : public QMainWindow {
   std::set<int> unsavedDownloads_;   // downloaded IDs that no Save Data has written yet
   UnitSetupCommand unitSetup_;
   NightEditSession nightEdits_;
+  LibrarySession library_;
 };
 
 }  // namespace nivarel::app

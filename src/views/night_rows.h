@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,29 @@ struct NightRow {
   std::string burden;
   std::string pulseRiseIndex;
   std::string severity;
+  // The numbers behind the texts, for sorting and charts.
+  std::optional<double> recordingHours;
+  std::optional<double> analysedHours;
+  std::optional<double> odi3Value;
   std::optional<double> odi4Value;
   std::optional<double> t90Value;
   std::optional<double> nadirValue;
+  std::optional<double> meanSpo2Value;
+  std::optional<double> burdenValue;
+  std::optional<double> pulseRiseValue;
 };
+
+// A column of the Nights table: its header, its text and the number it sorts by (none: the text;
+// severity sorts by the ODI4 it comes from).
+struct NightColumn {
+  std::string_view header;
+  const std::string NightRow::*text;
+  std::optional<double> NightRow::*value;
+};
+
+// The Nights table's columns in their order: date, recording time, analysed time, ODI3, ODI4, T90,
+// held nadir, mean SpO2, burden, pulse-rise index, severity.
+std::span<const NightColumn> NightColumns();
 
 // A clinical figure of the night by its name in ClinicalFields(); nullopt when it has none.
 using FigureLookup = std::function<std::optional<double>(std::string_view name)>;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string_view>
 
+#include "views/night_chart.h"
 #include "views/report_frame.h"
 #include "views/view_style.h"
 
@@ -16,8 +16,6 @@ constexpr int kLine = 18;
 constexpr Font kTitleFont{22, true, false};
 constexpr Font kTextFont{13, false, false};
 constexpr Font kBoldFont{13, true, false};
-constexpr Color kGrey{150, 150, 150};
-constexpr Color kPoint{20, 60, 160};
 
 struct TableColumn {
   std::string_view header;
@@ -38,15 +36,6 @@ constexpr std::array<TableColumn, 10> kColumns = {{
     {"Severity", 19, &NightRow::severity},
 }};
 
-// A chart of one figure across the dates.
-struct Chart {
-  std::string_view title;
-  std::optional<double> NightRow::*value;
-  double low;
-  double high;
-  std::vector<double> cutOffs;
-};
-
 int TableTop(const Rect& paper) {
   return paper.top + kMargin + 2 * kLine;
 }
@@ -58,64 +47,6 @@ int RowsPerTablePage(const Rect& paper) {
 int TablePages(const PatientReport& report, const Rect& paper) {
   const int rows = static_cast<int>(report.nights.size());
   return std::max(1, (rows + RowsPerTablePage(paper) - 1) / RowsPerTablePage(paper));
-}
-
-std::string Number(double value) {
-  return std::to_string(static_cast<long long>(std::lround(value)));
-}
-
-void DrawChart(Canvas& canvas, const Rect& box, const Chart& chart,
-               const std::vector<NightRow>& nights) {
-  canvas.SelectFont(kBoldFont);
-  canvas.DrawText({box.left, box.top, box.right, box.top + kLine}, chart.title,
-                  TextFormat::kSingleLine);
-  const Rect plot{box.left + 40, box.top + kLine + 4, box.right - 10, box.bottom - kLine};
-  canvas.SelectPen(style::kDefaultPen);
-  canvas.FrameRect(plot);
-  double high = chart.high;
-  std::vector<std::pair<int, double>> points;  // day, value
-  for (const NightRow& night : nights) {
-    if (night.*chart.value) points.emplace_back(night.day, *(night.*chart.value));
-  }
-  for (const auto& point : points) high = std::max(high, point.second);
-  const auto y = [&](double value) {
-    const double share = (std::clamp(value, chart.low, high) - chart.low) / (high - chart.low);
-    return plot.bottom - 1 - static_cast<int>(std::lround(share * (plot.Height() - 2)));
-  };
-  canvas.SelectFont(kTextFont);
-  for (const double level : {chart.low, high}) {
-    canvas.DrawText({box.left, y(level) - kLine / 2, plot.left - 4, y(level) + kLine / 2},
-                    Number(level), TextFormat::kVCenter);
-  }
-  canvas.SelectPen({kGrey, 1, PenStyle::kDot});
-  for (const double cutOff : chart.cutOffs) {
-    canvas.Line({plot.left, y(cutOff)}, {plot.right - 1, y(cutOff)});
-    canvas.DrawText({box.left, y(cutOff) - kLine / 2, plot.left - 4, y(cutOff) + kLine / 2},
-                    Number(cutOff), TextFormat::kVCenter);
-  }
-  if (nights.empty()) return;
-  const int first = nights.front().day;
-  const int span = std::max(1, nights.back().day - first);
-  const auto x = [&](int day) {
-    return plot.left + 8 +
-           static_cast<int>(static_cast<long long>(day - first) * (plot.Width() - 16) / span);
-  };
-  // Nights on consecutive days are joined; a day without a night leaves a gap.
-  canvas.SelectPen({kPoint, 1, PenStyle::kSolid});
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    if (points[i].first - points[i - 1].first == 1) {
-      canvas.Line({x(points[i - 1].first), y(points[i - 1].second)},
-                  {x(points[i].first), y(points[i].second)});
-    }
-  }
-  for (const auto& [day, value] : points) {
-    canvas.FillSolidRect({x(day) - 3, y(value) - 3, x(day) + 4, y(value) + 4}, kPoint);
-  }
-  canvas.DrawText({plot.left, plot.bottom + 2, plot.left + 200, box.bottom}, nights.front().date,
-                  TextFormat::kSingleLine);
-  const int width = canvas.TextWidth(nights.back().date);
-  canvas.DrawText({plot.right - width, plot.bottom + 2, plot.right, box.bottom}, nights.back().date,
-                  TextFormat::kSingleLine);
 }
 
 void DrawSummaryPage(Canvas& canvas, const Rect& paper, const PatientReport& report) {
@@ -143,14 +74,10 @@ void DrawSummaryPage(Canvas& canvas, const Rect& paper, const PatientReport& rep
     top += kLine;
   }
   top += kLine;
-  const std::array<Chart, 3> charts = {{
-      {"ODI4 (events per hour)", &NightRow::odi4Value, 0, 35, {5, 15, 30}},
-      {"T90 (% of analysed time below 90 %)", &NightRow::t90Value, 0, 10, {}},
-      {"Held nadir (%)", &NightRow::nadirValue, 50, 100, {}},
-  }};
   const int chartHeight = (paper.bottom - kMargin - 2 * kLine - top) / 3;
-  for (const Chart& chart : charts) {
-    DrawChart(canvas, {left, top, right, top + chartHeight - 10}, chart, report.nights);
+  for (const auto value : {&NightRow::odi4Value, &NightRow::t90Value, &NightRow::nadirValue}) {
+    DrawNightChart(canvas, {left, top, right, top + chartHeight - 10}, NightChartOf(value),
+                   report.nights);
     top += chartHeight;
   }
 }
