@@ -1,0 +1,91 @@
+#include "views/night_compare_page.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_canvas.h"
+
+namespace nivarel::views {
+namespace {
+
+using testing::RecordingCanvas;
+
+// A night starting at `hour`:`minute` on 2026-03-`day`, `seconds` long at a steady SpO2.
+ComparedNight SteadyNight(int day, int hour, int minute, int seconds, int spo2, double odi3) {
+  ComparedNight night;
+  for (int i = 0; i < seconds; ++i) {
+    const int second = hour * 3600 + minute * 60 + i;
+    SampleRecord sample;
+    sample.byYear = 26;
+    sample.byMonth = 3;
+    sample.byDay = static_cast<std::uint8_t>(day + second / 86400);
+    sample.byHour = static_cast<std::uint8_t>(second / 3600 % 24);
+    sample.byMinute = static_cast<std::uint8_t>(second / 60 % 60);
+    sample.bySecond = static_cast<std::uint8_t>(second % 60);
+    sample.bySpo2 = static_cast<std::uint8_t>(spo2);
+    sample.byPulseRate = 60;
+    night.samples.push_back(sample);
+  }
+  char start[32];
+  std::snprintf(start, sizeof start, "2026-03-%02d %02d:%02d:00", day, hour, minute);
+  night.row = MakeNightRow(start, seconds, [&](std::string_view name) {
+    return name == "odi3" ? std::optional<double>(odi3) : std::nullopt;
+  });
+  return night;
+}
+
+TEST(NightComparePage, BothNightsFromTheirLightsOffOnOneAxis) {
+  std::array<ComparedNight, 2> nights = {SteadyNight(1, 22, 0, 7 * 3600, 95, 27.0),
+                                         SteadyNight(8, 23, 30, 8 * 3600 + 600, 92, 1.9)};
+  nights[0].lightsOff = 1800;  // lights off at 22:30
+  nights[1].lightsOff = 600;   // lights off at 23:40
+  const Rect page{0, 0, 1200, 800};
+  const ComparePageLayout layout = LayOutComparePage(page, nights);
+  EXPECT_EQ(layout.span, 8 * 3600);                        // the longer night after its lights off
+  EXPECT_LT(layout.plots[0].bottom, layout.plots[1].top);  // one above the other
+  EXPECT_EQ(layout.plots[0].left, layout.plots[1].left);
+  EXPECT_EQ(layout.plots[0].right, layout.plots[1].right);
+  EXPECT_GT(layout.figures.left, layout.plots[0].right);
+
+  RecordingCanvas canvas;
+  DrawComparePage(canvas, page, nights);
+  // Each trace starts at its own lights off at the axis's start; the shorter night ends early.
+  const auto first = canvas.StrokesIn({200, 0, 0});
+  const auto second = canvas.StrokesIn({0, 0, 170});
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0]->points.front().x, layout.plots[0].left);
+  EXPECT_EQ(second[0]->points.front().x, layout.plots[1].left);
+  EXPECT_EQ(first[0]->points.back().x, CompareX(layout.plots[0], 7 * 3600 - 1800 - 1, layout.span));
+  EXPECT_EQ(second[0]->points.back().x, CompareX(layout.plots[1], 8 * 3600 - 1, layout.span));
+  EXPECT_LT(first[0]->points.front().y - layout.plots[0].top,
+            second[0]->points.front().y - layout.plots[1].top);  // 95 % above 92 %
+  // The hour ticks name the hours since lights off and each night's own clock.
+  EXPECT_EQ(canvas.TextsEqualTo("+1 h  23:30").size(), 1u);
+  EXPECT_EQ(canvas.TextsEqualTo("+1 h  00:40").size(), 1u);
+  EXPECT_EQ(canvas.TextsEqualTo("2026/03/01  lights off 22:30  (6 h 30 min)").size(), 1u);
+  // The figures side by side: a row per figure, a column per night.
+  EXPECT_EQ(canvas.TextsEqualTo("2026-03-01").size(), 1u);
+  EXPECT_EQ(canvas.TextsEqualTo("2026-03-08").size(), 1u);
+  const auto odi3Label = canvas.TextsEqualTo("ODI3 /h");
+  const auto odiA = canvas.TextsEqualTo("27.0");
+  const auto odiB = canvas.TextsEqualTo("1.9");
+  ASSERT_EQ(odi3Label.size(), 1u);
+  ASSERT_EQ(odiA.size(), 1u);
+  ASSERT_EQ(odiB.size(), 1u);
+  EXPECT_EQ(odiA[0]->box.top, odi3Label[0]->box.top);
+  EXPECT_EQ(odiB[0]->box.top, odi3Label[0]->box.top);
+  EXPECT_LT(odiA[0]->box.left, odiB[0]->box.left);
+}
+
+TEST(NightComparePage, MissingReadingsBreakTheTrace) {
+  std::array<ComparedNight, 2> nights = {SteadyNight(1, 22, 0, 3 * 3600, 95, 5),
+                                         SteadyNight(2, 22, 0, 3 * 3600, 95, 5)};
+  for (int second = 3600; second < 3700; ++second) nights[0].samples[second].bySpo2 = 0;
+  RecordingCanvas canvas;
+  DrawComparePage(canvas, {0, 0, 1200, 800}, nights);
+  EXPECT_EQ(canvas.StrokesIn({200, 0, 0}).size(), 2u);
+  EXPECT_EQ(canvas.StrokesIn({0, 0, 170}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace nivarel::views
