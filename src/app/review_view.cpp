@@ -261,9 +261,9 @@ bool CReviewView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
   const views::TimeWindow w = model_->window();
   const int anchor = model_->pointer().value_or(w.first + w.span / 2);
   if (ctrl && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
-    Move([&] { model_->ZoomIn(anchor); });
+    Move([&] { model_->ZoomIn(model_->ZoomAnchor()); });
   } else if (ctrl && key == Qt::Key_Minus) {
-    Move([&] { model_->ZoomOut(anchor); });
+    Move([&] { model_->ZoomOut(model_->ZoomAnchor()); });
   } else if (ctrl && key == Qt::Key_G) {
     OnGoToTime();
   } else if (ctrl && key == Qt::Key_Z) {
@@ -337,7 +337,7 @@ void CReviewView::Wheel(QPoint at, int angle, Qt::KeyboardModifiers modifiers) {
 bool CReviewView::GoToTime(const QString& text) {
   const std::optional<int> second =
       views::ParseGoToTime(text.toStdString(), model_->night().clock, model_->night().Seconds());
-  if (second) Move([&] { model_->CentreOn(*second); });
+  if (second) Move([&] { model_->GoTo(*second); });
   return second.has_value();
 }
 
@@ -383,6 +383,8 @@ void ReviewCanvas::paintEvent(QPaintEvent*) {
 
 void ReviewCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  if (at != lastMouse_) view_.model().ForgetGoneTo();
+  lastMouse_ = at;
   if (draggingOverview_ && (event->buttons() & Qt::LeftButton)) {
     MoveByOverview(at);
   } else if (selecting_ && (event->buttons() & Qt::LeftButton)) {

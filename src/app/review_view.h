@@ -163,6 +163,7 @@ class ReviewCanvas : public QWidget {
   CReviewView& view_;
   bool draggingOverview_ = false;
   bool selecting_ = false;
+  QPoint lastMouse_{-1, -1};
   QtFontBook fonts_;
   QImage backBuffer_;
 };

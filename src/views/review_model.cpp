@@ -52,7 +52,19 @@ bool ReviewModel::GoToNadir() {
   const int step = static_cast<int>(wide - spans_.begin());
   ZoomToStep(std::min(step, zoomStep()), night_.nadirSecond);
   CentreOn(night_.nadirSecond);
+  goneTo_ = night_.nadirSecond;
   return true;
+}
+
+void ReviewModel::GoTo(int second) {
+  if (window_.span >= night_.Seconds()) ZoomIn(second);
+  CentreOn(second);
+  goneTo_ = second;
+}
+
+int ReviewModel::ZoomAnchor() const {
+  if (goneTo_ && *goneTo_ >= window_.first && *goneTo_ < window_.End()) return *goneTo_;
+  return pointer_.value_or(window_.first + window_.span / 2);
 }
 
 bool ReviewModel::PointAt(std::optional<Point> at) {

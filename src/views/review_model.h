@@ -45,6 +45,13 @@ class ReviewModel {
   void GoHome() { SetWindow({0, window_.span}); }
   void GoEnd() { SetWindow({night_.Seconds(), window_.span}); }
   void CentreOn(int second) { SetWindow(CentredOn(second, window_.span, night_.Seconds())); }
+  // "Go to time": centres `second`, zooming in a step first where the whole night is shown (it
+  // could not move otherwise). The zoom keys then keep that second in place until the mouse moves.
+  void GoTo(int second);
+  // The second the zoom keys zoom around: the one gone to, else the pointer's, else the middle.
+  int ZoomAnchor() const;
+  // The mouse moved: the zoom keys follow the pointer again.
+  void ForgetGoneTo() { goneTo_.reset(); }
   // Shows the night's nadir in the middle of a window of at most kNadirSpan seconds; returns
   // whether there is one.
   static constexpr int kNadirSpan = 300;
@@ -80,6 +87,7 @@ class ReviewModel {
   Spo2AxisChoice axis_;
   std::optional<int> selected_;
   std::optional<int> pointer_;
+  std::optional<int> goneTo_;
   std::optional<int> selectionStart_;
   int selectionEnd_ = 0;
   ReviewLayout layout_;

@@ -12,7 +12,7 @@ ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, std::strin
   night.figures = ComputeClinicalFigures(samples, night.analysis);
   night.events = MergeEvents(FindDesaturations(samples, night.analysis),
                              FindPulseRises(samples, night.analysis));
-  night.nadirSecond = Spo2NadirSecond(samples);
+  night.nadirSecond = Spo2NadirSecond(samples, night.analysis);
   for (const SampleRecord& s : samples) {
     if (IsBelow50Spo2(s.bySpo2) && (night.lowestBelow50 == 0 || s.bySpo2 < night.lowestBelow50)) {
       night.lowestBelow50 = s.bySpo2;

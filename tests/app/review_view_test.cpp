@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QWheelEvent>
 
+#include "analysis/desaturations.h"
 #include "app/review_view.h"
 #include "demo_recording.h"
 #include "support/temp_dir.h"
@@ -64,6 +65,12 @@ class ReviewViewTest : public ::testing::Test {
     QMouseEvent press(QEvent::MouseButtonPress, at, view.canvas()->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.canvas(), &press);
+  }
+
+  void MoveMouse(QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, view.canvas()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.canvas(), &move);
   }
 
   views::TimeWindow Window() const { return view.model().window(); }
@@ -225,6 +232,33 @@ TEST_F(ReviewViewTest, GoToTimeTakesClockAndElapsedTimes) {
   EXPECT_EQ(Window(), (views::TimeWindow{900, 600}));
 }
 
+// At the whole night "Go to time" zooms in a step around the time, and the zoom keys then keep
+// that time in place, wherever the resting mouse points, until the mouse moves.
+TEST_F(ReviewViewTest, GoToTimeAtTheWholeNightMovesAndTheNextZoomKeepsThatPlace) {
+  const views::ReviewLayout& l = view.model().layout();
+  const QPoint quarter(l.spo2Plot.left + l.Columns() / 4, l.spo2Plot.top + 20);
+  MoveMouse(quarter);
+  ASSERT_TRUE(view.GoToTime("02:30"));
+  EXPECT_EQ(Window(), (views::TimeWindow{5400, 7200}));
+  view.canvas()->grab();
+  view.model().PointAt(views::Point{quarter.x(), quarter.y()});  // the mouse resting there
+  Key(Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_EQ(Window(), (views::TimeWindow{7200, 3600}));
+  Key(Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_EQ(Window(), (views::TimeWindow{8100, 1800}));
+
+  // Once the mouse moves, the zoom keys zoom around the second under it again.
+  view.canvas()->grab();
+  const QPoint tenth(l.spo2Plot.left + l.Columns() / 10, l.spo2Plot.top + 20);
+  MoveMouse(tenth);
+  const int under = *view.model().pointer();
+  Key(Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(Window().span, 3600);
+  view.canvas()->grab();
+  EXPECT_NEAR(*views::SecondUnder(view.model().layout(), Window(), {tenth.x(), tenth.y()}), under,
+              4);
+}
+
 // Sorting by depth sorts the desaturations alone; the filters leave the rows of one kind, of a
 // least depth and a least duration, and the count says how many are shown.
 TEST_F(ReviewViewTest, TheListFiltersByKindDepthAndDuration) {
@@ -258,6 +292,41 @@ TEST_F(ReviewViewTest, LGoesToTheNadir) {
   EXPECT_LE(w.span, views::ReviewModel::kNadirSpan);
   EXPECT_LE(w.first, nadir);
   EXPECT_GT(w.End(), nadir);
+}
+
+// "Go to nadir" goes to the nadir of the analysed seconds: a deeper reading in an excluded
+// stretch is passed over.
+TEST_F(ReviewViewTest, GoToNadirPassesOverAnExcludedStretch) {
+  std::vector<SampleRecord> samples(store->g_Samples.begin(),
+                                    store->g_Samples.begin() + store->g_nSampleCount);
+  for (int i = 8400; i < 8460; ++i) {  // a fall to 76 % between two of the night's dips
+    samples[static_cast<std::size_t>(i)].bySpo2 =
+        static_cast<std::uint8_t>(96 - std::min({20, 2 * (i - 8400), 2 * (8460 - i)}));
+  }
+  RecordingStore deep;
+  deep.ReplaceSamples(samples);
+  CReviewView review(deep, settings);
+  review.resize(1400, 900);
+  review.show();
+  review.canvas()->grab();
+  const auto shows = [&](int second) {
+    const views::TimeWindow w = review.model().window();
+    return w.first <= second && second < w.End();
+  };
+  EXPECT_EQ(review.model().night().figures.spo2Nadir, 76);
+  review.OnGoToNadir();
+  EXPECT_TRUE(shows(8430));
+
+  review.model().BeginSelection(8300);
+  review.model().ExtendSelection(8560);
+  ASSERT_TRUE(review.ExcludeSelection());
+  review.OnGoToNadir();
+  const int analysed = Spo2NadirSecond(samples, AnalysisEdits{{0, kRecordingEnd}, {{8300, 8561}}});
+  ASSERT_GE(analysed, 0);
+  EXPECT_EQ(review.model().night().nadirSecond, analysed);
+  EXPECT_EQ(review.model().night().figures.spo2Nadir, 86);
+  EXPECT_TRUE(shows(analysed));
+  EXPECT_FALSE(shows(8430));
 }
 
 }  // namespace
