@@ -165,6 +165,19 @@ TEST_F(MainFrameTest, ReviewModeShowsItsSpanInTheStatusBarAndTitle) {
   EXPECT_TRUE(frame.action(ID_MODE_REVIEW)->isEnabled());
 }
 
+TEST_F(MainFrameTest, TheModeMenuHoldsReviewBesideTrendTableAndAnalysis) {
+  QMenu* mode = frame.menuBar()->actions().at(2)->menu();
+  const QList<QAction*> modes{frame.action(ID_MODE_TREND), frame.action(ID_MODE_TABLE),
+                              frame.action(ID_MODE_ANALYSIS), frame.action(ID_MODE_REVIEW)};
+  EXPECT_EQ(mode->actions(), modes);
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  emit mode->aboutToShow();
+  ASSERT_TRUE(mode->actions().back()->isEnabled());
+  mode->actions().back()->trigger();
+  EXPECT_EQ(frame.m_nMode, kReviewMode);
+  EXPECT_NE(qobject_cast<CReviewView*>(frame.activeView()), nullptr);
+}
+
 TEST_F(MainFrameTest, PageIndicator) {
   frame.OnPageInfo(2, 5);
   EXPECT_EQ(frame.pageText(), "Page:3/5");
