@@ -77,7 +77,8 @@ bool COximApp::InitInstance(const CommandLine& commandLine, StartPlaces places) 
     ShowSplash(places.splashMilliseconds);
   }
 
-  if (patients.setUp == PatientFileSetUp::kCreated || patients.setUp == PatientFileSetUp::kFailed) {
+  // A first start creates the file silently; a file that is there but cannot be read is said.
+  if (patients.foundUnreadable || patients.setUp == PatientFileSetUp::kFailed) {
     ShowMessage(nullptr, MessageText(MessageId::kCantOpenPatientFile), MessageIcon::kInformation);
   }
 

@@ -88,6 +88,10 @@ bool Exists(const std::filesystem::path& path) {
   return std::filesystem::exists(path, error);
 }
 
+bool IsUnreadable(const std::filesystem::path& path) {
+  return Exists(path) && !OpenRegularFile(path).ok();
+}
+
 // The file beside the program when it can be written there (created when missing).
 std::optional<ChosenPatientFile> BesideProgram(const std::filesystem::path& programFolder) {
   if (IsInstalledProgramFolder(programFolder)) return std::nullopt;
@@ -97,6 +101,22 @@ std::optional<ChosenPatientFile> BesideProgram(const std::filesystem::path& prog
     return ChosenPatientFile{beside, PatientFileSetUp::kCreated};
   }
   return std::nullopt;
+}
+
+ChosenPatientFile ChoosePatientFile(const PatientFilePlaces& places) {
+  if (auto beside = BesideProgram(places.programFolder)) return *beside;
+  const PatientFile inUserData(PatientFileIn(places.userDataFolder));
+  if (Exists(inUserData.path())) return {inUserData, PatientFileSetUp::kExisted};
+  if (const auto slots =
+          ReadRegularFile(PatientFileIn(places.programFolder), kPatientFileFullSize)) {
+    std::error_code error;
+    std::filesystem::create_directories(inUserData.path().parent_path(), error);
+    if (WriteFileReplacing(inUserData.path(), *slots)) {
+      return {inUserData, PatientFileSetUp::kCopied};
+    }
+  }
+  const bool created = inUserData.Ensure() == PatientFile::EnsureResult::kCreated;
+  return {inUserData, created ? PatientFileSetUp::kCreated : PatientFileSetUp::kFailed};
 }
 
 }  // namespace
@@ -119,19 +139,10 @@ PatientFilePlaces ProgramPatientFilePlaces() {
 }
 
 ChosenPatientFile SetUpPatientFile(const PatientFilePlaces& places) {
-  if (auto beside = BesideProgram(places.programFolder)) return *beside;
-  const PatientFile inUserData(PatientFileIn(places.userDataFolder));
-  if (Exists(inUserData.path())) return {inUserData, PatientFileSetUp::kExisted};
-  if (const auto slots =
-          ReadRegularFile(PatientFileIn(places.programFolder), kPatientFileFullSize)) {
-    std::error_code error;
-    std::filesystem::create_directories(inUserData.path().parent_path(), error);
-    if (WriteFileReplacing(inUserData.path(), *slots)) {
-      return {inUserData, PatientFileSetUp::kCopied};
-    }
-  }
-  const bool created = inUserData.Ensure() == PatientFile::EnsureResult::kCreated;
-  return {inUserData, created ? PatientFileSetUp::kCreated : PatientFileSetUp::kFailed};
+  ChosenPatientFile chosen = ChoosePatientFile(places);
+  chosen.foundUnreadable = IsUnreadable(PatientFileIn(places.programFolder)) ||
+                           IsUnreadable(PatientFileIn(places.userDataFolder));
+  return chosen;
 }
 
 PatientFile FindPatientFile(const PatientFilePlaces& places) {

@@ -65,6 +65,9 @@ enum class PatientFileSetUp {
 struct ChosenPatientFile {
   PatientFile file;
   PatientFileSetUp setUp;
+  // A patient file was there, beside the program or in the user's data folder, that could not
+  // be opened for reading (a file just created on a first start is nothing to report).
+  bool foundUnreadable = false;
 };
 
 // At the viewer's start: chooses the file, creating it or copying the readable slots of a

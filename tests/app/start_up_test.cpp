@@ -95,19 +95,63 @@ class StartUp : public ::testing::Test {
   RecordingMessages messages;
 };
 
-TEST_F(StartUp, FirstRunWithoutBldbCreatesAnEmptyPatientFileAndSaysSoOnce) {
+TEST_F(StartUp, FirstRunWithoutBldbCreatesAnEmptyPatientFileAndSaysNothing) {
   {
     COximApp app;
     ASSERT_TRUE(app.InitInstance(OpenSaved(), Places()));
-    EXPECT_EQ(messages.shown, std::vector<QString>{"Can't open pationtrec.dat file"});
-    EXPECT_EQ(messages.icons, std::vector<MessageIcon>{MessageIcon::kInformation});
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(app.patients().path(), program / "bldb" / "pationtrec.dat");
     EXPECT_EQ(std::filesystem::file_size(program / "bldb" / "pationtrec.dat"), 0u);
     app.ExitInstance();
   }
   COximApp again;
   ASSERT_TRUE(again.InitInstance(OpenSaved(), Places()));
-  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// A first start for a user whose data folder is new, with a program folder that cannot hold the
+// patient file: the file is made in the new folder, and nothing is said.
+TEST_F(StartUp, AFreshUsersDataFolderGetsThePatientFileSilently) {
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", (dir / "fresh-home" / "data").c_str());
+  std::ofstream(dir / "plain-file") << "x";
+  StartPlaces places = Places();
+  places.programFolder = dir / "plain-file" / "bin";
+  places.userDataFolder.clear();
+  COximApp app;
+  ASSERT_TRUE(app.InitInstance(OpenSaved(), places));
+  const auto created = dir / "fresh-home" / "data" / "nivarel" / "bldb" / "pationtrec.dat";
+  EXPECT_EQ(app.patients().path(), created);
+  EXPECT_TRUE(std::filesystem::is_regular_file(created));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// A patient file that is there but cannot be read is reported once, as before, wherever it lies.
+TEST_F(StartUp, APatientFileThatCannotBeReadIsReported) {
+  struct Case {
+    const char* where;
+    bool programFolderUsable;
+    std::filesystem::path unreadable;
+  };
+  const Case cases[] = {
+      {"beside the program", true, program / "bldb" / "pationtrec.dat"},
+      {"in the user's data folder", false, userData / "bldb" / "pationtrec.dat"},
+  };
+  std::ofstream(dir / "plain-file") << "x";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    std::filesystem::remove_all(userData);
+    std::filesystem::create_directories(c.unreadable);  // a folder where the file should be
+    StartPlaces places = Places();
+    if (!c.programFolderUsable) places.programFolder = dir / "plain-file" / "bin";
+    messages.shown.clear();
+    messages.icons.clear();
+    COximApp app;
+    ASSERT_TRUE(app.InitInstance(OpenSaved(), places));
+    EXPECT_EQ(messages.shown, std::vector<QString>{"Can't open pationtrec.dat file"});
+    EXPECT_EQ(messages.icons, std::vector<MessageIcon>{MessageIcon::kInformation});
+    app.ExitInstance();
+    std::filesystem::remove_all(c.unreadable);
+  }
 }
 
 TEST_F(StartUp, AProgramFolderThatCannotHoldThePatientFileUsesTheUsersDataFolder) {
@@ -243,6 +287,8 @@ TEST_F(StartUp, AFileHandedOverDuringTheCaptureOpensAfterIt) {
 TEST_F(StartUp, TheStringsFileOverridesTextsByNumber) {
   std::ofstream(program / "NivarelStrings.txt") << "166=Keine Patientendatei\n"
                                                    "57600=Neue Aufnahme\\nAufnahme\n";
+  // A patient file that cannot be read brings up message 166.
+  std::filesystem::create_directories(program / "bldb" / "pationtrec.dat");
   COximApp app;
   ASSERT_TRUE(app.InitInstance(OpenSaved(), Places()));
   EXPECT_EQ(messages.shown, std::vector<QString>{"Keine Patientendatei"});
