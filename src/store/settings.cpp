@@ -2,14 +2,21 @@
 
 #include <vector>
 
+#include "store/measurement_locale.h"
+
 namespace nivarel {
 
 namespace {
 constexpr std::size_t kDefaultComBufferSize = 10;
 }
 
+int UnitSetupOfLocale() {
+  return LocaleMeasuresInMetric(MeasurementLocaleName()) ? 1 : 0;
+}
+
 int Settings::Read(const IntSettingKey& key) const {
-  return ini_.ReadInt(kSettingsSection, key.name, key.defaultValue);
+  const int fallback = key.localeDefault != nullptr ? key.localeDefault() : key.defaultValue;
+  return ini_.ReadInt(kSettingsSection, key.name, fallback);
 }
 
 bool Settings::Write(const IntSettingKey& key, int value) const {

@@ -12,6 +12,8 @@ namespace nivarel {
 struct IntSettingKey {
   const char* name;
   int defaultValue;
+  // Where set, the value of a key never written follows the user's locale instead.
+  int (*localeDefault)() = nullptr;
 };
 
 struct IntSetting {
@@ -25,7 +27,10 @@ inline constexpr IntSettingKey kPrHigh{"PrHigh", 150};
 inline constexpr IntSettingKey kPrLow{"PrLow", 60};
 inline constexpr IntSettingKey kDesaturationsEvent{"DesaturationsEvent", 4};
 inline constexpr IntSettingKey kPulseEvent{"PulseEvent", 6};
-inline constexpr IntSettingKey kUnitSetup{"UnitSetup", 0};
+// The unit system of a user who never chose one: metric (1) where the locale measures in metric,
+// otherwise British (0), the dialog's first choice.
+int UnitSetupOfLocale();
+inline constexpr IntSettingKey kUnitSetup{"UnitSetup", 0, &UnitSetupOfLocale};
 // The review page's SpO2 axis: 0 automatic (from below the night's nadir), 1 classic 0-100.
 inline constexpr IntSettingKey kReviewSpo2Axis{"ReviewSpo2Axis", 0};
 

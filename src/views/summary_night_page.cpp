@@ -37,15 +37,11 @@ int DrawPulse(Canvas& canvas, const Rect& body, int top, const SummaryScene& sce
   const auto x = [&body](int n) { return body.left + body.Width() * n / 100; };
   top = DrawSectionHeading(canvas, l, r, top, "Pulse rate");
   const bool any = f.prMax > 0;
-  std::vector<LabelledValue> row = {
+  const std::vector<LabelledValue> row = {
       {"Mean:", any ? OneDecimal(f.prMean) + " bpm" : "", l},
       {"Lowest (held 2 s):", any ? IntText(s.prLowestHeld) + " bpm" : "", x(22)},
-      {"Highest (held 2 s):", any ? IntText(s.prHighestHeld) + " bpm" : "", x(50)}};
-  if (scene.pulseRiseEvents >= 0) {
-    const double perHour =
-        s.analysedSeconds > 0 ? scene.pulseRiseEvents * 3600.0 / s.analysedSeconds : 0.0;
-    row.push_back({"Pulse-rise index:", OneDecimal(perHour) + " /h", x(78)});
-  }
+      {"Highest (held 2 s):", any ? IntText(s.prHighestHeld) + " bpm" : "", x(50)},
+      {"Pulse-rise index:", any ? OneDecimal(f.pulseRiseIndex) + " /h" : "", x(78)}};
   DrawLabelledRow(canvas, top, row, r);
   top += kSummaryRowStep + 4;
   std::vector<std::string> labels;

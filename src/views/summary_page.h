@@ -24,7 +24,6 @@ struct SummaryScene {
   const ReportIdentity& identity;
   std::string title;  // the recording's title, or its file's name when it has none
   const ReportReview& review;
-  int pulseRiseEvents = -1;  // -1 where no pulse-rise detector ran
 };
 
 inline constexpr int kSummaryPages = 2;

@@ -8,6 +8,7 @@
 #include "recording_messages.h"
 #include "support/file_text.h"
 #include "support/full_disk.h"
+#include "support/measurement_locale_env.h"
 #include "support/temp_dir.h"
 
 namespace nivarel::app {
@@ -43,6 +44,25 @@ TEST_F(UnitSetupDialog, ShowsTheStoredSystem) {
     EXPECT_EQ(Control<QRadioButton>(dialog, "radio1039").isChecked(), c.britain) << c.stored;
     EXPECT_EQ(Control<QRadioButton>(dialog, "radio1040").isChecked(), c.metric) << c.stored;
   }
+}
+
+TEST_F(UnitSetupDialog, NeverChosenTheLocalesSystemIsShownAndKeptOnOk) {
+  for (const auto& [lang, metric] : {std::pair{"de_DE.UTF-8", true}, std::pair{"en_US", false}}) {
+    const testing::MeasurementLocaleEnv locale(lang);
+    testing::TempDir fresh;
+    const Settings unset(fresh / "Nivarel.ini");
+    CDlgUnitSetup dialog(unset);
+    EXPECT_EQ(Control<QRadioButton>(dialog, "radio1039").isChecked(), !metric) << lang;
+    EXPECT_EQ(Control<QRadioButton>(dialog, "radio1040").isChecked(), metric) << lang;
+    dialog.accept();
+    EXPECT_EQ(testing::FileText(unset.path()),
+              std::string("[setup]\nUnitSetup=") + (metric ? "1" : "0") + "\n");
+  }
+  // Once chosen, the choice stays whatever the locale.
+  const testing::MeasurementLocaleEnv german("de_DE.UTF-8");
+  settings.Write(kUnitSetup, 0);
+  EXPECT_FALSE(RunChoosing(nullptr, false));
+  EXPECT_EQ(settings.Read(kUnitSetup), 0);
 }
 
 TEST_F(UnitSetupDialog, TheViewIsRedrawnOnlyWhenTheSystemChanged) {

@@ -14,6 +14,7 @@
 #include "store/file_io.h"
 #include "store/patient_file.h"
 #include "support/file_text.h"
+#include "support/measurement_locale_env.h"
 #include "support/pdf_words.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -30,11 +31,15 @@ constexpr int kNightSeconds = 5400;  // from 22:00:00
 // trend pages of 660 seconds.
 constexpr int kNightPages = 15;
 
-// A night with a minute without a reading and 20 seconds below 50 %.
+// A night with a minute without a reading, 20 seconds below 50 % and seven pulse-rate rises of
+// 20 bpm for 12 s.
 std::vector<SampleRecord> ReportNight() {
   std::vector<SampleRecord> samples = MakeDemoRecording(3, kNightSeconds);
   for (int s = 600; s < 660; ++s) samples[static_cast<std::size_t>(s)].bySpo2 = 0;
   for (int s = 700; s < 720; ++s) samples[static_cast<std::size_t>(s)].bySpo2 = 45;
+  for (int rise = 1000; rise < 5000; rise += 600) {
+    for (int s = rise; s < rise + 12; ++s) samples[static_cast<std::size_t>(s)].byPulseRate += 20;
+  }
   return samples;
 }
 
@@ -112,6 +117,112 @@ class CliNightReportTest : public ::testing::Test {
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
   }
 
+  // Every figure of the summary pages of out.pdf against analyse's `json` for the same night and
+  // edits.
+  void ExpectTheFiguresOfAnalyse(const std::string& json) {
+    // The summary's object, then the clinical figures.
+    const std::size_t summary = json.find("\"summary\":");
+    ASSERT_NE(summary, std::string::npos) << json;
+    const auto number = [&](const std::string& key) { return JsonNumber(json, key, summary); };
+    const auto seconds = [&](const std::string& key) {
+      return HoursMinutes(static_cast<long long>(number(key)));
+    };
+    const int analysed = static_cast<int>(number("analysedSeconds"));
+    ASSERT_GT(analysed, 0);
+    const int odi3 = static_cast<int>(number("odi3Events"));
+    const std::size_t longest = json.find("\"longest\":", summary);
+    const std::size_t deepest = json.find("\"deepest\":", summary);
+    const auto event = [&](std::size_t at) {
+      return std::to_string(static_cast<int>(JsonNumber(json, "durationSeconds", at))) + " s, " +
+             std::to_string(static_cast<int>(JsonNumber(json, "depth", at))) + " points at " +
+             Clock(static_cast<int>(JsonNumber(json, "startSecond", at)));
+    };
+
+    const std::string page1 = Squeezed(PageText(1));
+    for (const std::string& expected : std::vector<std::string>{
+             "Analysed time: " + seconds("analysedSeconds"),
+             "Time with no reading: " + seconds("noReadingSeconds"),
+             "Time below 50 %: " + seconds("below50Seconds"),
+             "Mean: " + OneDecimalText(number("spo2Mean")) + " %",
+             "Median: " + OneDecimalText(number("spo2Median")) + " %",
+             "Nadir (held 2 s): " + std::to_string(static_cast<int>(number("spo2Nadir"))) +
+                 " % at " + Clock(static_cast<int>(number("nadirSecond"))),
+             "T90: " + seconds("below90Seconds"),
+             "T88: " + seconds("atOrBelow88Seconds"),
+             "CT90: " + OneDecimalText(100.0 * number("below90Seconds") / analysed) + " %",
+             "Burden: " + OneDecimalText(number("desaturationBurden")) + " %\u00b7min/h",
+             "ODI3: " + std::to_string(odi3) + " events, " + OneDecimalText(number("odi3")) + " /h",
+             "ODI4: " + std::to_string(static_cast<int>(number("odi4Events"))) + " events, " +
+                 OneDecimalText(number("odi4")) + " /h",
+             "Longest: " + event(longest),
+             "Deepest: " + event(deepest),
+         }) {
+      EXPECT_NE(page1.find(expected), std::string::npos) << expected << "\n" << page1;
+    }
+
+    // Time in bands: each band's minutes are its seconds' rounded down or up, its share is of the
+    // analysed time, and the minutes of the bands add up to the analysed time's.
+    const std::vector<int> bands = JsonInts(json, "bandSeconds", summary);
+    ASSERT_EQ(bands.size(), 6u);
+    EXPECT_EQ(std::accumulate(bands.begin(), bands.end(), 0), analysed);
+    const std::vector<std::string> names = {"\u2265 95 %",  "90\u201394 %", "85\u201389 %",
+                                            "80\u201384 %", "70\u201379 %", "< 70 %"};
+    int printedMinutes = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::regex row(names[i] + " (\\d+):(\\d\\d) ([\\d.]+)");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(page1, m, row)) << names[i];
+      const int minutes = std::stoi(m[1]) * 60 + std::stoi(m[2]);
+      EXPECT_GE(minutes, bands[i] / 60) << names[i];
+      EXPECT_LE(minutes, (bands[i] + 59) / 60) << names[i];
+      EXPECT_EQ(m[3].str(), OneDecimalText(100.0 * bands[i] / analysed)) << names[i];
+      printedMinutes += minutes;
+    }
+    EXPECT_EQ(HoursMinutes(printedMinutes * 60LL), seconds("analysedSeconds"));
+    EXPECT_NE(page1.find("Analysed " + seconds("analysedSeconds") + " 100.0"), std::string::npos);
+
+    // Depth and duration classes: each as analyse counts it, all of them the ODI3 events.
+    const std::vector<int> depths = JsonInts(json, "depthCounts", summary);
+    const std::vector<int> durations = JsonInts(json, "durationCounts", summary);
+    EXPECT_EQ(std::accumulate(depths.begin(), depths.end(), 0), odi3);
+    EXPECT_EQ(std::accumulate(durations.begin(), durations.end(), 0), odi3);
+    const std::vector<std::string> depthNames = {"3\u20134 points", "5\u20139 points",
+                                                 "10\u201319 points", "\u2265 20 points"};
+    for (std::size_t i = 0; i < depthNames.size(); ++i) {
+      EXPECT_NE(page1.find(depthNames[i] + " " + std::to_string(depths[i])), std::string::npos)
+          << depthNames[i];
+    }
+    const std::vector<std::string> durationNames = {"10\u201319 s", "20\u201339 s", "40\u201359 s",
+                                                    "60\u2013119 s", "\u2265 120 s"};
+    for (std::size_t i = 0; i < durationNames.size(); ++i) {
+      EXPECT_NE(page1.find(durationNames[i] + " " + std::to_string(durations[i])),
+                std::string::npos)
+          << durationNames[i];
+    }
+    EXPECT_NE(page1.find("All " + std::to_string(odi3) + " "), std::string::npos);
+
+    const std::string page2 = Squeezed(PageText(2));
+    const double odi4 = number("odi4");
+    const std::string severity = odi4 < 4.95    ? "normal"
+                                 : odi4 < 14.95 ? "mild"
+                                 : odi4 < 29.95 ? "moderate"
+                                                : "severe";
+    for (const std::string& expected : std::vector<std::string>{
+             "Mean: " + OneDecimalText(number("prMean")) + " bpm",
+             "Lowest (held 2 s): " + std::to_string(static_cast<int>(number("prLowestHeld"))) +
+                 " bpm",
+             "Highest (held 2 s): " + std::to_string(static_cast<int>(number("prHighestHeld"))) +
+                 " bpm",
+             "Pulse-rise index: " + OneDecimalText(number("pulseRiseIndex")) + " /h",
+             "Oximetry suggests: " + severity + " (ODI4 " + OneDecimalText(odi4) + " /h)",
+             "normal < 5, mild 5\u201314, moderate 15\u201329, severe \u2265 30 /h",
+             "Not yet reviewed",
+         }) {
+      EXPECT_NE(page2.find(expected), std::string::npos) << expected << "\n" << page2;
+    }
+    EXPECT_EQ(page2.find("Reviewed by"), std::string::npos);
+  }
+
   TempDir dir_;
   std::filesystem::path cli_ = dir_ / "nivarel-cli";
 };
@@ -153,110 +264,43 @@ TEST_F(CliNightReportTest, TheSummaryThenEveryPageUnderItsCaptionEachIdentifiedA
 TEST_F(CliNightReportTest, EveryFigureOfTheSummaryIsTheOneAnalyseGives) {
   ASSERT_EQ(Run({"night-report", "night.dat", "out.pdf"}).exitCode, 0);
   const std::string json = Run({"analyse", "night.dat"}).out;
-  // The summary's object, then the clinical figures.
-  const std::size_t summary = json.find("\"summary\":");
-  ASSERT_NE(summary, std::string::npos) << json;
-  const auto number = [&](const std::string& key) { return JsonNumber(json, key, summary); };
-  const auto seconds = [&](const std::string& key) {
-    return HoursMinutes(static_cast<long long>(number(key)));
-  };
-  const int analysed = static_cast<int>(number("analysedSeconds"));
-  ASSERT_GT(analysed, 0);
-  const int odi3 = static_cast<int>(number("odi3Events"));
-  const std::size_t longest = json.find("\"longest\":", summary);
-  const std::size_t deepest = json.find("\"deepest\":", summary);
-  const auto event = [&](std::size_t at) {
-    return std::to_string(static_cast<int>(JsonNumber(json, "durationSeconds", at))) + " s, " +
-           std::to_string(static_cast<int>(JsonNumber(json, "depth", at))) + " points at " +
-           Clock(static_cast<int>(JsonNumber(json, "startSecond", at)));
-  };
-
+  EXPECT_GT(JsonNumber(json, "pulseRiseEvents"), 0);  // so the index's line says something
+  ExpectTheFiguresOfAnalyse(json);
   const std::string page1 = Squeezed(PageText(1));
-  for (const std::string& expected : std::vector<std::string>{
-           "Recording: 22:00 \u2013 23:29 (1:30)",
-           "Lights off \u2013 on: 22:00 \u2013 23:29 (1:30)",
-           "Analysed time: " + seconds("analysedSeconds"),
-           "Excluded time: 0:00",
-           "Time with no reading: " + seconds("noReadingSeconds"),
-           "Time below 50 %: " + seconds("below50Seconds"),
-           "Mean: " + OneDecimalText(number("spo2Mean")) + " %",
-           "Median: " + OneDecimalText(number("spo2Median")) + " %",
-           "Nadir (held 2 s): " + std::to_string(static_cast<int>(number("spo2Nadir"))) + " % at " +
-               Clock(static_cast<int>(number("nadirSecond"))),
-           "T90: " + seconds("below90Seconds"),
-           "T88: " + seconds("atOrBelow88Seconds"),
-           "CT90: " + OneDecimalText(100.0 * number("below90Seconds") / analysed) + " %",
-           "Burden: " + OneDecimalText(number("desaturationBurden")) + " %\u00b7min/h",
-           "ODI3: " + std::to_string(odi3) + " events, " + OneDecimalText(number("odi3")) + " /h",
-           "ODI4: " + std::to_string(static_cast<int>(number("odi4Events"))) + " events, " +
-               OneDecimalText(number("odi4")) + " /h",
-           "Longest: " + event(longest),
-           "Deepest: " + event(deepest),
-       }) {
+  for (const std::string expected :
+       {"Recording: 22:00 \u2013 23:29 (1:30)", "Lights off \u2013 on: 22:00 \u2013 23:29 (1:30)",
+        "Excluded time: 0:00\n"}) {
     EXPECT_NE(page1.find(expected), std::string::npos) << expected << "\n" << page1;
   }
-  EXPECT_EQ(seconds("noReadingSeconds"), "0:01");  // the minute without a reading
-  EXPECT_EQ(seconds("below50Seconds"), "0:00");    // 20 s
+  const std::size_t summary = json.find("\"summary\":");
+  EXPECT_EQ(HoursMinutes(static_cast<long long>(JsonNumber(json, "noReadingSeconds", summary))),
+            "0:01");  // the minute without a reading
+  EXPECT_EQ(HoursMinutes(static_cast<long long>(JsonNumber(json, "below50Seconds", summary))),
+            "0:00");  // 20 s
+}
 
-  // Time in bands: each band's minutes are its seconds' rounded down or up, its share is of the
-  // analysed time, and the minutes of the bands add up to the analysed time's.
-  const std::vector<int> bands = JsonInts(json, "bandSeconds", summary);
-  ASSERT_EQ(bands.size(), 6u);
-  EXPECT_EQ(std::accumulate(bands.begin(), bands.end(), 0), analysed);
-  const std::vector<std::string> names = {"\u2265 95 %",  "90\u201394 %", "85\u201389 %",
-                                          "80\u201384 %", "70\u201379 %", "< 70 %"};
-  int printedMinutes = 0;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::regex row(names[i] + " (\\d+):(\\d\\d) ([\\d.]+)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(page1, m, row)) << names[i];
-    const int minutes = std::stoi(m[1]) * 60 + std::stoi(m[2]);
-    EXPECT_GE(minutes, bands[i] / 60) << names[i];
-    EXPECT_LE(minutes, (bands[i] + 59) / 60) << names[i];
-    EXPECT_EQ(m[3].str(), OneDecimalText(100.0 * bands[i] / analysed)) << names[i];
-    printedMinutes += minutes;
-  }
-  EXPECT_EQ(HoursMinutes(printedMinutes * 60LL), seconds("analysedSeconds"));
-  EXPECT_NE(page1.find("Analysed " + seconds("analysedSeconds") + " 100.0"), std::string::npos);
+// Lights off at 22:10, on at 23:20, half an hour of it excluded for two reasons: the summary is
+// of the seconds analyse takes, and says which they are.
+TEST_F(CliNightReportTest, WithTheNightsEditsEveryFigureIsStillTheOneAnalyseGives) {
+  const std::string before = Run({"analyse", "night.dat"}).out;
+  const auto edits =
+      Run({"edits", "night.dat", "--period", "600-4800", "--exclude", "1200-2100:probe off",
+           "--exclude", "3000-3600:awake", "--exclude", "1800-2400:probe off"});
+  ASSERT_EQ(edits.exitCode, 0) << edits.err;
+  ASSERT_EQ(Run({"night-report", "night.dat", "out.pdf"}).exitCode, 0);
+  const std::string json = Run({"analyse", "night.dat"}).out;
+  ASSERT_NE(json.find("\"periodBegin\":600,\"periodEnd\":4800"), std::string::npos) << json;
+  EXPECT_LT(JsonNumber(json, "analysedSeconds"), JsonNumber(before, "analysedSeconds"));
+  ExpectTheFiguresOfAnalyse(json);
 
-  // Depth and duration classes: each as analyse counts it, all of them the ODI3 events.
-  const std::vector<int> depths = JsonInts(json, "depthCounts", summary);
-  const std::vector<int> durations = JsonInts(json, "durationCounts", summary);
-  EXPECT_EQ(std::accumulate(depths.begin(), depths.end(), 0), odi3);
-  EXPECT_EQ(std::accumulate(durations.begin(), durations.end(), 0), odi3);
-  const std::vector<std::string> depthNames = {"3\u20134 points", "5\u20139 points",
-                                               "10\u201319 points", "\u2265 20 points"};
-  for (std::size_t i = 0; i < depthNames.size(); ++i) {
-    EXPECT_NE(page1.find(depthNames[i] + " " + std::to_string(depths[i])), std::string::npos)
-        << depthNames[i];
+  const std::string page1 = Squeezed(PageText(1));
+  for (const std::string expected :
+       {"Recording: 22:00 \u2013 23:29 (1:30)", "Lights off \u2013 on: 22:10 \u2013 23:19 (1:10)",
+        "Excluded time: 0:30 (probe off 0:20, awake 0:10)"}) {
+    EXPECT_NE(page1.find(expected), std::string::npos) << expected << "\n" << page1;
   }
-  const std::vector<std::string> durationNames = {"10\u201319 s", "20\u201339 s", "40\u201359 s",
-                                                  "60\u2013119 s", "\u2265 120 s"};
-  for (std::size_t i = 0; i < durationNames.size(); ++i) {
-    EXPECT_NE(page1.find(durationNames[i] + " " + std::to_string(durations[i])), std::string::npos)
-        << durationNames[i];
-  }
-  EXPECT_NE(page1.find("All " + std::to_string(odi3) + " "), std::string::npos);
-
-  const std::string page2 = Squeezed(PageText(2));
-  const double odi4 = number("odi4");
-  const std::string severity = odi4 < 4.95    ? "normal"
-                               : odi4 < 14.95 ? "mild"
-                               : odi4 < 29.95 ? "moderate"
-                                              : "severe";
-  for (const std::string& expected : std::vector<std::string>{
-           "Mean: " + OneDecimalText(number("prMean")) + " bpm",
-           "Lowest (held 2 s): " + std::to_string(static_cast<int>(number("prLowestHeld"))) +
-               " bpm",
-           "Highest (held 2 s): " + std::to_string(static_cast<int>(number("prHighestHeld"))) +
-               " bpm",
-           "Oximetry suggests: " + severity + " (ODI4 " + OneDecimalText(odi4) + " /h)",
-           "normal < 5, mild 5\u201314, moderate 15\u201329, severe \u2265 30 /h",
-           "Not yet reviewed",
-       }) {
-    EXPECT_NE(page2.find(expected), std::string::npos) << expected << "\n" << page2;
-  }
-  EXPECT_EQ(page2.find("Reviewed by"), std::string::npos);
+  ASSERT_EQ(Run({"night-report", "night.dat", "plain.pdf", "--no-edits"}).exitCode, 0);
+  EXPECT_NE(Squeezed(PageText(1, "plain.pdf")).find("Excluded time: 0:00\n"), std::string::npos);
 }
 
 TEST_F(CliNightReportTest, FieldsNeverEnteredPrintEmpty) {
@@ -271,6 +315,41 @@ TEST_F(CliNightReportTest, FieldsNeverEnteredPrintEmpty) {
     EXPECT_EQ(text.find(" 0 in"), std::string::npos) << page;
     EXPECT_EQ(text.find(" 0 lb"), std::string::npos) << page;
     EXPECT_FALSE(std::regex_search(text, std::regex("Age : 0\\b"))) << page;
+  }
+}
+
+// A patient entered in inches and pounds, printed in the units of the reader's locale until a
+// unit system is chosen in the settings file of the folder the program runs in.
+TEST_F(CliNightReportTest, HeightAndWeightFollowTheLocaleUntilAUnitSystemIsChosen) {
+  PatientRecord patient;
+  patient.nId = 3;
+  patient.szName = {'A', 'n', 'n'};
+  patient.fHeight = 70;
+  patient.fWeight = 150;
+  patient.nUnitSystem = 0;
+  const PatientFile patients(dir_ / "bldb" / "pationtrec.dat");
+  ASSERT_NE(patients.Ensure(), PatientFile::EnsureResult::kFailed);
+  ASSERT_TRUE(patients.WriteSlot(patient, 3));
+  struct Case {
+    const char* lang;
+    const char* settingsFile;  // empty: none
+    const char* height;
+    const char* weight;
+  };
+  for (const Case c :
+       {Case{"de_DE.UTF-8", "", "178 cm", "68 kg"}, Case{"en_US.UTF-8", "", "70 in", "150 lb"},
+        Case{"de_DE.UTF-8", "[setup]\nUnitSetup=0\n", "70 in", "150 lb"},
+        Case{"en_US.UTF-8", "[setup]\nUnitSetup=1\n", "178 cm", "68 kg"}}) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.settingsFile);
+    const testing::MeasurementLocaleEnv locale(c.lang);
+    std::filesystem::remove(dir_ / "Nivarel.ini");
+    if (*c.settingsFile != '\0') {
+      ASSERT_TRUE(WriteFileReplacing(dir_ / "Nivarel.ini", std::string_view(c.settingsFile)));
+    }
+    ASSERT_EQ(Run({"night-report", "night.dat", "out.pdf"}).exitCode, 0);
+    const std::string analysis = Squeezed(PageText(3));
+    EXPECT_NE(analysis.find(c.height), std::string::npos) << analysis;
+    EXPECT_NE(analysis.find(c.weight), std::string::npos) << analysis;
   }
 }
 

@@ -8,14 +8,17 @@
 
 #include "store/file_io.h"
 #include "store/file_lock.h"
+#include "store/measurement_locale.h"
 #include "support/file_text.h"
 #include "support/full_disk.h"
+#include "support/measurement_locale_env.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
 namespace {
 
 using testing::FullDisk;
+using testing::MeasurementLocaleEnv;
 using testing::TempDir;
 
 std::string Text(const std::filesystem::path& path) {
@@ -24,6 +27,7 @@ std::string Text(const std::filesystem::path& path) {
 }
 
 TEST(Settings, AMissingFileGivesEveryDefault) {
+  const MeasurementLocaleEnv locale("C.UTF-8");
   TempDir dir;
   const Settings settings(dir / "Nivarel.ini");
   EXPECT_EQ(settings.Read(kSaturationsHigh), 94);
@@ -34,6 +38,46 @@ TEST(Settings, AMissingFileGivesEveryDefault) {
   EXPECT_EQ(settings.Read(kPulseEvent), 6);
   EXPECT_EQ(settings.Read(kUnitSetup), 0);
   EXPECT_EQ(settings.ReadDefaultCom(), "");
+}
+
+TEST(Settings, UnitsNeverChosenFollowTheLocalesMeasurements) {
+  struct Case {
+    const char* lang;
+    const char* lcMeasurement;
+    const char* lcAll;
+    int unitSetup;
+  };
+  for (const Case c :
+       {Case{"de_DE.UTF-8", "", "", 1}, Case{"en_US.UTF-8", "", "", 0},
+        Case{"en_GB.UTF-8", "", "", 1}, Case{"C.UTF-8", "", "", 0}, Case{"", "", "", 0},
+        Case{"en_US.UTF-8", "en_GB.UTF-8", "", 1}, Case{"de_DE.UTF-8", "en_US.UTF-8", "", 0},
+        Case{"en_US.UTF-8", "en_US.UTF-8", "fr_FR.UTF-8", 1}}) {
+    const MeasurementLocaleEnv locale(c.lang, c.lcMeasurement, c.lcAll);
+    TempDir dir;
+    EXPECT_EQ(Settings(dir / "n.ini").Read(kUnitSetup), c.unitSetup)
+        << c.lang << " " << c.lcMeasurement << " " << c.lcAll;
+  }
+}
+
+TEST(Settings, AStoredUnitChoiceWinsOverTheLocale) {
+  for (const auto& [lang, stored] : {std::pair{"de_DE.UTF-8", 0}, std::pair{"en_US.UTF-8", 1}}) {
+    const MeasurementLocaleEnv locale(lang);
+    TempDir dir;
+    const Settings settings(dir / "n.ini");
+    ASSERT_TRUE(settings.Write(kUnitSetup, stored));
+    EXPECT_EQ(settings.Read(kUnitSetup), stored) << lang;
+  }
+}
+
+TEST(Settings, ALocaleMeasuresInMetricUnlessItsTerritoryDoesNot) {
+  for (const auto& [name, metric] :
+       {std::pair{"de_DE.UTF-8", true}, std::pair{"en_GB", true}, std::pair{"sr_RS@latin", true},
+        std::pair{"fr_ca.utf8", true}, std::pair{"en_US.UTF-8", false}, std::pair{"es_US", false},
+        std::pair{"en_LR.UTF-8", false}, std::pair{"my_MM", false}, std::pair{"C.UTF-8", false},
+        std::pair{"POSIX", false}, std::pair{"de", false}, std::pair{"", false},
+        std::pair{"en_", false}}) {
+    EXPECT_EQ(LocaleMeasuresInMetric(name), metric) << name;
+  }
 }
 
 TEST(Settings, TheDefaultFileIsInTheCurrentDirectory) {
