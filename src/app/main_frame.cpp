@@ -436,8 +436,23 @@ void CMainFrame::OnSaveData() {
   const FileFormat* format = chosen ? FileFormatOf(*chosen) : nullptr;
   if (!format || !SavedFileWritten(failures)) return;
   unsavedDownloads_.erase(shownDownloadId_);
-  if (format->extension == "dat") shownFile_ = *chosen;
+  if (format->extension == "dat") {
+    shownFile_ = *chosen;
+    CarryEditsTo(*chosen);
+  }
   UpdateTitle();
+}
+
+void CMainFrame::CarryEditsTo(const std::filesystem::path& saved) {
+  SidecarSave carried = nightEdits_.SavedAs(saved, UserDataFolder());
+  if (carried.outcome == SidecarSaveOutcome::kWouldReplace) {
+    if (!AskToReplaceEdits(this, carried.message)) {
+      nightEdits_.KeepInMemory();
+      return;
+    }
+    carried = nightEdits_.SavedAs(saved, UserDataFolder(), true);
+  }
+  if (carried.outcome == SidecarSaveOutcome::kFailed) ShowMessage(this, FromUtf8(carried.message));
 }
 
 // The dialog makes the chosen ID the recording on display; the frame shows it.

@@ -132,6 +132,8 @@ class CMainFrame : public QMainWindow {
   void ShowSignalsRead(bool recordingShown);
   // Repaints the view on display, after a change of what it shows in its header.
   void RedrawView();
+  // The night's edits go with it into the .dat file it was saved as.
+  void CarryEditsTo(const std::filesystem::path& saved);
   template <typename Command>
   void OnActiveView(Command command);
 

@@ -29,6 +29,10 @@ QTableWidgetItem* Cell(const QString& text) {
 
 }  // namespace
 
+bool AskToReplaceEdits(QWidget* parent, const std::string& refusal) {
+  return AskOkCancel(parent, EditText(refusal) + "\nReplace it with the edits of this night?");
+}
+
 void CReviewView::SetNightEdits(NightEditSession& session) {
   session_ = &session;
   EditsChanged();
@@ -102,7 +106,7 @@ void CReviewView::FillEditsList() {
 void CReviewView::ChangeEdits(const NightEdits& next) {
   SidecarSave saved = session_->Change(next);
   if (saved.outcome == SidecarSaveOutcome::kWouldReplace) {
-    if (AskOkCancel(this, EditText(saved.message) + "\nReplace it with the edits of this night?")) {
+    if (AskToReplaceEdits(this, saved.message)) {
       saved = session_->Change(next, true);
     } else {
       session_->KeepInMemory(next);

@@ -23,6 +23,9 @@ namespace nivarel::app {
 
 class ReviewCanvas;
 
+// Asks before a file in the way of the night's edits (damaged, another recording's) is replaced.
+bool AskToReplaceEdits(QWidget* parent, const std::string& refusal);
+
 // The Review page: the night's SpO2 and pulse rate over one time axis at a chosen zoom, the
 // overview strip, a scroll bar, the event list beside the page and the clinical figures. It is a
 // main window of its own inside the viewer's, so that the event list can dock beside it and the

@@ -31,8 +31,25 @@ SidecarSave NightEditSession::Change(const NightEdits& next, bool replaceOther) 
 }
 
 void NightEditSession::KeepInMemory(const NightEdits& next) {
-  inMemoryOnly_ = true;
+  KeepInMemory();
   Change(next);
+}
+
+SidecarSave NightEditSession::SavedAs(const std::filesystem::path& recording,
+                                      const std::filesystem::path& userDataFolder,
+                                      bool replaceOther) {
+  recording_ = recording;
+  userDataFolder_ = userDataFolder;
+  identity_ = IdentifyFile(recording);
+  loaded_ = {};
+  inMemoryOnly_ = false;
+  replaceAgreed_ = false;
+  if (!identity_) {
+    return {SidecarSaveOutcome::kFailed, recording,
+            "The edits cannot go with " + recording.string() + ": it cannot be read back."};
+  }
+  if (edits_ == NightEdits{}) return {SidecarSaveOutcome::kSaved, {}, {}};
+  return Save(edits_, replaceOther);
 }
 
 SidecarSave NightEditSession::Undo() {

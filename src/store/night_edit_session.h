@@ -30,6 +30,13 @@ class NightEditSession {
   SidecarSave Change(const NightEdits& next, bool replaceOther = false);
   // Keeps this and every later change in memory only, so that the file in the way stays.
   void KeepInMemory(const NightEdits& next);
+  void KeepInMemory() { inMemoryOnly_ = true; }
+
+  // The night was saved as `recording`: its edits and their history go with it, into that file's
+  // sidecar at once (none is written while there are no edits). kWouldReplace: ask the user, then
+  // call again with `replaceOther`, or KeepInMemory.
+  SidecarSave SavedAs(const std::filesystem::path& recording,
+                      const std::filesystem::path& userDataFolder, bool replaceOther = false);
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
