@@ -317,6 +317,22 @@ std::vector<LibraryNight> NightLibrary::Nights(std::optional<std::int64_t> patie
   return nights;
 }
 
+std::optional<LibraryNight> NightLibrary::NightAt(const std::filesystem::path& file) const {
+  SqliteStatement query(db_,
+                        "SELECT " + std::string(kNightColumns) + " FROM nights WHERE path = ?1");
+  query.Bind(1, AbsolutePath(file));
+  if (!query.Step()) return std::nullopt;
+  return ReadNightRow(query);
+}
+
+std::optional<LibraryNight> NightLibrary::NightWithContent(std::string_view contentHash) const {
+  SqliteStatement query(
+      db_, "SELECT " + std::string(kNightColumns) + " FROM nights WHERE content_hash = ?1");
+  query.Bind(1, contentHash);
+  if (!query.Step()) return std::nullopt;
+  return ReadNightRow(query);
+}
+
 NightState StateOf(const LibraryNight& night) {
   std::error_code error;
   const auto bytes = std::filesystem::file_size(night.path, error);

@@ -98,6 +98,12 @@ class NightLibrary {
   // The nights of one patient, or of all, by start.
   std::vector<LibraryNight> Nights(std::optional<std::int64_t> patientId = std::nullopt) const;
 
+  // The night whose recording is at `file`; nullopt when the library holds none there.
+  std::optional<LibraryNight> NightAt(const std::filesystem::path& file) const;
+
+  // The night of these bytes (a SHA-256 as NightSummary gives it); nullopt when there is none.
+  std::optional<LibraryNight> NightWithContent(std::string_view contentHash) const;
+
   const std::filesystem::path& path() const { return path_; }
 
  private:

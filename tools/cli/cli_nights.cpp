@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <ostream>
 #include <thread>
-#include <variant>
 
 #ifdef NIVAREL_CLI_RENDER
 #include "app/patient_report.h"
@@ -9,9 +8,9 @@
 #endif
 #include "cli_command.h"
 #include "cli_text.h"
+#include "library/night_adding.h"
 #include "library/night_files.h"
 #include "library/night_library.h"
-#include "library/ordered_batch.h"
 #include "store/file_io.h"
 #include "store/ini_file.h"
 #include "store/visible_text.h"
@@ -40,91 +39,28 @@ std::optional<std::int64_t> ParseId(const std::string& text) {
   return id;
 }
 
-// Whose nights the files are: a patient of the library, a new one, or the one the recording
-// names (found by name, else created).
-struct PatientChoice {
-  std::optional<std::int64_t> id;
-  std::optional<std::string> newName;
-  std::string nameless;  // the patient of a recording that names none; empty: refuse it
-};
-
-Patient NamedPatient(const std::string& name) {
-  Patient patient;
-  patient.name = name;
-  return patient;
-}
-
-std::optional<std::int64_t> PatientFor(NightLibrary& library, PatientChoice& choice,
-                                       const NightSummary& night, std::string& why) {
-  if (choice.newName) {
-    choice.id = library.AddPatient(NamedPatient(*choice.newName));
-    choice.newName.reset();
-    if (!choice.id) why = "the patient could not be added";
-  }
-  if (choice.id) return choice.id;
-  const std::string& name = night.patientName.empty() ? choice.nameless : night.patientName;
-  if (name.empty()) {
-    why = "the recording names no patient; give --patient ID or --new-patient NAME";
-    return std::nullopt;
-  }
-  if (const auto id = library.PatientNamed(name)) return id;
-  const auto id = library.AddPatient(NamedPatient(name));
-  if (!id) why = "the patient could not be added";
-  return id;
-}
-
-std::string_view AddedText(AddResult result) {
-  switch (result) {
-    case AddResult::kAdded:
-      return "added";
-    case AddResult::kAlreadyThere:
-      return "already in the library";
-    case AddResult::kReFound:
-      return "found again";
-    case AddResult::kReRead:
-      return "read again";
-    case AddResult::kFailed:
-      break;
-  }
-  return "not added";
-}
-
 // Reads the nights on every core and adds them in path order. The number of files not added.
 int AddFiles(NightLibrary& library, const std::vector<std::filesystem::path>& paths,
              PatientChoice choice, std::ostream& out, std::ostream& err) {
   const RecordingFiles found = FindRecordingFiles(paths);
-  int failed = 0;
   for (const UnreadableFile& unreadable : found.unreadable) {
     err << VisibleText(unreadable.path.string()) << ": " << VisibleText(unreadable.reason) << '\n';
-    ++failed;
   }
   const PatientFile patients = FindPatientFile(ProgramPatientFilePlaces());
-  const std::filesystem::path userData = UserDataFolder();
-  using Read = std::variant<NightSummary, std::string>;
-  RunInOrder<Read>(
-      found.files.size(), std::thread::hardware_concurrency(),
-      [&](std::size_t i) { return SummariseNight(found.files[i], patients, userData); },
-      [&](std::size_t i, Read&& read) {
-        const std::string file = VisibleText(found.files[i].string());
-        const auto* night = std::get_if<NightSummary>(&read);
-        const AddOutcome added =
-            night ? library.AddNight(
-                        [&](std::string& why) { return PatientFor(library, choice, *night, why); },
-                        found.files[i], *night)
-                  : AddOutcome{.message = std::get<std::string>(read)};
-        if (added.result == AddResult::kFailed) {
-          err << file << ": " << VisibleText(added.message) << '\n';
-          ++failed;
-          return;
-        }
-        out << AddedText(added.result) << ": " << file << " (night " << added.nightId
-            << ", patient " << added.patientId << ")\n";
-      });
-  return failed;
+  const AddTally tally =
+      AddRecordings(library, found, std::move(choice), {patients, UserDataFolder()},
+                    std::thread::hardware_concurrency(),
+                    [&](const std::filesystem::path& path, const AddOutcome& added) {
+                      const std::string file = VisibleText(path.string());
+                      if (added.result == AddResult::kFailed) {
+                        err << file << ": " << VisibleText(added.message) << '\n';
+                        return;
+                      }
+                      out << AddedText(added.result) << ": " << file << " (night " << added.nightId
+                          << ", patient " << added.patientId << ")\n";
+                    });
+  return static_cast<int>(tally.notAdded.size());
 }
-
-// A rebuilt library keeps every night: those whose recording names nobody go to one patient.
-constexpr std::string_view kNamelessPatient = "Unnamed";
 
 int RunNightsAdd(Arguments args, std::ostream& out, std::ostream& err, bool rebuild) {
   PatientChoice choice;
