@@ -76,6 +76,17 @@ std::optional<std::filesystem::path> AskOpenFile(QWidget* parent, const QStringL
   return ToPath(chosen);
 }
 
+std::optional<std::filesystem::path> AskFolder(QWidget* parent, const QString& caption) {
+  QFileDialog dialog(parent, caption, LastFolder());
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().constFirst();
+  LastFolder() = chosen;
+  return ToPath(chosen);
+}
+
 std::optional<std::filesystem::path> AskSaveFile(QWidget* parent, const QString& proposedName,
                                                  const std::vector<FileType>& types) {
   QFileDialog dialog(parent, QString(), LastFolder());

@@ -20,6 +20,9 @@ struct FileType {
 std::optional<std::filesystem::path> AskOpenFile(QWidget* parent, const QStringList& filters,
                                                  const QString& defaultSuffix);
 
+// The system's folder dialog with `caption`. Nullopt when cancelled.
+std::optional<std::filesystem::path> AskFolder(QWidget* parent, const QString& caption);
+
 // The system's save dialog, starting with `proposedName`. A name typed without an extension gets
 // the one of the type chosen in the dialog. Choosing an existing file asks whether to replace it
 // (through the message sink); "Cancel" there returns to the dialog. Nullopt when cancelled.

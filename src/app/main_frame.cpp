@@ -47,6 +47,14 @@ constexpr CommandText kCommandTexts[] = {
     {ID_FILE_PRINT_PREVIEW, "print\nPrint preview"},
     {ID_EXPORT_NIGHT_REPORT,
      "The overnight oximetry summary and every page of the night as one PDF\nExport night report"},
+    {ID_ADD_TO_PATIENT,
+     "Add the night on display to a patient's nights in the library\nAdd to patient"},
+    {ID_ADD_FOLDER,
+     "Add every recording in a folder and its subfolders to the library\nAdd folder"},
+    {ID_EXPORT_PATIENT_REPORT,
+     "A patient's nights from the library as one PDF\nExport patient report"},
+    {ID_REBUILD_LIBRARY,
+     "Build the library again from the recordings in folders you choose\nRebuild library"},
     {ID_FILE_PRINT, "Print\nPrint"},
     {ID_APP_EXIT, "Exit\nExit"},
     {ID_PATIENT_INFO, "Edit patient information\npatient info"},
@@ -146,6 +154,11 @@ void CMainFrame::CreateActions() {
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   command(ID_EXPORT_NIGHT_REPORT, "Export Ni&ght Report (PDF)...",
           &CMainFrame::OnExportNightReport);
+  command(ID_ADD_TO_PATIENT, "&Add to Patient...", &CMainFrame::OnAddToPatient);
+  command(ID_ADD_FOLDER, "Add &Folder to Library...", &CMainFrame::OnAddFolder);
+  command(ID_EXPORT_PATIENT_REPORT, "Export Patien&t Report (PDF)...",
+          &CMainFrame::OnExportPatientReport);
+  command(ID_REBUILD_LIBRARY, "Rebuild &Library...", &CMainFrame::OnRebuildLibrary);
   AddAction(ID_APP_EXIT, "Exit(&X)");
   connect(actions_.at(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
   command(ID_PATIENT_INFO, "Patient &Info", &CMainFrame::OnPatientInfo);
@@ -175,10 +188,12 @@ void CMainFrame::CreateMenus() {
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
     menus_.push_back(menu);
   };
-  // The night report stands with the other commands that write a file, Exit last.
+  // The night report stands with the other commands that write a file, the library's commands
+  // after them, Exit last.
   add("&File", {ID_FILE_NEW, ID_FIND_BLUETOOTH, ID_OPEN_OTHER_ID, ID_SAVE_DATA, ID_OPEN_SAVED_DATA,
                 ID_EVENT_TIME_REPORT, ID_EXPORT_NIGHT_REPORT, ID_FILE_CLOSE_RECORDING,
-                ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, ID_APP_EXIT});
+                ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, ID_ADD_TO_PATIENT, ID_ADD_FOLDER,
+                ID_EXPORT_PATIENT_REPORT, ID_REBUILD_LIBRARY, ID_APP_EXIT});
   add("&Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE, ID_REPORT_DETAILS});
   add("&Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS, ID_MODE_REVIEW});
   add("&Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
@@ -232,6 +247,11 @@ void CMainFrame::UpdateCommandStates() {
     actions_.at(id)->setEnabled(data);
   }
   actions_.at(ID_EXPORT_NIGHT_REPORT)->setEnabled(data);
+  // One batch at a time writes from the viewer; a downloaded night is added once it is saved.
+  const bool adding = AddingFolder();
+  actions_.at(ID_ADD_TO_PATIENT)->setEnabled(data && !shownFile_.empty() && !adding);
+  actions_.at(ID_ADD_FOLDER)->setEnabled(!adding);
+  actions_.at(ID_REBUILD_LIBRARY)->setEnabled(!adding);
   actions_.at(ID_OPEN_OTHER_ID)->setEnabled(m_bNoIdList == 0);
   const bool review = m_nMode == kReviewMode;
   actions_.at(ID_MODE_TREND)
@@ -333,6 +353,7 @@ void CMainFrame::CloseRecording() {
   m_nMode = kNoMode;
   OnPageInfo(0, 0);
   ShowSignalsRead(false);
+  statusBar()->clearMessage();
   UpdateCommandStates();
 }
 
@@ -358,6 +379,7 @@ bool CMainFrame::OpenSavedFile(const std::filesystem::path& path) {
   }
   m_bNoData = 0;
   UpdateCommandStates();
+  OfferToAddNight();
   return true;
 }
 
@@ -440,7 +462,8 @@ void CMainFrame::OnSaveData() {
     shownFile_ = *chosen;
     CarryEditsTo(*chosen);
   }
-  UpdateTitle();
+  UpdateCommandStates();
+  if (format->extension == "dat") OfferToAddNight();
 }
 
 void CMainFrame::CarryEditsTo(const std::filesystem::path& saved) {
@@ -487,6 +510,69 @@ bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
   });
   if (failure) ShowMessage(this, MessageText(*failure));
   return !failure;
+}
+
+// Only a word in the status bar: opening a night is for reading it, and many nights are read
+// again and again. A library that cannot be opened says so when a library command is chosen.
+void CMainFrame::OfferToAddNight() {
+  statusBar()->clearMessage();
+  std::string error;
+  const NightLibrary* library = library_.Open(error);
+  if (!library || shownFile_.empty() || library->NightAt(shownFile_)) return;
+  statusBar()->showMessage("This night is not in the library: File > Add to Patient... adds it.");
+}
+
+void CMainFrame::OnAddToPatient() {
+  if (shownFile_.empty()) return;
+  const auto added = AddNightToPatient(this, library_, shownFile_, patients_);
+  if (!added || *added == AddResult::kFailed) return;
+  statusBar()->clearMessage();
+  if (*added != AddResult::kAlreadyThere) library_.NotifyChanged();
+}
+
+void CMainFrame::OnAddFolder() {
+  if (AddingFolder()) return;
+  NightLibrary* library = OpenLibraryOrSay(this, library_);
+  if (!library) return;
+  const auto folder = AskFolder(this, "Add Folder to Library");
+  if (!folder) return;
+  CPatientChoiceDialog dialog(this, "Add Folder to Library", library->Patients(),
+                              {.namesInRecordings = true});
+  if (dialog.exec() == QDialog::Accepted) {
+    StartAddingFolders("Add Folder to Library", {*folder}, dialog.choice());
+  }
+}
+
+void CMainFrame::StartAddingFolders(const QString& caption,
+                                    std::vector<std::filesystem::path> folders,
+                                    PatientChoice choice) {
+  if (addFolderWindow_) addFolderWindow_->close();
+  addFolderWindow_ = new CAddFolderWindow(this, caption, library_.path(), std::move(folders),
+                                          std::move(choice), patients_);
+  addFolderWindow_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(addFolderWindow_, &CAddFolderWindow::done, this, [this] {
+    library_.NotifyChanged();
+    UpdateCommandStates();
+  });
+  addFolderWindow_->show();
+  UpdateCommandStates();
+}
+
+void CMainFrame::OnExportPatientReport() {
+  ExportPatientReport(this, library_);
+}
+
+// The library is an index of the recordings: it is set aside, never deleted, and built again
+// from the folders the user names.
+void CMainFrame::OnRebuildLibrary() {
+  if (AddingFolder()) return;
+  CRebuildDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted || dialog.folders().empty()) return;
+  if (!SetLibraryAsideOrSay(this, library_)) return;
+  library_.NotifyChanged();
+  PatientChoice choice;
+  choice.nameless = kNamelessPatient;
+  StartAddingFolders("Rebuild Library", dialog.folders(), std::move(choice));
 }
 
 // The device search over the Bluetooth library belongs to the capture dialog's side.

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "analysis/analysis_results.h"
 #include "app/commands.h"
+#include "app/library_actions.h"
 #include "app/library_session.h"
 #include "app/mdi_client.h"
 #include "app/unit_setup_dialog.h"
@@ -62,6 +64,17 @@ class CMainFrame : public QMainWindow {
   // Writes the night report to `path`; a failure is shown. Returns whether it was written.
   bool ExportNightReport(const std::filesystem::path& path);
   void OnFindBluetoothRadio();
+  // The library commands: the night on display to a patient, a folder of nights in the
+  // background, a patient's report, and the library built again from folders of recordings.
+  void OnAddToPatient();
+  void OnAddFolder();
+  void OnExportPatientReport();
+  void OnRebuildLibrary();
+  // Adds the recordings under `folders` in the background, in a window of its own.
+  void StartAddingFolders(const QString& caption, std::vector<std::filesystem::path> folders,
+                          PatientChoice choice);
+  // The window of the folder being added (or last added, until it is closed); nullptr when none.
+  CAddFolderWindow* addFolderWindow() const { return addFolderWindow_; }
   // Edit and Options commands.
   void OnPatientInfo();
   void OnPatientTitle();
@@ -130,6 +143,9 @@ class CMainFrame : public QMainWindow {
   void UpdateTitle();
   // The status bar's pane of the signals read, shown only while such a recording is on display.
   void ShowSignalsRead(bool recordingShown);
+  // After an open or a save: a word in the status bar when the night's file is not in the library.
+  void OfferToAddNight();
+  bool AddingFolder() const { return addFolderWindow_ && !addFolderWindow_->finished(); }
   // Repaints the view on display, after a change of what it shows in its header.
   void RedrawView();
   // The night's edits go with it into the .dat file it was saved as.
@@ -153,6 +169,7 @@ class CMainFrame : public QMainWindow {
   UnitSetupCommand unitSetup_;
   NightEditSession nightEdits_;
   LibrarySession library_;
+  QPointer<CAddFolderWindow> addFolderWindow_;
 };
 
 }  // namespace nivarel::app
