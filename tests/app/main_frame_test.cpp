@@ -296,7 +296,8 @@ TEST_F(MainFrameTest, FileMenuHasTheNightReportWithTheOtherExportsAndExitLast) {
       (QStringList{"NewDataCapture (&N)\tCtrl+N", "Find &bluetooth radio", "Open Other &ID Data",
                    "Save Data(&S)...\tCtrl+S", "Open Saved Data(&O)...\tCtrl+O",
                    "Check out the SpO2 &event time...", "Export Ni&ght Report (PDF)...", "&Close",
-                   "Print&PreView", "P&rint", "Exit(&X)"}));
+                   "Print&PreView", "P&rint", "&Add to Patient...", "Add &Folder to Library...",
+                   "Export Patien&t Report (PDF)...", "Rebuild &Library...", "Exit(&X)"}));
   EXPECT_FALSE(frame.action(ID_EXPORT_NIGHT_REPORT)->isEnabled());
   ASSERT_TRUE(frame.OpenSavedFile(saved));
   frame.UpdateCommandStates();
