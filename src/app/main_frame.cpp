@@ -514,11 +514,16 @@ bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
 
 // Only a word in the status bar: opening a night is for reading it, and many nights are read
 // again and again. A library that cannot be opened says so when a library command is chosen.
+// Opening a night creates no library: only a library command does.
 void CMainFrame::OfferToAddNight() {
   statusBar()->clearMessage();
-  std::string error;
-  const NightLibrary* library = library_.Open(error);
-  if (!library || shownFile_.empty() || library->NightAt(shownFile_)) return;
+  if (shownFile_.empty()) return;
+  std::error_code noFile;
+  if (std::filesystem::exists(library_.path(), noFile)) {
+    std::string error;
+    const NightLibrary* library = library_.Open(error);
+    if (!library || library->NightAt(shownFile_)) return;
+  }
   statusBar()->showMessage("This night is not in the library: File > Add to Patient... adds it.");
 }
 

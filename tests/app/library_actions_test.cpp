@@ -19,7 +19,7 @@
 #include "dialog_driver.h"
 #include "file_dialog_driver.h"
 #include "foreign_nights.h"
-#include "recording_messages.h"
+#include "frame_rig.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
 #include "support/file_text.h"
@@ -49,9 +49,10 @@ struct DataHome {
   std::optional<std::string> saved;
 };
 
-// A main window over a store, settings and patient file of its own, with real recordings in
-// folders: six one-hour .dat nights that name nobody, and an EDF+ night of Ann Example.
-class LibraryActions : public ::testing::Test, protected DataHome {
+// The main window of FrameRig, its library in a data folder of its own, with real recordings in
+// folders: six one-hour .dat nights that name nobody, an EDF+ night of Ann Example and a file
+// that is no night.
+class LibraryActions : public ::testing::Test, protected DataHome, protected FrameRig {
  protected:
   LibraryActions() {
     for (int k = 1; k <= 6; ++k) WriteDatNight("nights/n" + std::to_string(k) + ".dat", k);
@@ -102,19 +103,13 @@ class LibraryActions : public ::testing::Test, protected DataHome {
       dialog.accept();
     });
   }
-
-  testing::TempDir dir;
-  RecordingMessages messages;
-  RecordingStore store;
-  Settings settings{dir / "Nivarel.ini"};
-  PatientFile patients{dir / "bldb" / "pationtrec.dat"};
-  CMainFrame frame{store, settings, patients};
 };
 
 TEST_F(LibraryActions, AnOpenedNightIsOfferedAddedToAPatientAndNeverAddedTwice) {
   EXPECT_FALSE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
   ASSERT_TRUE(frame.OpenSavedFile(dir / "nights/n1.dat"));
   EXPECT_TRUE(frame.statusBar()->currentMessage().contains("not in the library"));
+  EXPECT_FALSE(std::filesystem::exists(LibraryFile())) << "opening a night made a library";
   EXPECT_TRUE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
 
   // The .dat night names nobody: the dialog proposes no one, the user makes a new patient.
