@@ -1,5 +1,7 @@
 #include "app/library_actions.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
 #include <algorithm>
 #include <variant>
 
@@ -31,6 +34,9 @@ constexpr qlonglong kNewPatient = 0;
 // How often the folder window looks at the worker's counts: often enough for a bar that moves
 // smoothly, rarely enough to cost the window nothing.
 constexpr int kPollMilliseconds = 50;
+
+// The niceness of the threads that read and add a folder's nights.
+constexpr int kBackgroundNice = 10;
 
 QString Plain(std::string_view text) {
   const std::string visible = VisibleText(text);
@@ -217,6 +223,9 @@ CAddFolderWindow::CAddFolderWindow(QWidget* parent, const QString& caption,
   poll_->start(kPollMilliseconds);
   worker_ = std::thread([this, libraryPath = std::move(libraryPath), folders = std::move(folders),
                          choice = std::move(choice), patients, userData = UserDataFolder()] {
+    // The window comes first: this thread and the readers it starts (which inherit it) yield
+    // the processor to the user-interface thread.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
     // A connection of the worker's own: SQLite connections are not shared between threads.
     auto library = NightLibrary::Open(libraryPath, openError_);
     if (library) {
