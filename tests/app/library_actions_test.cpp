@@ -153,6 +153,35 @@ TEST_F(LibraryActions, AnOpenedNightIsOfferedAddedToAPatientAndNeverAddedTwice) 
   EXPECT_EQ(Library().Nights().size(), 1u);
 }
 
+TEST_F(LibraryActions, ADownloadIsOfferedOnceSavedAsADatFile) {
+  store.ReplaceSamples(MakeDemoRecording(3, 4000));
+  store.g_Patient.nId = 3;
+  frame.m_bNoData = 0;
+  frame.ShowTrend();
+  patients.Ensure();
+  frame.UpdateCommandStates();
+  EXPECT_FALSE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
+  ChooseFile(dir / "saved", "(*.txt)");
+  frame.action(ID_SAVE_DATA)->trigger();
+  EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
+  EXPECT_FALSE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
+
+  ChooseFile(dir / "saved", "(*.dat)");
+  frame.action(ID_SAVE_DATA)->trigger();
+  ASSERT_TRUE(std::filesystem::exists(dir / "saved.dat"));
+  EXPECT_EQ(frame.statusBar()->currentMessage(),
+            "This night is not in the library: File > Add to Patient... adds it.");
+  ASSERT_TRUE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
+  ChoosePatient("New patient...", "Carl Example");
+  frame.action(ID_ADD_TO_PATIENT)->trigger();
+  EXPECT_EQ(messages.shown.back(),
+            "The night was added to the library, to the patient Carl Example.");
+  const auto nights = Library().Nights();
+  ASSERT_EQ(nights.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(nights[0].path),
+            std::filesystem::weakly_canonical(dir / "saved.dat"));
+}
+
 TEST_F(LibraryActions, TheNameInTheRecordingIsProposedAndItsPatientChosenWhenKnown) {
   ASSERT_TRUE(frame.OpenSavedFile(dir / "nights/lab/ann.edf"));
   QString proposedName, proposedEntry;
