@@ -6,9 +6,9 @@
 namespace nivarel {
 namespace {
 
-#define NIVAREL_FIGURE(member, kind)                                           \
-  ClinicalField {                                                              \
-#member, kind, [](const ClinicalFigures& f) -> double { return f.member; } \
+#define NIVAREL_FIGURE(member, kind)                                                \
+  ClinicalField {                                                                   \
+#member, kind, [](const ClinicalFigures& f) -> FigureValue { return f.member; } \
   }
 
 constexpr std::array kClinicalFields = {
@@ -35,6 +35,7 @@ constexpr std::array kClinicalFields = {
     NIVAREL_FIGURE(longFalls, FigureKind::kCount),
     NIVAREL_FIGURE(pulseRiseEvents, FigureKind::kCount),
     NIVAREL_FIGURE(pulseRiseIndex, FigureKind::kFraction),
+    NIVAREL_FIGURE(desaturationsWithMotion, FigureKind::kCount),
 };
 
 #undef NIVAREL_FIGURE
@@ -46,7 +47,9 @@ std::span<const ClinicalField> ClinicalFields() {
 }
 
 std::string ClinicalFieldText(const ClinicalField& field, const ClinicalFigures& figures) {
-  const double value = field.value(figures);
+  const FigureValue figure = field.value(figures);
+  if (!figure) return {};
+  const double value = *figure;
   switch (field.kind) {
     case FigureKind::kCount:
       return std::to_string(static_cast<long long>(value));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/desaturations.h"
+#include "analysis/motion_overlap.h"
 #include "analysis/pulse_rises.h"
 #include "analysis/usable_spo2.h"
 
@@ -166,7 +167,8 @@ void FillDesaturationFigures(const Spo2Findings& findings, ClinicalFigures& f) {
 }  // namespace
 
 ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
-                                       const AnalysisEdits& edits) {
+                                       const AnalysisEdits& edits,
+                                       std::span<const std::uint8_t> motion) {
   const AnalysedSeconds analysed = ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()));
   ValueCounter counter;
   auto [validSpo2, validPulseRate] = counter.Add(samples, analysed);
@@ -192,6 +194,7 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
   const Histogram pulseRate = counter.PulseRate();
   FillPulseFigures(pulseRate, f);
   FillDesaturationFigures(findings, f);
+  f.desaturationsWithMotion = DesaturationsWithMotion(findings.desaturations, motion);
   f.pulseRiseEvents = static_cast<int>(FindPulseRises(validPulseRate).size());
   f.pulseRiseIndex =
       PerHour(f.pulseRiseEvents,
@@ -201,7 +204,8 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
 
 ClinicalFigures ComputeClinicalFigures(const RecordingStore& store, const AnalysisEdits& edits) {
   return ComputeClinicalFigures(
-      std::span(store.g_Samples.data(), static_cast<std::size_t>(store.g_nSampleCount)), edits);
+      std::span(store.g_Samples.data(), static_cast<std::size_t>(store.g_nSampleCount)), edits,
+      store.motion);
 }
 
 }  // namespace nivarel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 
 #include "analysis/analysed_seconds.h"
@@ -61,6 +63,9 @@ struct ClinicalFigures {
   int longFalls = 0;                // desaturations longer than two minutes, among odi3Events
   int pulseRiseEvents = 0;          // pulse-rate rises (pulse_rises.h)
   double pulseRiseIndex = 0.0;      // per hour of valid pulse rate
+  // Desaturations that overlap motion (motion_overlap.h), among odi3Events; nullopt when the
+  // night records no motion.
+  std::optional<int> desaturationsWithMotion = std::nullopt;
 
   friend bool operator==(const ClinicalFigures&, const ClinicalFigures&) = default;
 };
@@ -70,8 +75,10 @@ constexpr int NoReadingSeconds(const ClinicalFigures& f) {
   return f.invalidSeconds - f.below50Seconds - f.artefactSeconds;
 }
 
+// `motion`: one level a second beside the samples; empty when the night records none.
 ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
-                                       const AnalysisEdits& edits = {});
+                                       const AnalysisEdits& edits = {},
+                                       std::span<const std::uint8_t> motion = {});
 ClinicalFigures ComputeClinicalFigures(const RecordingStore& store,
                                        const AnalysisEdits& edits = {});
 

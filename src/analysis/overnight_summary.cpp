@@ -103,15 +103,15 @@ void ClassifyDesaturations(OvernightSummary& summary) {
 
 }  // namespace
 
-OvernightSummary SummariseOvernight(std::span<const SampleRecord> samples,
-                                    const NightEdits& edits) {
+OvernightSummary SummariseOvernight(std::span<const SampleRecord> samples, const NightEdits& edits,
+                                    std::span<const std::uint8_t> motion) {
   const AnalysisEdits analysis = AnalysisEditsOf(edits);
   const int count = static_cast<int>(samples.size());
   OvernightSummary summary;
   summary.period.begin = std::clamp(analysis.period.begin, 0, count);
   summary.period.end = std::clamp(analysis.period.end, summary.period.begin, count);
   summary.periodSeconds = summary.period.Length();
-  summary.clinical = ComputeClinicalFigures(samples, analysis);
+  summary.clinical = ComputeClinicalFigures(samples, analysis, motion);
   summary.analysedSeconds = summary.clinical.validSeconds;
   const std::vector<std::size_t> reasonOf = MarkExcluded(edits, summary);
   CountReadings(samples, reasonOf, summary);

@@ -62,6 +62,8 @@ struct OvernightSummary {
   friend bool operator==(const OvernightSummary&, const OvernightSummary&) = default;
 };
 
-OvernightSummary SummariseOvernight(std::span<const SampleRecord> samples, const NightEdits& edits);
+// `motion`: one level a second beside the samples; empty when the night records none.
+OvernightSummary SummariseOvernight(std::span<const SampleRecord> samples, const NightEdits& edits,
+                                    std::span<const std::uint8_t> motion = {});
 
 }  // namespace nivarel

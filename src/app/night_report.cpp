@@ -50,7 +50,7 @@ views::ReviewModel WholeNightReview(const RecordingStore& store, const NightEdit
   const std::string name = FieldText(store.g_Patient.szName);
   return views::ReviewModel(
       views::PrepareReviewNight(DisplayedRecording(store).samples,
-                                name.empty() ? title : title + "   " + name, edits),
+                                name.empty() ? title : title + "   " + name, edits, store.motion),
       views::ReadSpo2AxisChoice(settings));
 }
 
@@ -93,7 +93,8 @@ class NightReport {
         identity_(Identify(store, options)),
         settings_(views::ReadPageSettings(settings, strings)),
         review_(ReviewOf(options)),
-        summary_(SummariseOvernight(DisplayedRecording(store).samples, options.edits)),
+        summary_(
+            SummariseOvernight(DisplayedRecording(store).samples, options.edits, store.motion)),
         listPages_(
             views::DesaturationListPageCount(static_cast<int>(summary_.desaturations.size()))),
         reviewPage_(WholeNightReview(store, options.edits, settings, title_)) {

@@ -52,7 +52,7 @@ std::unique_ptr<views::ReviewModel> MakeModel(const RecordingStore& store,
   const std::span<const SampleRecord> samples(store.g_Samples.data(),
                                               static_cast<std::size_t>(store.g_nSampleCount));
   return std::make_unique<views::ReviewModel>(
-      views::PrepareReviewNight(samples, views::ReviewTitle(store)),
+      views::PrepareReviewNight(samples, views::ReviewTitle(store), {}, store.motion),
       views::ReadSpo2AxisChoice(settings));
 }
 

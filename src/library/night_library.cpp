@@ -219,11 +219,14 @@ bool NightLibrary::WriteFigures(std::int64_t nightId, const NightSummary& night)
   clear.Bind(1, nightId);
   if (!clear.Run()) return false;
   for (const ClinicalField& field : ClinicalFields()) {
+    // A figure the night cannot have gets no row, so that reading it back finds none.
+    const FigureValue value = field.value(night.clinical);
+    if (!value) continue;
     SqliteStatement insert(db_,
                            "INSERT INTO night_figures(night_id, name, value) VALUES(?1, ?2, ?3)");
     insert.Bind(1, nightId);
     insert.Bind(2, field.name);
-    insert.Bind(3, field.value(night.clinical));
+    insert.Bind(3, *value);
     if (!insert.Run()) return false;
   }
   return true;

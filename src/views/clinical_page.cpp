@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "analysis/motion_overlap.h"
 #include "views/analysis_page.h"
 #include "views/view_style.h"
 #include "views/view_text.h"
@@ -30,8 +32,8 @@ std::string ShareText(double percent) {
   return Fixed(percent, 1) + " %";
 }
 
-std::array<FigureRow, 22> FigureRows(const ClinicalFigures& f) {
-  return {{
+std::vector<FigureRow> FigureRows(const ClinicalFigures& f) {
+  std::vector<FigureRow> rows = {{
       {"Valid time (s)", IntText(f.validSeconds), ""},
       {"No reading (s)", IntText(NoReadingSeconds(f)), ""},
       {"Time below 50 %, not analysed (s)", IntText(f.below50Seconds), ""},
@@ -56,6 +58,10 @@ std::array<FigureRow, 22> FigureRows(const ClinicalFigures& f) {
       {"Long falls (over 2 min)", IntText(f.longFalls), ""},
       {"Pulse-rate rises per hour", Fixed(f.pulseRiseIndex, 1), ""},
   }};
+  if (f.desaturationsWithMotion) {
+    rows.push_back({"Desaturations with motion", IntText(*f.desaturationsWithMotion), ""});
+  }
+  return rows;
 }
 
 constexpr std::array<std::string_view, 10> kDefinitions = {
@@ -109,12 +115,18 @@ int DrawFigureTable(Canvas& canvas, const Rect& area, const ClinicalFigures& fig
   return top;
 }
 
-void DrawDefinitions(Canvas& canvas, const Rect& area, int top) {
+void DrawDefinitions(Canvas& canvas, const Rect& area, int top, const ClinicalFigures& figures) {
   canvas.SelectFont(style::kSmallBoldFont);
   canvas.DrawText({area.left, top, area.right, top + kRowHeight}, "Definitions",
                   TextFormat::kSingleLine);
   canvas.SelectFont(style::kSmallFont);
-  for (const std::string_view definition : kDefinitions) {
+  const std::string motion =
+      "Desaturations with motion: those with movement recorded during "
+      "them or in the " +
+      IntText(kMotionLeadSeconds) + " s before; still counted in every index.";
+  std::vector<std::string_view> definitions(kDefinitions.begin(), kDefinitions.end());
+  if (figures.desaturationsWithMotion) definitions.push_back(motion);
+  for (const std::string_view definition : definitions) {
     top += kRowHeight;
     canvas.DrawText({area.left, top, area.right, top + kRowHeight}, definition,
                     TextFormat::kSingleLine);
@@ -128,7 +140,7 @@ void DrawClinicalPage(Canvas& canvas, const Rect& draw, bool paper, const Clinic
       DrawReportSheet(canvas, draw, paper, scene.store, scene.settings);
   if (!area) return;
   const int tableBottom = DrawFigureTable(canvas, *area, scene.figures);
-  DrawDefinitions(canvas, *area, tableBottom + 10);
+  DrawDefinitions(canvas, *area, tableBottom + 10, scene.figures);
 }
 
 }  // namespace nivarel::views

@@ -17,6 +17,8 @@ constexpr int kTimeAxisHeight = 32;
 constexpr int kOverviewHeight = 36;
 constexpr int kOverviewGap = 6;
 constexpr int kFiguresHeight = 58;
+constexpr int kMotionHeight = 40;
+constexpr int kMotionGap = 6;
 
 // A window needs room for an event and a quarter of it, at least half a minute, on each side.
 int EventMargin(int duration) {
@@ -108,6 +110,19 @@ void SummariseColumns(std::span<const SampleRecord> samples, TimeWindow window, 
   }
 }
 
+void SummariseMotion(std::span<const std::uint8_t> motion, TimeWindow window, int columns,
+                     ColumnSummaries& out) {
+  out.motion.assign(static_cast<std::size_t>(std::max(columns, 0)), 0);
+  const int last = static_cast<int>(motion.size());
+  for (int c = 0; c < columns; ++c) {
+    const SecondRange seconds = ColumnSeconds(window, columns, c);
+    std::uint8_t& highest = out.motion[static_cast<std::size_t>(c)];
+    for (int s = std::max(seconds.begin, 0); s < std::min(seconds.end, last); ++s) {
+      highest = std::max(highest, motion[static_cast<std::size_t>(s)]);
+    }
+  }
+}
+
 ValueAxis Spo2AxisFor(Spo2AxisChoice choice, int nadir) {
   if (choice == Spo2AxisChoice::kClassic) return {0, 100, 20};
   const int low = nadir > 0 ? std::min(90, RoundDownTo(nadir - 1, 5)) : 90;
@@ -133,7 +148,7 @@ int ValueRow(const ValueAxis& axis, const Rect& plot, int value) {
   return plot.bottom - 1 - (v - axis.low) * rows / std::max(axis.high - axis.low, 1);
 }
 
-ReviewLayout LayOutReviewPage(const Rect& draw) {
+ReviewLayout LayOutReviewPage(const Rect& draw, bool motion) {
   ReviewLayout l;
   l.draw = draw;
   const int left = draw.left + kAxisLabelWidth;
@@ -145,11 +160,18 @@ ReviewLayout LayOutReviewPage(const Rect& draw) {
   l.overview = {left, std::max(overviewBottom - kOverviewHeight, l.header.bottom), right,
                 overviewBottom};
   const int plotsBottom = std::max(l.overview.top - kTimeAxisHeight, l.header.bottom);
-  const int plotsHeight = std::max(plotsBottom - l.header.bottom - kPlotGap, 0);
+  l.timeAxis = {left, plotsBottom, right, plotsBottom + kTimeAxisHeight};
+  // The motion strip keeps its height; the SpO2 and pulse plots share what is left.
+  const int motionHeight =
+      motion ? std::min(kMotionHeight, std::max(plotsBottom - l.header.bottom, 0) / 4) : 0;
+  const int curvesBottom = motionHeight > 0
+                               ? std::max(plotsBottom - motionHeight - kMotionGap, l.header.bottom)
+                               : plotsBottom;
+  if (motionHeight > 0) l.motionPlot = {left, curvesBottom + kMotionGap, right, plotsBottom};
+  const int plotsHeight = std::max(curvesBottom - l.header.bottom - kPlotGap, 0);
   const int spo2Height = plotsHeight * 3 / 5;
   l.spo2Plot = {left, l.header.bottom, right, l.header.bottom + spo2Height};
-  l.prPlot = {left, plotsBottom - (plotsHeight - spo2Height), right, plotsBottom};
-  l.timeAxis = {left, plotsBottom, right, plotsBottom + kTimeAxisHeight};
+  l.prPlot = {left, curvesBottom - (plotsHeight - spo2Height), right, curvesBottom};
   return l;
 }
 
@@ -169,7 +191,8 @@ int ColumnOfSecond(const Rect& plot, TimeWindow window, int second) {
 }
 
 std::optional<int> SecondUnder(const ReviewLayout& layout, TimeWindow window, Point at) {
-  const bool over = layout.spo2Plot.Contains(at) || layout.prPlot.Contains(at);
+  const bool over =
+      layout.spo2Plot.Contains(at) || layout.prPlot.Contains(at) || layout.motionPlot.Contains(at);
   if (!over || window.span <= 0) return std::nullopt;
   const auto column = static_cast<std::int64_t>(at.x - layout.spo2Plot.left);
   return window.first + static_cast<int>(column * window.span / layout.Columns());

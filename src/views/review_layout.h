@@ -60,9 +60,13 @@ SecondRange ColumnSeconds(TimeWindow window, int columns, int column);
 struct ColumnSummaries {
   std::vector<ColumnRange> spo2;
   std::vector<ColumnRange> pr;
+  std::vector<std::uint8_t> motion;  // the highest motion level of each column
 };
 void SummariseColumns(std::span<const SampleRecord> samples, TimeWindow window, int columns,
                       ColumnSummaries& out);
+// `motion`: one level a second from the recording's first second.
+void SummariseMotion(std::span<const std::uint8_t> motion, TimeWindow window, int columns,
+                     ColumnSummaries& out);
 
 // A value axis from `low` to `high` with grid lines every `grid`.
 struct ValueAxis {
@@ -90,18 +94,19 @@ struct ReviewLayout {
   Rect header;
   Rect spo2Plot;
   Rect prPlot;
-  Rect timeAxis;  // tick labels under the pulse plot
-  Rect overview;  // the whole night in one row
-  Rect figures;   // the clinical figures panel
+  Rect motionPlot;  // under the pulse plot for a night that records motion, else empty
+  Rect timeAxis;    // tick labels under the lowest plot
+  Rect overview;    // the whole night in one row
+  Rect figures;     // the clinical figures panel
 
   int Columns() const { return spo2Plot.Width(); }
 };
 
-ReviewLayout LayOutReviewPage(const Rect& draw);
+ReviewLayout LayOutReviewPage(const Rect& draw, bool motion = false);
 
 // The column of `plot` where `second` begins (see ColumnSeconds).
 int ColumnOfSecond(const Rect& plot, TimeWindow window, int second);
-// The second under `at` when it lies over either plot.
+// The second under `at` when it lies over one of the plots.
 std::optional<int> SecondUnder(const ReviewLayout& layout, TimeWindow window, Point at);
 // The second of the night under column `x` of the overview, held inside the night.
 int OverviewSecondAt(const ReviewLayout& layout, int night, int x);

@@ -99,17 +99,18 @@ void ReviewModel::ExtendSelection(int second) {
 
 const ClinicalFigures& ReviewModel::VisibleFigures() {
   if (figuresWindow_ != window_ && window_.End() <= night_.Seconds()) {
-    visible_ =
-        ComputeClinicalFigures(night_.samples.subspan(static_cast<std::size_t>(window_.first),
-                                                      static_cast<std::size_t>(window_.span)),
-                               EditsFrom(night_.analysis, window_.first));
+    const auto first = static_cast<std::size_t>(window_.first);
+    const auto span = static_cast<std::size_t>(window_.span);
+    visible_ = ComputeClinicalFigures(
+        night_.samples.subspan(first, span), EditsFrom(night_.analysis, window_.first),
+        night_.HasMotion() ? night_.motion.subspan(first, span) : std::span<const std::uint8_t>{});
     figuresWindow_ = window_;
   }
   return visible_;
 }
 
 void ReviewModel::Paint(Canvas& canvas, const Rect& draw) {
-  layout_ = LayOutReviewPage(draw);
+  layout_ = LayOutReviewPage(draw, night_.HasMotion());
   const ClinicalFigures& visible = VisibleFigures();
   DrawReviewPage(canvas, layout_,
                  {night_, window_, Spo2Axis(), visible, pointer_, selected_, selection()},

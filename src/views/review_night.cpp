@@ -1,15 +1,18 @@
 #include "views/review_page.h"
 
+#include <algorithm>
+
 namespace nivarel::views {
 
 ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, std::string title,
-                               NightEdits edits) {
+                               NightEdits edits, std::span<const std::uint8_t> motion) {
   ReviewNight night;
   night.samples = samples;
+  if (motion.size() == samples.size()) night.motion = motion;
   night.clock = ClockOf(samples);
   night.analysis = AnalysisEditsOf(edits);
   night.edits = std::move(edits);
-  night.figures = ComputeClinicalFigures(samples, night.analysis);
+  night.figures = ComputeClinicalFigures(samples, night.analysis, night.motion);
   night.events = MergeEvents(FindDesaturations(samples, night.analysis),
                              FindPulseRises(samples, night.analysis));
   night.nadirSecond = Spo2NadirSecond(samples, night.analysis);
@@ -17,6 +20,9 @@ ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, std::strin
     if (IsBelow50Spo2(s.bySpo2) && (night.lowestBelow50 == 0 || s.bySpo2 < night.lowestBelow50)) {
       night.lowestBelow50 = s.bySpo2;
     }
+  }
+  for (const std::uint8_t level : night.motion) {
+    night.highestMotion = std::max(night.highestMotion, int{level});
   }
   night.prAxis = PulseAxisFor(night.figures.prMin, night.figures.prMax);
   night.title = std::move(title);

@@ -149,6 +149,13 @@ void ShadeEdits(Canvas& canvas, const Rect& plot, const ReviewScene& scene) {
   }
 }
 
+// A vertical line at column `x` across every plot of the page.
+void LineThroughPlots(Canvas& canvas, const ReviewLayout& layout, int x) {
+  for (const Rect* plot : {&layout.spo2Plot, &layout.prPlot, &layout.motionPlot}) {
+    if (plot->Height() > 0) canvas.Line({x, plot->top}, {x, plot->bottom});
+  }
+}
+
 // A labelled line at lights off and at lights on.
 void DrawPeriodMarkers(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
   const NightEdits& edits = scene.night.edits;
@@ -160,8 +167,7 @@ void DrawPeriodMarkers(Canvas& canvas, const ReviewLayout& layout, const ReviewS
     if (second < scene.window.first || second > scene.window.End()) continue;
     const int x = ColumnOfSecond(layout.spo2Plot, scene.window, second);
     canvas.SelectPen(style::kPeriodMarkerPen);
-    canvas.Line({x, layout.spo2Plot.top}, {x, layout.spo2Plot.bottom});
-    canvas.Line({x, layout.prPlot.top}, {x, layout.prPlot.bottom});
+    LineThroughPlots(canvas, layout, x);
     const bool off = mark == &edits.lightsOff;
     const int top = layout.spo2Plot.bottom - 18;
     canvas.DrawText(off ? Rect{x + 3, top, x + 90, top + 16} : Rect{x - 90, top, x - 3, top + 16},
@@ -200,6 +206,45 @@ void DrawPlotCurve(Canvas& canvas, const PlotSpec& spec) {
                   spec.title, TextFormat::kSingleLine);
 }
 
+bool ShowsMotion(const ReviewLayout& layout, const ReviewScene& scene) {
+  return layout.motionPlot.Height() >= 2 && scene.night.HasMotion();
+}
+
+// The motion strip's ground: the edits and the desaturations, so that motion during one shows.
+void DrawMotionGround(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
+  if (!ShowsMotion(layout, scene)) return;
+  canvas.FillSolidRect(layout.motionPlot, style::kWhite);
+  ShadeEdits(canvas, layout.motionPlot, scene);
+  ShadeEvents(canvas, layout.motionPlot, scene, true);
+}
+
+// Each column's highest motion level as a bar from the bottom, on a scale up to the night's
+// highest level.
+void DrawMotionBars(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene,
+                    ColumnSummaries& summaries) {
+  if (!ShowsMotion(layout, scene)) return;
+  const Rect& plot = layout.motionPlot;
+  SummariseMotion(scene.night.motion, scene.window, layout.Columns(), summaries);
+  const ValueAxis axis{0, std::max(scene.night.highestMotion, 1), 1};
+  canvas.SelectPen(style::kMotionPen);
+  for (std::size_t c = 0; c < summaries.motion.size(); ++c) {
+    const int level = summaries.motion[c];
+    if (level == 0) continue;
+    const int x = plot.left + static_cast<int>(c);
+    canvas.Line({x, plot.bottom - 1}, {x, ValueRow(axis, plot, level)});
+  }
+  canvas.SelectPen(style::kReviewFramePen);
+  canvas.FrameRect(plot);
+  canvas.SelectFont(style::kSmallFont);
+  canvas.DrawText({layout.draw.left, plot.top, plot.left - 4, plot.top + 14},
+                  std::to_string(axis.high), TextFormat::kCenter);
+  canvas.DrawText({layout.draw.left, plot.bottom - 14, plot.left - 4, plot.bottom}, "0",
+                  TextFormat::kCenter);
+  canvas.SelectFont(style::kSmallBoldFont);
+  canvas.DrawText({plot.left + 4, plot.top + 1, plot.right, plot.top + 17}, "Motion",
+                  TextFormat::kSingleLine);
+}
+
 void DrawTimeAxis(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
   const Rect& axis = layout.timeAxis;
   canvas.SelectFont(style::kSmallFont);
@@ -207,8 +252,7 @@ void DrawTimeAxis(Canvas& canvas, const ReviewLayout& layout, const ReviewScene&
                                         layout.Columns(), kTickSpacing)) {
     const int x = ColumnOfSecond(layout.spo2Plot, scene.window, tick.second);
     canvas.SelectPen(style::kReviewGridPen);
-    canvas.Line({x, layout.spo2Plot.top}, {x, layout.spo2Plot.bottom});
-    canvas.Line({x, layout.prPlot.top}, {x, layout.prPlot.bottom});
+    LineThroughPlots(canvas, layout, x);
     canvas.SelectPen(style::kReviewFramePen);
     canvas.Line({x, axis.top}, {x, axis.top + 4});
     canvas.DrawText({x - 45, axis.top + 4, x + 45, axis.top + 18}, tick.time, TextFormat::kCenter);
@@ -250,8 +294,7 @@ void DrawPointer(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& 
   if (!scene.pointer) return;
   const int x = ColumnOfSecond(layout.spo2Plot, scene.window, *scene.pointer);
   canvas.SelectPen(style::kPointerPen);
-  canvas.Line({x, layout.spo2Plot.top}, {x, layout.spo2Plot.bottom});
-  canvas.Line({x, layout.prPlot.top}, {x, layout.prPlot.bottom});
+  LineThroughPlots(canvas, layout, x);
   const std::string text = ReadoutText(scene.night, *scene.pointer);
   canvas.SelectFont(style::kSmallFont);
   // Digits and capitals run wider than the average character.
@@ -276,14 +319,15 @@ void DrawHeader(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& s
   canvas.DrawText({spanLeft, h.top, h.right, h.bottom}, span, TextFormat::kVCenter);
 }
 
-// Short enough for a landscape sheet; the README says what each one is.
-constexpr int kFigureColumns = 15;
-constexpr std::array<std::string_view, kFigureColumns> kFigureHeads = {
+// Short enough for a landscape sheet; the README says what each one is. A night that records
+// motion has one more: its desaturations that overlap motion.
+constexpr std::array<std::string_view, 15> kFigureHeads = {
     "Valid time",   "No reading",  "<50 % not analysed",
     "SpO2 nadir %", "SpO2 mean %", "SpO2 med. %",
     "T<90 %",       "T<=88 %",     "T<80 %",
     "ODI3 /h",      "ODI4 /h",     "PR low bpm",
     "PR mean bpm",  "PR high bpm", "PR rises /h"};
+constexpr std::string_view kMotionFigureHead = "Desat.+motion";
 
 // A span of less than an hour gives its desaturations as counts: a rate per hour from a few
 // minutes would claim more than they show.
@@ -292,22 +336,27 @@ std::string PerHourOrCount(double perHour, int events, int validSeconds) {
   return std::to_string(events) + (events == 1 ? " event" : " events");
 }
 
-std::array<std::string, kFigureColumns> FigureCells(const ClinicalFigures& f) {
-  return {DurationText(f.validSeconds),
-          DurationText(NoReadingSeconds(f)),
-          DurationText(f.below50Seconds),
-          std::to_string(f.spo2Nadir),
-          Fixed(f.spo2Mean, 1),
-          Fixed(f.spo2Median, 1),
-          Fixed(f.below90Share, 1),
-          Fixed(f.atOrBelow88Share, 1),
-          Fixed(f.below80Share, 1),
-          PerHourOrCount(f.odi3, f.odi3Events, f.validSeconds),
-          PerHourOrCount(f.odi4, f.odi4Events, f.validSeconds),
-          std::to_string(f.prMin),
-          Fixed(f.prMean, 1),
-          std::to_string(f.prMax),
-          Fixed(f.pulseRiseIndex, 1)};
+std::vector<std::string> FigureCells(const ClinicalFigures& f) {
+  std::vector<std::string> cells = {DurationText(f.validSeconds),
+                                    DurationText(NoReadingSeconds(f)),
+                                    DurationText(f.below50Seconds),
+                                    std::to_string(f.spo2Nadir),
+                                    Fixed(f.spo2Mean, 1),
+                                    Fixed(f.spo2Median, 1),
+                                    Fixed(f.below90Share, 1),
+                                    Fixed(f.atOrBelow88Share, 1),
+                                    Fixed(f.below80Share, 1),
+                                    PerHourOrCount(f.odi3, f.odi3Events, f.validSeconds),
+                                    PerHourOrCount(f.odi4, f.odi4Events, f.validSeconds),
+                                    std::to_string(f.prMin),
+                                    Fixed(f.prMean, 1),
+                                    std::to_string(f.prMax),
+                                    Fixed(f.pulseRiseIndex, 1)};
+  if (f.desaturationsWithMotion) {
+    cells.push_back(std::to_string(*f.desaturationsWithMotion) + " of " +
+                    std::to_string(f.odi3Events));
+  }
+  return cells;
 }
 
 void DrawFigureRow(Canvas& canvas, const Rect& panel, int top, std::string_view label,
@@ -331,15 +380,15 @@ void DrawFigures(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& 
   canvas.DrawText({p.left + 8, p.top + 4, p.left + kFigureLabelWidth, p.top + 4 + kFigureRowHeight},
                   "Clinical figures", TextFormat::kVCenter);
   canvas.SelectFont(style::kSmallFont);
-  DrawFigureRow(canvas, p, p.top + 4, "", kFigureHeads);
+  std::vector<std::string_view> heads(kFigureHeads.begin(), kFigureHeads.end());
+  if (scene.night.figures.desaturationsWithMotion) heads.push_back(kMotionFigureHead);
+  DrawFigureRow(canvas, p, p.top + 4, "", heads);
   const std::pair<std::string_view, const ClinicalFigures*> rows[] = {
       {"Whole night", &scene.night.figures}, {"Visible span", &scene.visible}};
   int top = p.top + 4 + kFigureRowHeight;
   for (const auto& [label, figures] : rows) {
-    const std::array<std::string, kFigureColumns> cells = FigureCells(*figures);
-    std::array<std::string_view, kFigureColumns> views;
-    std::copy(cells.begin(), cells.end(), views.begin());
-    DrawFigureRow(canvas, p, top, label, views);
+    const std::vector<std::string> cells = FigureCells(*figures);
+    DrawFigureRow(canvas, p, top, label, std::vector<std::string_view>(cells.begin(), cells.end()));
     top += kFigureRowHeight;
   }
   canvas.SelectPen(style::kReviewFramePen);
@@ -430,8 +479,10 @@ void DrawReviewPage(Canvas& canvas, const ReviewLayout& layout, const ReviewScen
        false}};
   if (layout.prPlot.Height() < 2) return;
   for (const PlotSpec& plot : plots) DrawPlotGround(canvas, layout, scene, plot);
+  DrawMotionGround(canvas, layout, scene);
   DrawTimeAxis(canvas, layout, scene);
   for (const PlotSpec& plot : plots) DrawPlotCurve(canvas, plot);
+  DrawMotionBars(canvas, layout, scene, summaries);
   DrawPeriodMarkers(canvas, layout, scene);
   DrawPointer(canvas, layout, scene);
   DrawOverview(canvas, layout, scene, summaries);

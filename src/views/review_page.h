@@ -47,11 +47,13 @@ std::optional<int> SteppedEvent(std::span<const ReviewEvent> events, std::option
 // What the page shows of one night, worked out once per recording.
 struct ReviewNight {
   std::span<const SampleRecord> samples;
+  std::span<const std::uint8_t> motion;  // one level a second; empty when none is recorded
   ReviewClock clock;
   std::vector<ReviewEvent> events;
   ClinicalFigures figures;  // of the whole night
   int nadirSecond = -1;     // where the night's nadir is held; -1 without one
   int lowestBelow50 = 0;    // the lowest SpO2 reading from 1 to 49 %; 0 without one
+  int highestMotion = 0;    // the highest motion level of the night
 
   // The lowest SpO2 the page draws, which the automatic axis reaches down to.
   int LowestDrawn() const { return lowestBelow50 != 0 ? lowestBelow50 : figures.spo2Nadir; }
@@ -61,12 +63,14 @@ struct ReviewNight {
   AnalysisEdits analysis;  // the period and excluded stretches of `edits`
 
   int Seconds() const { return static_cast<int>(samples.size()); }
+  bool HasMotion() const { return !motion.empty(); }
 };
 
 // The night with its events: the desaturations and the pulse rises of the clinical detectors, on
-// the seconds the edits leave in the analysis.
+// the seconds the edits leave in the analysis. `motion`: one level a second beside the samples,
+// empty when the night records none.
 ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, std::string title,
-                               NightEdits edits = {});
+                               NightEdits edits = {}, std::span<const std::uint8_t> motion = {});
 
 // "22:14:05 (+1:02:05)  SpO2 93 %  PR 70 bpm", each value "no reading" when it is not valid.
 std::string ReadoutText(const ReviewNight& night, int second);

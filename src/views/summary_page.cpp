@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "analysis/motion_overlap.h"
 #include "store/sample_time_text.h"
 #include "views/summary_blocks.h"
 #include "views/summary_text.h"
@@ -169,7 +170,18 @@ int DrawDesaturations(Canvas& canvas, const Rect& body, int top, const SummarySc
       LabelledValue{"Longest:", EventText(scene, s.longest), l},
       LabelledValue{"Deepest:", EventText(scene, s.deepest), x(50)}};
   DrawLabelledRow(canvas, top + kSummaryRowStep, row2, r);
-  top += 2 * kSummaryRowStep + 6;
+  top += 2 * kSummaryRowStep;
+  if (f.desaturationsWithMotion) {
+    const std::array<LabelledValue, 1> motion = {
+        LabelledValue{"With motion:",
+                      IntText(*f.desaturationsWithMotion) + " of " + IntText(f.odi3Events) +
+                          " (movement during the desaturation or in the " +
+                          IntText(kMotionLeadSeconds) + " s before; counted in ODI3 and ODI4)",
+                      l}};
+    DrawLabelledRow(canvas, top, motion, r);
+    top += kSummaryRowStep;
+  }
+  top += 6;
   const int depthBottom = DrawTextTable(
       canvas, {l, top, x(30), top}, ClassTable("Depth", kDepthClassLows, s.depthCounts, "points"));
   const int durationBottom =

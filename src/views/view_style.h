@@ -58,6 +58,7 @@ inline constexpr Pen kOverviewSpo2Pen{{110, 130, 170}, 1, PenStyle::kSolid};
 inline constexpr Pen kOverviewEventPen{{220, 0, 0}, 1, PenStyle::kSolid};
 inline constexpr Pen kOverviewWindowPen{kBlack, 2, PenStyle::kSolid};
 inline constexpr Pen kPointerPen{{0, 140, 0}, 1, PenStyle::kSolid};
+inline constexpr Pen kMotionPen{{120, 90, 30}, 1, PenStyle::kSolid};
 inline constexpr Font kReviewHeaderFont{18, true, false};
 // The night's edits: seconds outside the analysis period, excluded stretches (hatched), the
 // selection being made, and the lights off / lights on markers.

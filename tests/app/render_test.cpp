@@ -14,6 +14,7 @@
 #include "demo_recording.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "support/motion_night.h"
 #include "support/pdf_words.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -142,6 +143,41 @@ TEST(Render, ReviewPngShowsTheRequestedSpanWithMissingReadingsAsABand) {
                        style::kReviewSpo2Pen.color));
   const views::Rect outline = views::OverviewWindowRect(l, 3000, window);
   EXPECT_TRUE(HasColor(image, outline.left, (outline.top + outline.bottom) / 2, style::kBlack));
+}
+
+// A phone-app night that records motion gets a motion strip under the pulse plot, painted by the
+// real Qt painter; a night without motion keeps its plots and draws no motion.
+TEST(Render, ReviewPngOfANightWithMotionDrawsTheMotionStrip) {
+  using testing::MotionNight;
+  TempDir dir;
+  const auto input = dir / "ring.csv";
+  ASSERT_TRUE(WriteFileReplacing(input, std::string_view(MotionNight::Csv())));
+  const QImage image = Render(dir, input, "review", {"--size", "1280x800"});
+  ASSERT_EQ(image.size(), QSize(1280, 800));
+  const views::ReviewLayout l = views::LayOutReviewPage({0, 0, 1280, 800}, true);
+  const views::TimeWindow night{0, MotionNight::kSeconds};
+  const views::Rect& strip = l.motionPlot;
+  const int lone = views::ColumnOfSecond(strip, night, MotionNight::kLoneMotionSecond + 2);
+  EXPECT_TRUE(HasColor(image, lone, strip.bottom - 3, style::kMotionPen.color));
+  EXPECT_TRUE(HasColor(image, lone, strip.top + 3, style::kMotionPen.color)) << "the highest level";
+  const int still = views::ColumnOfSecond(strip, night, 110);
+  EXPECT_TRUE(HasColor(image, still, strip.bottom - 3, style::kWhite));
+  // The first dip is shaded on the strip, the movement before it drawn low.
+  const int dip = views::ColumnOfSecond(strip, night, MotionNight::kFirstDipSecond + 8);
+  EXPECT_TRUE(HasColor(image, dip, strip.top + 3, style::kDesaturationShade));
+  const int before = views::ColumnOfSecond(strip, night, MotionNight::kMotionBeforeFirstDip);
+  EXPECT_TRUE(HasColor(image, before, strip.bottom - 3, style::kMotionPen.color));
+  EXPECT_FALSE(HasColor(image, before, strip.top + 3, style::kMotionPen.color));
+
+  const QImage level =
+      Render(dir, WriteLevelRecording(dir, 3000), "review", {"--size", "1280x800"});
+  const QColor motion(style::kMotionPen.color.r, style::kMotionPen.color.g,
+                      style::kMotionPen.color.b);
+  int motionPixels = 0;
+  for (int y = 0; y < level.height(); ++y) {
+    for (int x = 0; x < level.width(); ++x) motionPixels += level.pixelColor(x, y) == motion;
+  }
+  EXPECT_EQ(motionPixels, 0);
 }
 
 TEST(Render, PdfThroughThePaperPath) {

@@ -86,7 +86,7 @@ TEST_F(CliAnalysisTest, AnalysePrintsTheFiguresWithTheThresholdsOfTheSettingsFil
             "\"homeOxygenRule\":false,\"area90\":0.0,\"odi3Events\":0,\"odi3\":0.0,"
             "\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0,\"below50Seconds\":0,"
             "\"artefactSeconds\":0,\"longFalls\":0,\"pulseRiseEvents\":0,"
-            "\"pulseRiseIndex\":0.0},\"edits\":{"
+            "\"pulseRiseIndex\":0.0,\"desaturationsWithMotion\":null},\"edits\":{"
             "\"recordingSeconds\":12,\"periodStart\":0,\"periodEnd\":12,"
             "\"outsidePeriodSeconds\":0,\"excludedSeconds\":0,\"analysedSeconds\":12,"
             "\"excluded\":[]}}\n");
@@ -109,7 +109,7 @@ TEST_F(CliAnalysisTest, ClinicalFiguresWithoutAValidSampleAreZero) {
           "\"atOrBelow88Seconds\":0,\"below80Seconds\":0,\"homeOxygenRule\":false,\"area90\":0.0,"
           "\"odi3Events\":0,\"odi3\":0.0,\"odi4Events\":0,\"odi4\":0.0,\"desaturationBurden\":0.0,"
           "\"below50Seconds\":0,\"artefactSeconds\":0,\"longFalls\":0,\"pulseRiseEvents\":0,"
-          "\"pulseRiseIndex\":0.0},"),
+          "\"pulseRiseIndex\":0.0,\"desaturationsWithMotion\":null},"),
       std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find(",\"summary\":{\"periodBegin\":0,\"periodEnd\":12,\"periodSeconds\":12,"
@@ -211,7 +211,8 @@ TEST_F(CliAnalysisTest, EventsPrintsThePulseRisesWithPulse) {
   EXPECT_EQ(result.out, "startSecond,durationSeconds,baseline,peak,rise\n30,6,60,70,10\n");
   const std::string json = Run({"analyse", "rise.dat"}).out;
   EXPECT_NE(json.find("\"below50Seconds\":3,\"artefactSeconds\":1,\"longFalls\":0,"
-                      "\"pulseRiseEvents\":1,\"pulseRiseIndex\":64.28571428571429}"),
+                      "\"pulseRiseEvents\":1,\"pulseRiseIndex\":64.28571428571429,"
+                      "\"desaturationsWithMotion\":null}"),
             std::string::npos)
       << json;
 }

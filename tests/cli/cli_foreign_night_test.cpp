@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "foreign_nights.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
+#include "support/file_text.h"
+#include "support/motion_night.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -80,6 +83,35 @@ TEST_F(CliForeignNight, EveryCommandThatReadsARecordingReadsEveryFormat) {
     EXPECT_EQ(Run({"night-report", name, "night.pdf"}).exitCode, 0);
     EXPECT_GT(std::filesystem::file_size(dir_ / "night.pdf"), 10000u);
   }
+}
+
+// The phone app's motion column reaches the figures: of the two desaturations only the first has
+// movement before it; both count in the indices. A night without a motion channel says null.
+TEST_F(CliForeignNight, AnalyseCountsTheDesaturationsWithMotionOfANightThatRecordsIt) {
+  using testing::MotionNight;
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "ring.csv", std::string_view(MotionNight::Csv())));
+  const auto moving = Run({"analyse", "ring.csv"});
+  ASSERT_EQ(moving.exitCode, 0) << moving.err;
+  EXPECT_NE(moving.out.find("\"odi3Events\":2,"), std::string::npos) << moving.out;
+  EXPECT_NE(moving.out.find(",\"pulseRiseIndex\":0.0,\"desaturationsWithMotion\":1},"),
+            std::string::npos)
+      << moving.out;
+
+  ASSERT_EQ(Run({"export", "ring.csv", "ring.dat"}).exitCode, 0);
+  const auto saved = Run({"analyse", "ring.dat"});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  EXPECT_NE(saved.out.find("\"odi3Events\":2,"), std::string::npos) << saved.out;
+  EXPECT_NE(saved.out.find(",\"desaturationsWithMotion\":null},"), std::string::npos) << saved.out;
+
+  ASSERT_EQ(Run({"summary", "ring.csv", "ring.dat", "--out", "nights.csv"}).exitCode, 0);
+  std::istringstream table(testing::FileText(dir_ / "nights.csv"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(table, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].ends_with(",pulseRiseIndex,desaturationsWithMotion")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("ring.csv,") && lines[1].ends_with(",0.0,1")) << lines[1];
+  // The .dat cannot carry motion: an empty cell.
+  EXPECT_TRUE(lines[2].starts_with("ring.dat,") && lines[2].ends_with(",0.0,")) << lines[2];
 }
 
 TEST_F(CliForeignNight, AFaultNamesTheFileAndLineOnStandardError) {

@@ -15,6 +15,7 @@
 #include "store/patient_file.h"
 #include "support/file_text.h"
 #include "support/measurement_locale_env.h"
+#include "support/motion_night.h"
 #include "support/pdf_words.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -420,6 +421,32 @@ TEST_F(CliNightReportTest, AForeignNightIsHeadedByItsFileName) {
     EXPECT_NE(Squeezed(text).find("File: phone.csv"), std::string::npos) << page;
   }
   EXPECT_NE(PageText(3).find("phone.csv"), std::string::npos);
+}
+
+// The summary and the clinical page say how many desaturations overlap motion, for a night that
+// records motion only, and the row that says so covers nothing.
+TEST_F(CliNightReportTest, ANightWithMotionSaysHowManyDesaturationsOverlapIt) {
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "ring.csv", std::string_view(testing::MotionNight::Csv())));
+  ASSERT_EQ(Run({"night-report", "ring.csv", "ring.pdf"}).exitCode, 0);
+  const std::string summary = Squeezed(PageText(1, "ring.pdf"));
+  EXPECT_NE(summary.find("ODI3: 2 events"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("With motion: 1 of 2"), std::string::npos) << summary;
+  EXPECT_GT(summary.find("With motion"), summary.find("Deepest:")) << "with the desaturations";
+  EXPECT_LT(summary.find("With motion"), summary.find("Depth Events")) << summary;
+  const std::string clinical = Squeezed(PageText(4, "ring.pdf"));
+  EXPECT_NE(clinical.find("Desaturations with motion 1\n"), std::string::npos) << clinical;
+  EXPECT_NE(clinical.find("Desaturations with motion: those with movement"), std::string::npos);
+  const std::vector<testing::PdfPage> pages = testing::ReadPdfPages(dir_ / "ring.pdf");
+  ASSERT_GE(pages.size(), 4u);
+  for (const std::size_t p : {0u, 3u}) {
+    for (const std::string& overlap : testing::OverlappingWords(pages[p].words)) {
+      ADD_FAILURE() << "page " << p + 1 << ": " << overlap;
+    }
+  }
+
+  ASSERT_EQ(Run({"night-report", "night.dat", "out.pdf"}).exitCode, 0);
+  EXPECT_EQ(PageText(1).find("With motion"), std::string::npos);
+  EXPECT_EQ(PageText(4).find("with motion"), std::string::npos);
 }
 
 TEST_F(CliNightReportTest, WrongArgumentsAndAFolderThatIsNotThere) {

@@ -12,6 +12,7 @@
 #include "store/file_io.h"
 #include "store/sha256.h"
 #include "support/file_text.h"
+#include "support/motion_night.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
@@ -91,6 +92,26 @@ TEST_F(NightLibraryTest, AddsListsAndNeverAddsTheSameRecordingTwice) {
   EXPECT_TRUE(library.Nights(ann + 1).empty());
   ASSERT_EQ(library.Patients().size(), 1u);
   EXPECT_EQ(library.Patients()[0].dateOfBirth, "1961-02-03");
+}
+
+// A figure a night cannot have is no row: the desaturations with motion of a night that records
+// motion are kept, a .dat night has none rather than 0.
+TEST_F(NightLibraryTest, DesaturationsWithMotionAreKeptForANightThatRecordsMotion) {
+  NightLibrary library = OpenLibrary();
+  const auto ann = NewPatient(library, "Ann");
+  const auto ring = dir_ / "ring.csv";
+  ASSERT_TRUE(WriteFileReplacing(ring, std::string_view(testing::MotionNight::Csv())));
+  const auto dat = WriteNight("night.dat", 2);
+  ASSERT_EQ(library.AddNight(To(ann), ring, Read(ring)).result, AddResult::kAdded);
+  ASSERT_EQ(library.AddNight(To(ann), dat, Read(dat)).result, AddResult::kAdded);
+  const auto nights = library.Nights(ann);
+  ASSERT_EQ(nights.size(), 2u);
+  const auto& ringNight = nights[0].path.ends_with("ring.csv") ? nights[0] : nights[1];
+  const auto& datNight = &ringNight == &nights[0] ? nights[1] : nights[0];
+  EXPECT_EQ(ringNight.Figure("desaturationsWithMotion"), 1.0);
+  EXPECT_EQ(ringNight.Figure("odi3Events"), 2.0);
+  EXPECT_EQ(datNight.Figure("desaturationsWithMotion"), std::nullopt);
+  EXPECT_TRUE(datNight.Figure("odi3Events").has_value());
 }
 
 TEST_F(NightLibraryTest, AMovedRecordingIsShownAsSuchAndFoundAgain) {

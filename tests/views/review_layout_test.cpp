@@ -166,6 +166,36 @@ TEST(ReviewLayout, PlotsShareTheFullWidthAndStackAboveOverviewAndFigures) {
   EXPECT_GE(tiny.prPlot.Height(), 0);
 }
 
+TEST(ReviewLayout, ANightWithMotionGetsAThinStripUnderThePulsePlot) {
+  const Rect draw{0, 0, 1920, 1000};
+  const ReviewLayout still = LayOutReviewPage(draw);
+  EXPECT_EQ(still.motionPlot, Rect{});
+  const ReviewLayout moving = LayOutReviewPage(draw, true);
+  EXPECT_EQ(moving.motionPlot.left, moving.prPlot.left);
+  EXPECT_EQ(moving.motionPlot.right, moving.prPlot.right);
+  EXPECT_GT(moving.motionPlot.top, moving.prPlot.bottom);
+  EXPECT_EQ(moving.timeAxis.top, moving.motionPlot.bottom);
+  EXPECT_EQ(moving.timeAxis, still.timeAxis);
+  EXPECT_GT(moving.motionPlot.Height(), 10);
+  EXPECT_LT(moving.motionPlot.Height(), moving.prPlot.Height());
+  EXPECT_EQ(moving.spo2Plot.top, still.spo2Plot.top);
+  EXPECT_LT(moving.prPlot.bottom, still.prPlot.bottom);
+
+  const ReviewLayout tiny = LayOutReviewPage({0, 0, 30, 40}, true);
+  EXPECT_GE(tiny.motionPlot.Height(), 0);
+  EXPECT_GE(tiny.prPlot.Height(), 0);
+}
+
+TEST(ReviewLayout, TheMotionStripShowsEachColumnsHighestLevel) {
+  const std::vector<std::uint8_t> motion = {0, 0, 3, 0, 0, 0, 9, 1};
+  ColumnSummaries out;
+  SummariseMotion(motion, {0, 8}, 4, out);
+  EXPECT_EQ(out.motion, (std::vector<std::uint8_t>{0, 3, 0, 9}));
+  // Columns past the recorded levels are still.
+  SummariseMotion(motion, {4, 8}, 4, out);
+  EXPECT_EQ(out.motion, (std::vector<std::uint8_t>{0, 9, 0, 0}));
+}
+
 TEST(ReviewHitTest, ThePointerReadsTheSecondUnderItOverEitherPlot) {
   const ReviewLayout l = LayOutReviewPage({0, 0, 1048, 800});
   const int columns = l.Columns();
@@ -180,6 +210,9 @@ TEST(ReviewHitTest, ThePointerReadsTheSecondUnderItOverEitherPlot) {
   EXPECT_EQ(SecondUnder(l, window, {l.spo2Plot.left + 3, l.overview.top + 2}), std::nullopt);
   // Two minutes over the width: each second spans several columns.
   EXPECT_EQ(SecondUnder(l, {0, 120}, {l.spo2Plot.left + columns / 2, y}), 60);
+  const ReviewLayout moving = LayOutReviewPage({0, 0, 1048, 800}, true);
+  EXPECT_EQ(SecondUnder(moving, window, {moving.motionPlot.left + 10, moving.motionPlot.top + 1}),
+            3620);
 }
 
 TEST(ReviewHitTest, TheOverviewMapsItsColumnsToTheWholeNight) {

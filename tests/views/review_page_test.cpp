@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "recording_canvas.h"
+#include "support/motion_night.h"
 #include "view_fixtures.h"
+#include "views/review_model.h"
 #include "views/view_style.h"
 
 namespace nivarel::views {
@@ -177,6 +180,84 @@ TEST(ReviewPage, PointerHeaderAndFiguresTellWhatIsShown) {
   // Ticks every five minutes on the half hour shown, on whole clock minutes.
   EXPECT_EQ(c.TextsEqualTo("22:15").size(), 1u);
   EXPECT_EQ(c.TextsEqualTo("22:40").size(), 1u);
+}
+
+// The motion night of the phone-app fixture, as the Review page prepares it from the store.
+struct MotionReview {
+  std::unique_ptr<RecordingStore> store =
+      StoreWithSamples(::nivarel::testing::MotionNight::kSeconds);
+  std::vector<std::uint8_t> motion;
+
+  MotionReview() {
+    const auto spo2 = ::nivarel::testing::MotionNight::Spo2();
+    for (std::size_t s = 0; s < spo2.size(); ++s) {
+      store->g_Samples[s].bySpo2 = static_cast<std::uint8_t>(spo2[s]);
+    }
+    for (const int level : ::nivarel::testing::MotionNight::Motion()) {
+      motion.push_back(static_cast<std::uint8_t>(level));
+    }
+  }
+
+  ReviewModel Model(bool withMotion) const {
+    const std::span<const SampleRecord> samples(store->g_Samples.data(), motion.size());
+    return ReviewModel(
+        PrepareReviewNight(samples, "ReportTitle", {},
+                           withMotion ? std::span(motion) : std::span<const std::uint8_t>{}),
+        Spo2AxisChoice::kAutomatic);
+  }
+};
+
+TEST(ReviewPage, ANightWithMotionDrawsItsLevelsInAStripUnderThePulsePlot) {
+  using ::nivarel::testing::MotionNight;
+  const MotionReview fixture;
+  ReviewModel model = fixture.Model(true);
+  RecordingCanvas canvas;
+  model.Paint(canvas, {0, 0, 1060, 700});
+  const ReviewLayout& l = model.layout();
+  const Rect& strip = l.motionPlot;
+  ASSERT_GT(strip.Height(), 10);
+  EXPECT_GT(strip.top, l.prPlot.bottom);
+  EXPECT_EQ(canvas.TextsEqualTo("Motion").size(), 1u);
+  EXPECT_EQ(canvas.TextsEqualTo(std::to_string(MotionNight::kLoneMotionLevel)).size(), 1u)
+      << "the top of the strip's scale is the night's highest level";
+
+  // One bar a column with movement, from the bottom up to its level on that scale.
+  const TimeWindow night{0, MotionNight::kSeconds};
+  const ValueAxis scale{0, MotionNight::kLoneMotionLevel, 1};
+  std::map<int, int> barTops;
+  for (const auto* bar : canvas.StrokesIn(style::kMotionPen.color)) {
+    ASSERT_EQ(bar->points.size(), 2u);
+    EXPECT_EQ(bar->points[0].x, bar->points[1].x);
+    EXPECT_EQ(bar->points[0].y, strip.bottom - 1);
+    barTops[bar->points[0].x] = bar->points[1].y;
+  }
+  const int before = ColumnOfSecond(strip, night, MotionNight::kMotionBeforeFirstDip);
+  EXPECT_EQ(barTops[before], ValueRow(scale, strip, 12));
+  const int lone = ColumnOfSecond(strip, night, MotionNight::kLoneMotionSecond + 2);
+  EXPECT_EQ(barTops[lone], strip.top);
+  const int still = ColumnOfSecond(strip, night, 100);
+  EXPECT_EQ(barTops.count(still), 0u);
+  // Columns of the dips are shaded on the strip as on the plots, so motion in one shows.
+  EXPECT_TRUE(std::any_of(canvas.fills.begin(), canvas.fills.end(), [&](const auto& f) {
+    return f.rect.top == strip.top && f.rect.bottom == strip.bottom &&
+           f.color == style::kDesaturationShade;
+  }));
+  // The figures panel counts the desaturations with motion, of all the night's desaturations.
+  EXPECT_EQ(canvas.TextsEqualTo("Desat.+motion").size(), 1u);
+  EXPECT_EQ(canvas.TextsEqualTo("1 of 2").size(), 2u) << "whole night and visible span";
+}
+
+TEST(ReviewPage, ANightWithoutMotionHasNoStripAndNoMotionFigure) {
+  const MotionReview fixture;
+  ReviewModel model = fixture.Model(false);
+  RecordingCanvas canvas;
+  model.Paint(canvas, {0, 0, 1060, 700});
+  EXPECT_EQ(model.layout().motionPlot, Rect{});
+  EXPECT_TRUE(canvas.StrokesIn(style::kMotionPen.color).empty());
+  EXPECT_TRUE(canvas.TextsEqualTo("Motion").empty());
+  EXPECT_TRUE(canvas.TextsEqualTo("Desat.+motion").empty());
+  // The plots take the room the strip would have had.
+  EXPECT_EQ(model.layout().prPlot.bottom, model.layout().timeAxis.top);
 }
 
 TEST(ReviewPage, AnEmptyRecordingDrawsOnlyTheBackground) {

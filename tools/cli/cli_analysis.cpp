@@ -108,9 +108,10 @@ int RunAnalyse(Arguments arguments, std::ostream& out, std::ostream& err) {
   const Settings settings;
   AnalysisResults results;
   ComputeStatistics(store, settings, results);
-  WriteAnalysisJson(out, store.g_nSampleCount, ReadAnalysisThresholds(settings), results,
-                    SummariseOvernight(DisplayedRecording(store).samples, night->edits),
-                    night->edits);
+  WriteAnalysisJson(
+      out, store.g_nSampleCount, ReadAnalysisThresholds(settings), results,
+      SummariseOvernight(DisplayedRecording(store).samples, night->edits, store.motion),
+      night->edits);
   return kSuccess;
 }
 

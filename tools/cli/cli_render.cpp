@@ -121,8 +121,9 @@ class PageDrawer {
     if (request.view == View::kReview) {
       const std::span<const SampleRecord> samples(store.g_Samples.data(),
                                                   static_cast<std::size_t>(store.g_nSampleCount));
-      review_.emplace(views::PrepareReviewNight(samples, views::ReviewTitle(store), edits),
-                      views::ReadSpo2AxisChoice(settings));
+      review_.emplace(
+          views::PrepareReviewNight(samples, views::ReviewTitle(store), edits, store.motion),
+          views::ReadSpo2AxisChoice(settings));
       review_->SetWindow({request.at, request.span > 0 ? request.span : store.g_nSampleCount});
     }
   }

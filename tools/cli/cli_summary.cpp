@@ -8,6 +8,7 @@
 #include "analysis/clinical_fields.h"
 #include "cli_command.h"
 #include "cli_text.h"
+#include "clinical_json.h"
 #include "library/night_files.h"
 #include "library/night_summary.h"
 #include "library/ordered_batch.h"
@@ -80,7 +81,7 @@ std::string JsonRow(const std::filesystem::path& file, const NightSummary& night
                     ",\"format\":" + JsonString(night.format) +
                     ",\"start\":" + JsonString(night.start);
   for (const ClinicalField& field : ClinicalFields()) {
-    row += ",\"" + std::string(field.name) + "\":" + ClinicalFieldText(field, night.clinical);
+    row += ",\"" + std::string(field.name) + "\":" + ClinicalFieldJson(field, night.clinical);
   }
   return row + "}\n";
 }

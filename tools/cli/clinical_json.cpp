@@ -26,10 +26,15 @@ std::string EventJson(const OvernightSummary& summary, int index) {
 
 }  // namespace
 
+std::string ClinicalFieldJson(const ClinicalField& field, const ClinicalFigures& figures) {
+  std::string text = ClinicalFieldText(field, figures);
+  return text.empty() ? "null" : text;
+}
+
 void WriteClinicalJson(std::ostream& out, const ClinicalFigures& figures) {
   char separator = '{';
   for (const ClinicalField& field : ClinicalFields()) {
-    out << separator << '"' << field.name << "\":" << ClinicalFieldText(field, figures);
+    out << separator << '"' << field.name << "\":" << ClinicalFieldJson(field, figures);
     separator = ',';
   }
   out << '}';
