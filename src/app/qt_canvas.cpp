@@ -16,6 +16,8 @@ constexpr const char* kFontFamily = "Liberation Sans";
 // The raised outer edge of a box: light above and left, dark below and right.
 const QColor kEdgeLight(227, 227, 227);
 const QColor kEdgeDark(105, 105, 105);
+// How many measured texts a font keeps: the texts of many pages, a few hundred kilobytes.
+constexpr std::size_t kRememberedTexts = 4096;
 
 QColor ToQColor(views::Color c) {
   return QColor(c.r, c.g, c.b);
@@ -43,6 +45,10 @@ int TextFlags(views::TextFormat format) {
   return Qt::AlignLeft | Qt::AlignTop;
 }
 
+bool DrawsInBlack(const QPen& pen) {
+  return pen.color() == QColor(Qt::black) && pen.style() == Qt::SolidLine;
+}
+
 }  // namespace
 
 const QtFontBook::Entry& QtFontBook::EntryFor(const views::Font& font) {
@@ -60,7 +66,8 @@ const QtFontBook::Entry& QtFontBook::EntryFor(const views::Font& font) {
   }
   qfont.setPixelSize(pixels);
   const int averageCharWidth = ClassicAverageCharWidth(qfont, font.height);
-  return fonts_.emplace(key, Entry{qfont, QFontMetricsF(qfont), averageCharWidth}).first->second;
+  return fonts_.emplace(key, Entry{qfont, QFontMetricsF(qfont), averageCharWidth, {}, {}})
+      .first->second;
 }
 
 QtCanvas::QtCanvas(QPainter& painter, QtFontBook& fonts) : painter_(painter), fonts_(fonts) {
@@ -103,7 +110,23 @@ views::TextMetrics QtCanvas::Metrics() {
 
 // Rounded up, so that a box of this width holds the text whole.
 int QtCanvas::TextWidth(std::string_view text) {
-  return static_cast<int>(std::ceil(font_->metrics.horizontalAdvance(ToQString(text))));
+  auto& widths = font_->widths;
+  std::string key(text);
+  if (const auto it = widths.find(key); it != widths.end()) return it->second;
+  if (widths.size() >= kRememberedTexts) widths.clear();
+  const int width = static_cast<int>(std::ceil(font_->metrics.horizontalAdvance(ToQString(text))));
+  widths.emplace(std::move(key), width);
+  return width;
+}
+
+const QtFontBook::ShownText& QtCanvas::Shown(std::string_view text, int width) {
+  auto& shown = font_->shown;
+  std::string key = std::to_string(width) + '\n' + std::string(text);
+  if (const auto it = shown.find(key); it != shown.end()) return it->second;
+  if (shown.size() >= kRememberedTexts) shown.clear();
+  QString cut = font_->metrics.elidedText(ToQString(text), Qt::ElideRight, width);
+  const QRectF ink = font_->metrics.boundingRect(cut);
+  return shown.emplace(std::move(key), QtFontBook::ShownText{std::move(cut), ink}).first->second;
 }
 
 void QtCanvas::Line(views::Point from, views::Point to) {
@@ -122,24 +145,33 @@ void QtCanvas::FrameRect(const views::Rect& rect) {
 
 void QtCanvas::DrawText(const views::Rect& box, std::string_view text, views::TextFormat format) {
   if (text.empty()) return;
-  painter_.setPen(Qt::black);
+  // Text takes the pen's colour. Each change of pen is written into a printed page, and most
+  // pages draw their text and lines in black, so the pen changes only when it must.
+  const bool recolour = !DrawsInBlack(pen_);
+  if (recolour) painter_.setPen(Qt::black);
   if (format == views::TextFormat::kTopLeft) {
     painter_.drawText(ToQRect(box), TextFlags(format), ToQString(text));
   } else {
-    const QString shown =
-        font_->metrics.elidedText(ToQString(text), Qt::ElideRight, std::max(box.Width(), 0));
+    const QtFontBook::ShownText& shown = Shown(text, std::max(box.Width(), 0));
     if (format == views::TextFormat::kSingleLine) {
       // At the baseline the layout counted with, so that texts of different fonts in one row
-      // share it exactly.
-      painter_.save();
-      painter_.setClipRect(ToQRect(box), Qt::IntersectClip);
-      painter_.drawText(QPoint(box.left, box.top + qRound(font_->metrics.ascent())), shown);
-      painter_.restore();
+      // share it exactly; clipped to the box only where its ink would leave it, as a clip costs
+      // a printed page a saved state and a path.
+      const QPoint baseline(box.left, box.top + qRound(font_->metrics.ascent()));
+      const QRectF ink = shown.ink.translated(baseline);
+      const bool inside = ink.left() >= box.left && ink.right() <= box.right &&
+                          ink.top() >= box.top && ink.bottom() <= box.bottom;
+      if (!inside) {
+        painter_.save();
+        painter_.setClipRect(ToQRect(box), Qt::IntersectClip);
+      }
+      painter_.drawText(baseline, shown.text);
+      if (!inside) painter_.restore();
     } else {
-      painter_.drawText(ToQRect(box), TextFlags(format), shown);
+      painter_.drawText(ToQRect(box), TextFlags(format), shown.text);
     }
   }
-  painter_.setPen(pen_);
+  if (recolour) painter_.setPen(pen_);
 }
 
 void QtCanvas::TextOut(views::Point at, std::string_view text) {

@@ -6,8 +6,12 @@
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
+#include <QRectF>
+#include <QString>
 #include <map>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "views/canvas.h"
@@ -19,10 +23,20 @@ namespace nivarel::app {
 // layout counts in.
 class QtFontBook {
  public:
+  // A text as a box of some width shows it: cut with an ellipsis to fit, and the rectangle its
+  // ink covers from the start of its baseline.
+  struct ShownText {
+    QString text;
+    QRectF ink;
+  };
   struct Entry {
     QFont font;
     QFontMetricsF metrics;
     int averageCharWidth = 0;
+    // Shaping a text costs more than drawing it, and pages repeat most of their texts: what was
+    // measured in this font is kept for the book's life, and forgotten when it grows large.
+    mutable std::unordered_map<std::string, int> widths;
+    mutable std::unordered_map<std::string, ShownText> shown;
   };
   const Entry& EntryFor(const views::Font& font);
   const QFont& FontFor(const views::Font& font) { return EntryFor(font).font; }
@@ -51,6 +65,8 @@ class QtCanvas : public views::Canvas {
   void TextOut(views::Point at, std::string_view text) override;
 
  private:
+  const QtFontBook::ShownText& Shown(std::string_view text, int width);
+
   QPainter& painter_;
   QtFontBook& fonts_;
   QPen pen_;

@@ -1,6 +1,7 @@
 #include "app/report_details_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,6 +9,9 @@
 
 namespace nivarel::app {
 namespace {
+
+constexpr int kInterpretationColumns = 72;
+constexpr int kInterpretationLines = 10;
 
 QLineEdit* TextField(QWidget* parent, const char* name, const std::string& text) {
   auto* field = new QLineEdit(QString::fromStdString(text), parent);
@@ -26,6 +30,12 @@ ReportDetailsDialog::ReportDetailsDialog(const ReportDetails& details, QWidget* 
   setWindowTitle("Report details");
   interpretation_->setObjectName("interpretation");
   interpretation_->setPlainText(QString::fromStdString(details.interpretation));
+  // Tab goes on to the buttons, as in every other field: an interpretation holds no tabs.
+  interpretation_->setTabChangesFocus(true);
+  // Room for a few sentences as wide as the report's box prints them.
+  const QFontMetrics metrics = interpretation_->fontMetrics();
+  interpretation_->setMinimumSize(metrics.averageCharWidth() * kInterpretationColumns,
+                                  metrics.lineSpacing() * kInterpretationLines);
   auto* form = new QFormLayout;
   form->addRow("&Date of birth:", dateOfBirth_);
   form->addRow("&Record number:", recordNumber_);

@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <cstdio>
 
@@ -16,10 +18,12 @@
 #include "app/trend_view.h"
 #include "demo_recording.h"
 #include "dialog_driver.h"
+#include "foreign_nights.h"
 #include "frame_rig.h"
 #include "progress_watch.h"
 #include "recording_messages.h"
 #include "store/dat_file.h"
+#include "store/file_io.h"
 #include "store/saved_data.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -271,6 +275,40 @@ TEST_F(MainFrameTest, AHugeFileThatHoldsNoNightLeavesTheUnsavedDownload) {
   EXPECT_FALSE(frame.MayDiscardDownload()) << "the download is still unsaved";
 }
 
+// Another program's EDF night says in the status bar which of its signals were read (the
+// averaged saturation, not the beat-to-beat one beside it); a night of our own, and an empty
+// window, say nothing there.
+TEST_F(MainFrameTest, TheStatusBarNamesTheSignalsOfAnEdfNightOnly) {
+  const demo::NightPlan plan{{2023, 12, 31, 23, 55, 0}, 1, demo::MixedReadings(600, 23)};
+  demo::EdfLayout layout;
+  layout.signalLayouts = {{"SpO2 B-B", demo::EdfValue::kOther, 3, 0, 100, 0, 1000, "%"},
+                          {"Saturation", demo::EdfValue::kSpo2, 3, 0, 255, 0, 2550, "%"},
+                          {"Pulse", demo::EdfValue::kPulse, 1, 0, 300, 0, 3000, "bpm"}};
+  const std::filesystem::path edf = dir / "home-study.edf";
+  ASSERT_TRUE(WriteFileReplacing(edf, demo::EdfFile(plan, layout)));
+  const QString taken = "SpO2 \"Saturation\" (3 Hz, %), pulse \"Pulse\" (1 Hz, bpm)";
+  const auto paneShowing = [this](const QString& text) {
+    for (const QLabel* label : frame.statusBar()->findChildren<QLabel*>()) {
+      if (label->text() == text && label->isVisibleTo(&frame)) return true;
+    }
+    return false;
+  };
+
+  ASSERT_TRUE(frame.OpenSavedFile(edf));
+  EXPECT_EQ(frame.signalsText(), taken);
+  EXPECT_TRUE(paneShowing(taken));
+
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  EXPECT_EQ(frame.signalsText(), "");
+  EXPECT_FALSE(paneShowing(taken));
+
+  ASSERT_TRUE(frame.OpenSavedFile(edf));
+  ASSERT_TRUE(paneShowing(taken));
+  frame.CloseRecording();
+  EXPECT_EQ(frame.signalsText(), "");
+  EXPECT_FALSE(paneShowing(taken));
+}
+
 TEST_F(MainFrameTest, OtherIdBecomesTheRecordingOnDisplay) {
   Download({{2, 300}, {7, 1234}});
   frame.m_bNoData = 0;
@@ -383,6 +421,22 @@ TEST_F(MainFrameTest, NightReportOfTheRecordingOnDisplay) {
   EXPECT_FALSE(frame.ExportNightReport(dir / "no" / "such" / "night.pdf"));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0], "Can't create the file");
+}
+
+// Tab leaves the interpretation as it leaves every other field, and the box holds a few lines of
+// a sentence's width.
+TEST_F(MainFrameTest, TheReportDetailsInterpretationTakesNoTabAndHasRoomForSentences) {
+  ReportDetailsDialog dialog(ReportDetails{});
+  dialog.show();
+  auto* interpretation = dialog.findChild<QPlainTextEdit*>("interpretation");
+  interpretation->setFocus();
+  QTest::keyClicks(interpretation, "Cyclic");
+  QTest::keyClick(interpretation, Qt::Key_Tab);
+  EXPECT_EQ(interpretation->toPlainText(), "Cyclic");
+  EXPECT_FALSE(interpretation->hasFocus());
+  const QFontMetrics metrics = interpretation->fontMetrics();
+  EXPECT_GE(interpretation->width(), metrics.horizontalAdvance(QString(60, 'x')));
+  EXPECT_GE(interpretation->height(), metrics.lineSpacing() * 8);
 }
 
 // The details the reader gives are kept with the night's edits and printed in its report.
