@@ -143,6 +143,24 @@ QIcon ToolbarIcon(CommandId id) {
         p.drawEllipse(QRectF(7.5, 6.5, 6, 6));
         p.drawLine(QPointF(12.5, 11.5), QPointF(15.5, 15.5));
       });
+    case ID_MODE_NIGHTS:
+      // A night a point across the dates, under a crescent moon.
+      return Button([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 180, 40));
+        p.drawEllipse(QRectF(1, 1, 7, 7));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(3, 0, 6, 6));
+        p.setPen(QPen(kDeepBlue, 1.2));
+        p.drawPolyline(QPolygonF({QPointF(2, 14), QPointF(6, 11), QPointF(9, 13)}));
+        p.drawLine(QPointF(12, 9), QPointF(15, 12));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kPulseRed);
+        for (const QPointF centre :
+             {QPointF(2, 14), QPointF(6, 11), QPointF(9, 13), QPointF(12, 9), QPointF(15, 12)}) {
+          p.drawEllipse(centre, 1.3, 1.3);
+        }
+      });
     case ID_APP_ABOUT:
       return Button([](QPainter& p) {
         p.setPen(Qt::NoPen);

@@ -24,6 +24,7 @@ enum CommandId : int {
   ID_EXPORT_NIGHT_REPORT = 32830,
   ID_MODE_REVIEW = 32831,
   ID_REPORT_DETAILS = 32832,
+  ID_MODE_NIGHTS = 32833,
   ID_ADD_TO_PATIENT = 32840,
   ID_ADD_FOLDER = 32841,
   ID_EXPORT_PATIENT_REPORT = 32842,
@@ -39,5 +40,6 @@ enum CommandId : int {
 inline constexpr int kNoMode = 0;
 inline constexpr int kTrendMode = 1;
 inline constexpr int kReviewMode = 4;  // ours: after the Table (2) and Analysis (3) modes
+inline constexpr int kNightsMode = 5;  // a patient's nights from the library
 
 }  // namespace nivarel::app

@@ -12,7 +12,9 @@
 #include "app/app_pictures.h"
 #include "app/file_dialogs.h"
 #include "app/modify_title_dialog.h"
+#include "app/night_compare_view.h"
 #include "app/night_report.h"
+#include "app/nights_view.h"
 #include "app/other_id_dialog.h"
 #include "app/patient_info_dialog.h"
 #include "app/progress_dialog.h"
@@ -65,6 +67,7 @@ constexpr CommandText kCommandTexts[] = {
     {ID_MODE_TREND, "Trend\nTrend"},
     {ID_MODE_TABLE, "Table\nTable"},
     {ID_MODE_REVIEW, "Review the night: zoom, overview, event list\nReview"},
+    {ID_MODE_NIGHTS, "A patient's nights from the library: table, chart and Compare\nNights"},
     {ID_ROLL_STEP, "Roll Step\nRoll Step"},
     {ID_APP_ABOUT, "About\nAbout"},
     {ID_PAGE_UP, "PageUp\nPageUp"},
@@ -169,6 +172,7 @@ void CMainFrame::CreateActions() {
   command(ID_MODE_ANALYSIS, "A&nalysis", &CMainFrame::ShowAnalysis);
   command(ID_MODE_REVIEW, "&Review\tCtrl+R", &CMainFrame::ShowReview)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  command(ID_MODE_NIGHTS, "Ni&ghts", &CMainFrame::ShowNights);
   command(ID_ROLL_STEP, "&Roll Step", &CMainFrame::OnRollStep);
   command(ID_ANALYSIS_SETUP, "&Analysis Setup", &CMainFrame::OnAnalysisSetup);
   command(ID_UNIT_SETUP, "&Unit Setup", &CMainFrame::OnUnitSetup);
@@ -195,7 +199,7 @@ void CMainFrame::CreateMenus() {
                 ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, ID_ADD_TO_PATIENT, ID_ADD_FOLDER,
                 ID_EXPORT_PATIENT_REPORT, ID_REBUILD_LIBRARY, ID_APP_EXIT});
   add("&Edit", {ID_PATIENT_INFO, ID_PATIENT_TITLE, ID_REPORT_DETAILS});
-  add("&Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS, ID_MODE_REVIEW});
+  add("&Mode", {ID_MODE_TREND, ID_MODE_TABLE, ID_MODE_ANALYSIS, ID_MODE_REVIEW, ID_MODE_NIGHTS});
   add("&Options", {ID_ROLL_STEP, ID_ANALYSIS_SETUP, ID_UNIT_SETUP});
   add("About(&A)", {ID_APP_ABOUT});
 }
@@ -208,7 +212,7 @@ void CMainFrame::CreateToolBar() {
     bar->addAction(actions_.at(id));
   }
   bar->addSeparator();
-  for (CommandId id : {ID_PAGE_UP, ID_PAGE_DOWN, ID_MODE_REVIEW, ID_APP_ABOUT}) {
+  for (CommandId id : {ID_PAGE_UP, ID_PAGE_DOWN, ID_MODE_REVIEW, ID_MODE_NIGHTS, ID_APP_ABOUT}) {
     bar->addAction(actions_.at(id));
   }
 }
@@ -253,14 +257,21 @@ void CMainFrame::UpdateCommandStates() {
   actions_.at(ID_ADD_FOLDER)->setEnabled(!adding);
   actions_.at(ID_REBUILD_LIBRARY)->setEnabled(!adding);
   actions_.at(ID_OPEN_OTHER_ID)->setEnabled(m_bNoIdList == 0);
+  // On the Nights page the recording on display stays reachable in every mode.
+  const bool nights = m_nMode == kNightsMode;
+  const bool recording = (nights ? recordingMode_ : m_nMode) != kNoMode;
   const bool review = m_nMode == kReviewMode;
   actions_.at(ID_MODE_TREND)
-      ->setEnabled(m_nMode == kTableMode || m_nMode == kAnalysisMode || review);
+      ->setEnabled(nights ? recording
+                          : m_nMode == kTableMode || m_nMode == kAnalysisMode || review);
   actions_.at(ID_MODE_TABLE)
-      ->setEnabled(m_nMode == kTrendMode || m_nMode == kAnalysisMode || review);
-  actions_.at(ID_MODE_ANALYSIS)->setEnabled(m_nMode != kNoMode);
-  actions_.at(ID_MODE_REVIEW)->setEnabled(m_nMode != kNoMode && !review);
-  const bool view = activeView() != nullptr;
+      ->setEnabled(nights ? recording
+                          : m_nMode == kTrendMode || m_nMode == kAnalysisMode || review);
+  actions_.at(ID_MODE_ANALYSIS)->setEnabled(recording);
+  actions_.at(ID_MODE_REVIEW)->setEnabled(recording && (!review || comparing_));
+  actions_.at(ID_MODE_NIGHTS)->setEnabled(!nights);
+  // Page, roll and print commands belong to the recording's own views.
+  const bool view = activeView() != nullptr && !nights && !comparing_;
   for (CommandId id :
        {ID_PAGE_UP, ID_PAGE_DOWN, ID_ROLL_STEP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
     actions_.at(id)->setEnabled(view);
@@ -271,6 +282,10 @@ void CMainFrame::UpdateCommandStates() {
 void CMainFrame::UpdateTitle() {
   if (m_nMode == kReviewMode) return;  // the review names its span there (OnSpanInfo)
   const QString program = StringText(kTitleString, "Nivarel");
+  if (m_nMode == kNightsMode) {
+    setWindowTitle("Nights \u2014 " + program);
+    return;
+  }
   if (m_nMode == kNoMode || m_bNoData != 0) {
     setWindowTitle(program);
     return;
@@ -294,8 +309,20 @@ void CMainFrame::ShowView(int mode) {
   client_->SetView(nullptr);
   setWindowTitle(StringText(kTitleString, "Nivarel"));
   store_.g_nViewPage = 0;
+  comparing_ = false;
+  if (mode != kNightsMode) recordingMode_ = mode;
   QWidget* view = nullptr;
-  if (mode == kTrendMode) {
+  if (mode == kNightsMode) {
+    auto* nights = new CNightsView(library_);
+    // Queued: either replaces the page that sends it.
+    connect(
+        nights, &CNightsView::openNight, this,
+        [this](const QString& path) { OpenLibraryNight(path.toStdString()); },
+        Qt::QueuedConnection);
+    connect(nights, &CNightsView::compareRequested, this, &CMainFrame::CompareSelectedNights,
+            Qt::QueuedConnection);
+    view = nights;
+  } else if (mode == kTrendMode) {
     auto* trend = new COximTrendView(store_, settings_);
     connect(trend, &COximTrendView::pageInfo, this, &CMainFrame::OnPageInfo);
     view = trend;
@@ -329,6 +356,44 @@ void CMainFrame::ShowReview() {
   ShowView(kReviewMode);
 }
 
+void CMainFrame::ShowNights() {
+  ShowView(kNightsMode);
+}
+
+bool CMainFrame::OpenLibraryNight(const std::filesystem::path& path) {
+  if (!MayReplaceRecordingOnDisplay() || !OpenSavedFile(path)) return false;
+  ShowReview();
+  return true;
+}
+
+bool CMainFrame::CompareSelectedNights() {
+  auto* page = qobject_cast<CNightsView*>(activeView());
+  const std::vector<NightEntry> chosen = page ? page->NightsToCompare() : std::vector<NightEntry>{};
+  if (chosen.size() != 2) return false;
+  std::array<views::ComparedNight, 2> nights;
+  for (std::size_t i = 0; i < nights.size(); ++i) {
+    QString error;
+    auto night = LoadComparedNight(chosen[i], error);
+    if (!night) {
+      ShowMessage(this, error);
+      return false;
+    }
+    nights[i] = std::move(*night);
+  }
+  // Leaving the comparison shows the earlier night in Review.
+  if (!MayReplaceRecordingOnDisplay() || !OpenSavedFile(chosen[0].night.path)) return false;
+  client_->SetView(nullptr);
+  auto* compare = new CNightCompareView(std::move(nights));
+  connect(compare, &CNightCompareView::leave, this, &CMainFrame::ShowReview, Qt::QueuedConnection);
+  m_nMode = kReviewMode;
+  recordingMode_ = kReviewMode;
+  comparing_ = true;
+  client_->SetView(compare);
+  OnSpanInfo(compare->title());
+  UpdateCommandStates();
+  return true;
+}
+
 void CMainFrame::OnSpanInfo(const QString& span) {
   pageLabel_->setText(span);
   setWindowTitle(span + " \u2014 " + StringText(kTitleString, "Nivarel"));
@@ -344,13 +409,17 @@ void CMainFrame::ShowAnalysis() {
 }
 
 void CMainFrame::CloseRecording() {
-  client_->SetView(nullptr);
+  // The Nights page stays; every other view shows the recording.
+  const bool nights = m_nMode == kNightsMode;
+  if (!nights) client_->SetView(nullptr);
+  recordingMode_ = kNoMode;
+  comparing_ = false;
   shownFile_.clear();
   nightEdits_ = NightEditSession();
   shownDownloadId_ = 0;
   m_bNoIdList = 1;
   m_bNoData = 1;
-  m_nMode = kNoMode;
+  if (!nights) m_nMode = kNoMode;
   OnPageInfo(0, 0);
   ShowSignalsRead(false);
   statusBar()->clearMessage();

@@ -39,7 +39,7 @@ class CMainFrame : public QMainWindow {
   ~CMainFrame() override;
 
   // Display state, read and set by the capture dialog and the file commands.
-  int m_nMode = kNoMode;  // 0 none, 1 Trend, 2 Table, 3 Analysis, 4 Review
+  int m_nMode = kNoMode;  // 0 none, 1 Trend, 2 Table, 3 Analysis, 4 Review, 5 Nights
   int m_bNoData = 1;      // 1: no recording on display
   int m_bNoIdList = 1;    // 1: no list of downloaded IDs
 
@@ -52,7 +52,16 @@ class CMainFrame : public QMainWindow {
   void ShowTable();
   void ShowAnalysis();
   void ShowReview();
+  // The Nights page: a patient's nights from the library.
+  void ShowNights();
   void CloseRecording();
+
+  // Opens a night of the library and shows it in Review; false, with the message shown, when its
+  // file cannot be opened.
+  bool OpenLibraryNight(const std::filesystem::path& path);
+  // Compare on the Nights page: the two selected nights on the Review page, the earlier one
+  // becoming the recording on display. False, with the message shown, when one cannot be read.
+  bool CompareSelectedNights();
 
   // File commands.
   void OnSaveData();
@@ -170,6 +179,8 @@ class CMainFrame : public QMainWindow {
   NightEditSession nightEdits_;
   LibrarySession library_;
   QPointer<CAddFolderWindow> addFolderWindow_;
+  int recordingMode_ = kNoMode;  // the mode the recording on display was last shown in
+  bool comparing_ = false;       // the Review page shows two nights side by side
 };
 
 }  // namespace nivarel::app

@@ -9,6 +9,11 @@
 
 namespace nivarel::app {
 
+views::NightRow RowOfNight(const LibraryNight& night) {
+  return views::MakeNightRow(night.start, night.samples,
+                             [&](std::string_view name) { return night.Figure(name); });
+}
+
 std::optional<views::PatientReport> LoadPatientReport(const NightLibrary& library,
                                                       std::int64_t patientId) {
   const auto patient = library.FindPatient(patientId);
@@ -16,8 +21,7 @@ std::optional<views::PatientReport> LoadPatientReport(const NightLibrary& librar
   views::PatientReport report{
       patient->name, patient->dateOfBirth, patient->recordNumber, patient->note, {}};
   for (const LibraryNight& night : library.Nights(patientId)) {
-    report.nights.push_back(views::MakeNightRow(
-        night.start, night.samples, [&](std::string_view name) { return night.Figure(name); }));
+    report.nights.push_back(RowOfNight(night));
   }
   return report;
 }

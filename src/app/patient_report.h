@@ -10,6 +10,9 @@
 
 namespace nivarel::app {
 
+// A night of the library as the Nights table and the report show it.
+views::NightRow RowOfNight(const LibraryNight& night);
+
 // The patient and their nights as the report shows them; nullopt when the library has no such
 // patient.
 std::optional<views::PatientReport> LoadPatientReport(const NightLibrary& library,

@@ -1,0 +1,83 @@
+#include "app/night_compare_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <variant>
+
+#include "app/user_messages.h"
+#include "formats/recording_files.h"
+#include "store/night_edit_session.h"
+
+namespace nivarel::app {
+namespace {
+
+QString CompareText(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The drawing area of the comparison.
+class ComparePane : public QWidget {
+ public:
+  ComparePane(const std::array<views::ComparedNight, 2>& nights, QWidget* parent)
+      : QWidget(parent), nights_(nights) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QtCanvas canvas(painter, fonts_);
+    views::DrawComparePage(canvas, {0, 0, width(), height()}, nights_);
+  }
+
+ private:
+  const std::array<views::ComparedNight, 2>& nights_;
+  QtFontBook fonts_;
+};
+
+}  // namespace
+
+std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, QString& error) {
+  const std::filesystem::path path = entry.night.path;
+  auto read = ReadRecordingFile(path);
+  if (const auto* fault = std::get_if<OpenFault>(&read)) {
+    error = fault->text.empty() ? MessageText(fault->message) : CompareText(fault->text);
+    return std::nullopt;
+  }
+  views::ComparedNight night;
+  night.samples = std::move(std::get<ReadNight>(read).samples);
+  night.row = entry.row;
+  const NightEditSession edits = NightEditSession::Open(path, UserDataFolder());
+  if (const auto& lightsOff = edits.edits().lightsOff) {
+    night.lightsOff = std::clamp(lightsOff->second, 0, static_cast<int>(night.samples.size()));
+  }
+  return night;
+}
+
+CNightCompareView::CNightCompareView(std::array<views::ComparedNight, 2> nights, QWidget* parent)
+    : QWidget(parent), nights_(std::move(nights)), back_(new QPushButton("Back to &Review", this)) {
+  auto* bar = new QHBoxLayout;
+  auto* caption = new QLabel(title() + " (from lights off; read only)", this);
+  caption->setTextFormat(Qt::PlainText);
+  bar->addWidget(caption);
+  bar->addStretch(1);
+  bar->addWidget(back_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(bar);
+  layout->addWidget(new ComparePane(nights_, this), 1);
+  connect(back_, &QPushButton::clicked, this, &CNightCompareView::leave);
+}
+
+QString CNightCompareView::title() const {
+  return "Compare " + CompareText(nights_[0].row.date) + " and " + CompareText(nights_[1].row.date);
+}
+
+QSize CNightCompareView::minimumSizeHint() const {
+  return {760, 480};
+}
+
+}  // namespace nivarel::app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "app/nights_table_model.h"
+#include "app/qt_canvas.h"
+#include "views/night_compare_page.h"
+
+class QPushButton;
+
+namespace nivarel::app {
+
+// A night of the library read for Compare: its readings and its lights off from the edits kept
+// with it; nullopt with the reason when its file cannot be read.
+std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, QString& error);
+
+// Two nights one above the other from their lights off, with their figures side by side. It only
+// shows them; "Back to Review" leaves it for the Review page of the night on display.
+class CNightCompareView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CNightCompareView(std::array<views::ComparedNight, 2> nights, QWidget* parent = nullptr);
+
+  const std::array<views::ComparedNight, 2>& nights() const { return nights_; }
+  QPushButton* backButton() const { return back_; }
+  // "Compare 2026-03-01 and 2026-03-08", for the title bar.
+  QString title() const;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void leave();
+
+ private:
+  std::array<views::ComparedNight, 2> nights_;
+  QPushButton* back_;
+};
+
+}  // namespace nivarel::app

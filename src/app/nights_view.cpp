@@ -1,0 +1,214 @@
+#include "app/nights_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "views/night_chart.h"
+
+namespace nivarel::app {
+namespace {
+
+QString TextOf(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The table of nights: Ctrl+C copies whole selected rows, not the one current cell.
+class NightsTable : public QTableView {
+ public:
+  NightsTable(const CNightsView& page, QWidget* parent) : QTableView(parent), page_(page) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      page_.CopySelectedRows();
+      event->accept();
+      return;
+    }
+    QTableView::keyPressEvent(event);
+  }
+
+ private:
+  const CNightsView& page_;
+};
+
+}  // namespace
+
+CNightChartWidget::CNightChartWidget(QWidget* parent) : QWidget(parent) {
+  setMinimumHeight(180);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CNightChartWidget::SetNights(std::vector<views::NightRow> nights) {
+  nights_ = std::move(nights);
+  update();
+}
+
+void CNightChartWidget::SetChart(int index) {
+  chart_ = std::clamp(index, 0, static_cast<int>(views::NightCharts().size()) - 1);
+  update();
+}
+
+void CNightChartWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  QtCanvas canvas(painter, fonts_);
+  views::DrawNightChart(canvas, {8, 6, width() - 8, height() - 4},
+                        views::NightCharts()[static_cast<std::size_t>(chart_)], nights_);
+}
+
+CNightsView::CNightsView(LibrarySession& library, QWidget* parent)
+    : QWidget(parent),
+      library_(library),
+      patients_(new QComboBox(this)),
+      problem_(new QLabel(this)),
+      model_(new NightsTableModel(this)),
+      chartPicker_(new QComboBox(this)),
+      chart_(new CNightChartWidget(this)),
+      compare_(new QPushButton("&Compare", this)) {
+  setAutoFillBackground(true);
+  auto* table = new NightsTable(*this, this);
+  table_ = table;
+  table_->setModel(model_);
+  table_->setSortingEnabled(true);
+  table_->sortByColumn(0, Qt::AscendingOrder);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->verticalHeader()->setVisible(false);
+  // Columns fit their header and the first rows: measuring a thousand rows costs more than a paint.
+  table_->horizontalHeader()->setResizeContentsPrecision(50);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  problem_->setTextFormat(Qt::PlainText);
+  problem_->setWordWrap(true);
+  problem_->hide();
+  patients_->setMinimumContentsLength(24);
+  for (const views::NightChart& chart : views::NightCharts()) {
+    chartPicker_->addItem(TextOf(std::string(chart.title)));
+  }
+  compare_->setEnabled(false);
+  compare_->setToolTip("The two selected nights one above the other on the Review page");
+
+  auto* top = new QHBoxLayout;
+  auto* patientLabel = new QLabel("&Patient:", this);
+  patientLabel->setBuddy(patients_);
+  top->addWidget(patientLabel);
+  top->addWidget(patients_);
+  top->addStretch(1);
+  top->addWidget(compare_);
+  auto* chartRow = new QHBoxLayout;
+  auto* chartLabel = new QLabel("C&hart:", this);
+  chartLabel->setBuddy(chartPicker_);
+  chartRow->addWidget(chartLabel);
+  chartRow->addWidget(chartPicker_);
+  chartRow->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(problem_);
+  layout->addWidget(table_, 3);
+  layout->addLayout(chartRow);
+  layout->addWidget(chart_, 2);
+
+  connect(patients_, &QComboBox::currentIndexChanged, this, &CNightsView::ShowNightsOfPicked);
+  connect(chartPicker_, &QComboBox::currentIndexChanged, chart_, &CNightChartWidget::SetChart);
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CNightsView::SelectionChanged);
+  connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) emit openNight(TextOf(model_->entry(index.row()).night.path));
+  });
+  connect(compare_, &QPushButton::clicked, this, &CNightsView::compareRequested);
+  connect(&library_, &LibrarySession::changed, this, &CNightsView::Reload);
+  Reload();
+}
+
+void CNightsView::Reload() {
+  const auto shown = patientId();
+  std::string error;
+  NightLibrary* library = library_.Open(error);
+  problem_->setText(TextOf(error));
+  problem_->setVisible(library == nullptr);
+  const QSignalBlocker quiet(patients_);
+  patients_->clear();
+  if (library) {
+    for (const Patient& patient : library->Patients()) {
+      patients_->addItem(TextOf(patient.name), QVariant::fromValue<qint64>(patient.id));
+    }
+  }
+  const int index = shown ? patients_->findData(QVariant::fromValue<qint64>(*shown)) : -1;
+  patients_->setCurrentIndex(index >= 0 ? index : (patients_->count() > 0 ? 0 : -1));
+  ShowNightsOfPicked();
+}
+
+bool CNightsView::ShowPatient(std::int64_t patientId) {
+  const int index = patients_->findData(QVariant::fromValue<qint64>(patientId));
+  if (index < 0) return false;
+  patients_->setCurrentIndex(index);
+  return true;
+}
+
+std::optional<std::int64_t> CNightsView::patientId() const {
+  if (patients_->currentIndex() < 0) return std::nullopt;
+  return patients_->currentData().value<qint64>();
+}
+
+QString CNightsView::problem() const {
+  return problem_->isHidden() ? QString() : problem_->text();
+}
+
+void CNightsView::ShowNightsOfPicked() {
+  std::vector<NightEntry> entries;
+  std::string error;
+  NightLibrary* library = library_.Open(error);
+  if (const auto patient = patientId(); patient && library) {
+    for (const LibraryNight& night : library->Nights(*patient)) {
+      entries.push_back(EntryOfNight(night));
+    }
+  }
+  // The library gives the nights by start: the chart's order.
+  std::vector<views::NightRow> rows;
+  rows.reserve(entries.size());
+  for (const NightEntry& entry : entries) rows.push_back(entry.row);
+  chart_->SetNights(std::move(rows));
+  model_->SetNights(std::move(entries));
+  const QHeaderView* header = table_->horizontalHeader();
+  model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+  SelectionChanged();
+}
+
+void CNightsView::SelectionChanged() {
+  compare_->setEnabled(table_->selectionModel()->selectedRows().size() == 2);
+}
+
+std::vector<NightEntry> CNightsView::NightsToCompare() const {
+  const QModelIndexList rows = table_->selectionModel()->selectedRows();
+  if (rows.size() != 2) return {};
+  std::vector<NightEntry> nights = {model_->entry(rows[0].row()), model_->entry(rows[1].row())};
+  std::sort(nights.begin(), nights.end(),
+            [](const NightEntry& a, const NightEntry& b) { return a.night.start < b.night.start; });
+  return nights;
+}
+
+QString CNightsView::SelectedRowsText() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
+  }
+  return model_->RowsAsText(std::move(rows));
+}
+
+void CNightsView::CopySelectedRows() const {
+  if (table_->selectionModel()->selectedRows().isEmpty()) return;
+  QApplication::clipboard()->setText(SelectedRowsText());
+}
+
+}  // namespace nivarel::app
