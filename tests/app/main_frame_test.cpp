@@ -169,15 +169,16 @@ TEST_F(MainFrameTest, ReviewModeShowsItsSpanInTheStatusBarAndTitle) {
   EXPECT_TRUE(frame.action(ID_MODE_REVIEW)->isEnabled());
 }
 
-TEST_F(MainFrameTest, TheModeMenuHoldsReviewBesideTrendTableAndAnalysis) {
+TEST_F(MainFrameTest, TheModeMenuHoldsReviewAndNightsBesideTrendTableAndAnalysis) {
   QMenu* mode = frame.menuBar()->actions().at(2)->menu();
   const QList<QAction*> modes{frame.action(ID_MODE_TREND), frame.action(ID_MODE_TABLE),
-                              frame.action(ID_MODE_ANALYSIS), frame.action(ID_MODE_REVIEW)};
+                              frame.action(ID_MODE_ANALYSIS), frame.action(ID_MODE_REVIEW),
+                              frame.action(ID_MODE_NIGHTS)};
   EXPECT_EQ(mode->actions(), modes);
   ASSERT_TRUE(frame.OpenSavedFile(saved));
   emit mode->aboutToShow();
-  ASSERT_TRUE(mode->actions().back()->isEnabled());
-  mode->actions().back()->trigger();
+  ASSERT_TRUE(mode->actions().at(3)->isEnabled());
+  mode->actions().at(3)->trigger();
   EXPECT_EQ(frame.m_nMode, kReviewMode);
   EXPECT_NE(qobject_cast<CReviewView*>(frame.activeView()), nullptr);
 }
