@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 #include "views/night_chart.h"
 
@@ -131,11 +132,21 @@ CNightsView::CNightsView(LibrarySession& library, QWidget* parent)
   Reload();
 }
 
+// Looking at the page makes no library: without one the page says how to begin it.
+NightLibrary* CNightsView::OpenExisting(std::string& error) const {
+  std::error_code noFile;
+  if (!std::filesystem::exists(library_.path(), noFile)) return nullptr;
+  return library_.Open(error);
+}
+
 void CNightsView::Reload() {
   const auto shown = patientId();
   std::string error;
-  NightLibrary* library = library_.Open(error);
-  problem_->setText(TextOf(error));
+  NightLibrary* library = OpenExisting(error);
+  problem_->setText(library || !error.empty()
+                        ? TextOf(error)
+                        : QString("No nights in the library yet: File \u25b8 Add to Patient... or "
+                                  "Add Folder to Library... adds them."));
   problem_->setVisible(library == nullptr);
   const QSignalBlocker quiet(patients_);
   patients_->clear();
@@ -168,7 +179,7 @@ QString CNightsView::problem() const {
 void CNightsView::ShowNightsOfPicked() {
   std::vector<NightEntry> entries;
   std::string error;
-  NightLibrary* library = library_.Open(error);
+  NightLibrary* library = OpenExisting(error);
   if (const auto patient = patientId(); patient && library) {
     for (const LibraryNight& night : library->Nights(*patient)) {
       entries.push_back(EntryOfNight(night));

@@ -63,7 +63,7 @@ class CNightsView : public QWidget {
   QComboBox* chartPicker() const { return chartPicker_; }
   CNightChartWidget* chart() const { return chart_; }
   QPushButton* compareButton() const { return compare_; }
-  // Why the library could not be read; empty when it was.
+  // Why the library could not be read, or that there is none yet; empty when it was read.
   QString problem() const;
 
  signals:
@@ -73,6 +73,7 @@ class CNightsView : public QWidget {
   void compareRequested();
 
  private:
+  NightLibrary* OpenExisting(std::string& error) const;
   void ShowNightsOfPicked();
   void SelectionChanged();
 

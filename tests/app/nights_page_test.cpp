@@ -224,6 +224,22 @@ TEST_F(NightsPageTest, ADamagedLibraryIsSaidOnThePage) {
   EXPECT_EQ(page->model()->rowCount(), 0);
 }
 
+TEST(NightsPageWithoutLibrary, SaysHowToBeginOneAndMakesNoFile) {
+  testing::TempDir dir;
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  {
+    FrameRig rig;
+    rig.frame.ShowNights();
+    auto* page = qobject_cast<CNightsView*>(rig.frame.activeView());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->problem().startsWith("No nights in the library yet"));
+    EXPECT_EQ(page->patientPicker()->count(), 0);
+    EXPECT_EQ(page->model()->rowCount(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(DefaultLibraryPath()));
+  ::unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(NightsPageTest, DoubleClickOpensTheNightInReview) {
   rig_->frame.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig_->frame));
