@@ -206,8 +206,10 @@ CAddFolderWindow::CAddFolderWindow(QWidget* parent, const QString& caption,
   status_->setTextFormat(Qt::PlainText);
   status_->setWordWrap(true);
   bar_->setRange(0, 0);
-  bar_->setMinimumWidth(360);
+  bar_->setMinimumWidth(480);
   reasons_->setReadOnly(true);
+  // Room for a few whole lines of paths and reasons; the window can be made larger.
+  reasons_->setMinimumSize(560, 8 * reasons_->fontMetrics().lineSpacing());
   reasons_->setLineWrapMode(QPlainTextEdit::NoWrap);
   reasons_->hide();
   auto* buttons = new QHBoxLayout;

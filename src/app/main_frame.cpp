@@ -422,7 +422,7 @@ void CMainFrame::CloseRecording() {
   if (!nights) m_nMode = kNoMode;
   OnPageInfo(0, 0);
   ShowSignalsRead(false);
-  statusBar()->clearMessage();
+  ShowNightPrompt({});
   UpdateCommandStates();
 }
 
@@ -583,9 +583,15 @@ bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
 
 // Only a word in the status bar: opening a night is for reading it, and many nights are read
 // again and again. A library that cannot be opened says so when a library command is chosen.
+// In the message pane, in place of "Ready": a status-bar message shown before the window is would
+// not hide the pane's label.
+void CMainFrame::ShowNightPrompt(const QString& prompt) {
+  readyLabel_->setText(prompt.isEmpty() ? StringText(kReadyString, "Ready") : prompt);
+}
+
 // Opening a night creates no library: only a library command does.
 void CMainFrame::OfferToAddNight() {
-  statusBar()->clearMessage();
+  ShowNightPrompt({});
   if (shownFile_.empty()) return;
   std::error_code noFile;
   if (std::filesystem::exists(library_.path(), noFile)) {
@@ -593,14 +599,14 @@ void CMainFrame::OfferToAddNight() {
     const NightLibrary* library = library_.Open(error);
     if (!library || library->NightAt(shownFile_)) return;
   }
-  statusBar()->showMessage("This night is not in the library: File > Add to Patient... adds it.");
+  ShowNightPrompt("This night is not in the library: File > Add to Patient... adds it.");
 }
 
 void CMainFrame::OnAddToPatient() {
   if (shownFile_.empty()) return;
   const auto added = AddNightToPatient(this, library_, shownFile_, patients_);
   if (!added || *added == AddResult::kFailed) return;
-  statusBar()->clearMessage();
+  ShowNightPrompt({});
   if (*added != AddResult::kAlreadyThere) library_.NotifyChanged();
 }
 
@@ -626,6 +632,7 @@ void CMainFrame::StartAddingFolders(const QString& caption,
   addFolderWindow_->setAttribute(Qt::WA_DeleteOnClose);
   connect(addFolderWindow_, &CAddFolderWindow::done, this, [this] {
     library_.NotifyChanged();
+    OfferToAddNight();
     UpdateCommandStates();
   });
   addFolderWindow_->show();

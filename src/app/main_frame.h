@@ -117,6 +117,8 @@ class CMainFrame : public QMainWindow {
   // The page indicator: "Page:<page + 1>/<count>" when count > 0, else "Page:".
   void OnPageInfo(int page, int pageCount);
   QString pageText() const { return pageLabel_->text(); }
+  // The status bar's message pane: "Ready", or the word that the night is not in the library.
+  QString readyText() const { return readyLabel_->text(); }
   // Which signals of another program's file the recording on display was read from; empty when
   // it had no choice.
   QString signalsText() const { return signalsLabel_->text(); }
@@ -154,6 +156,7 @@ class CMainFrame : public QMainWindow {
   void ShowSignalsRead(bool recordingShown);
   // After an open or a save: a word in the status bar when the night's file is not in the library.
   void OfferToAddNight();
+  void ShowNightPrompt(const QString& prompt);
   bool AddingFolder() const { return addFolderWindow_ && !addFolderWindow_->finished(); }
   // Repaints the view on display, after a change of what it shows in its header.
   void RedrawView();

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -108,7 +107,7 @@ class LibraryActions : public ::testing::Test, protected DataHome, protected Fra
 TEST_F(LibraryActions, AnOpenedNightIsOfferedAddedToAPatientAndNeverAddedTwice) {
   EXPECT_FALSE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
   ASSERT_TRUE(frame.OpenSavedFile(dir / "nights/n1.dat"));
-  EXPECT_TRUE(frame.statusBar()->currentMessage().contains("not in the library"));
+  EXPECT_TRUE(frame.readyText().contains("not in the library"));
   EXPECT_FALSE(std::filesystem::exists(LibraryFile())) << "opening a night made a library";
   EXPECT_TRUE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
 
@@ -125,7 +124,7 @@ TEST_F(LibraryActions, AnOpenedNightIsOfferedAddedToAPatientAndNeverAddedTwice) 
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown.back(),
             "The night was added to the library, to the patient Bob Example.");
-  EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE((frame.readyText() == "Ready"));
 
   // The same bytes again, from another path: refused in plain words, no question asked.
   std::filesystem::copy_file(dir / "nights/n1.dat", dir / "copy.dat");
@@ -145,11 +144,11 @@ TEST_F(LibraryActions, AnOpenedNightIsOfferedAddedToAPatientAndNeverAddedTwice) 
   EXPECT_EQ(messages.shown.back(),
             "This recording is already in the library (patient Bob Example). It was not added "
             "again.");
-  EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE((frame.readyText() == "Ready"));
   ASSERT_TRUE(frame.OpenSavedFile(dir / "copy.dat"));
-  ASSERT_FALSE(frame.statusBar()->currentMessage().isEmpty());
+  ASSERT_FALSE((frame.readyText() == "Ready"));
   ASSERT_TRUE(frame.OpenSavedFile(dir / "nights/n1.dat"));
-  EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE((frame.readyText() == "Ready"));
   EXPECT_EQ(Library().Nights().size(), 1u);
 }
 
@@ -163,13 +162,13 @@ TEST_F(LibraryActions, ADownloadIsOfferedOnceSavedAsADatFile) {
   EXPECT_FALSE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
   ChooseFile(dir / "saved", "(*.txt)");
   frame.action(ID_SAVE_DATA)->trigger();
-  EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE((frame.readyText() == "Ready"));
   EXPECT_FALSE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
 
   ChooseFile(dir / "saved", "(*.dat)");
   frame.action(ID_SAVE_DATA)->trigger();
   ASSERT_TRUE(std::filesystem::exists(dir / "saved.dat"));
-  EXPECT_EQ(frame.statusBar()->currentMessage(),
+  EXPECT_EQ(frame.readyText(),
             "This night is not in the library: File > Add to Patient... adds it.");
   ASSERT_TRUE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
   ChoosePatient("New patient...", "Carl Example");
@@ -215,6 +214,8 @@ TEST_F(LibraryActions, TheNameInTheRecordingIsProposedAndItsPatientChosenWhenKno
 }
 
 TEST_F(LibraryActions, AFolderIsAddedInTheBackgroundWithCountsAndReasons) {
+  ASSERT_TRUE(frame.OpenSavedFile(dir / "nights/n2.dat"));
+  ASSERT_NE(frame.readyText(), "Ready");
   ChooseFile(dir / "nights");
   ChoosePatient("The patient each recording names");
   frame.action(ID_ADD_FOLDER)->trigger();
@@ -232,6 +233,7 @@ TEST_F(LibraryActions, AFolderIsAddedInTheBackgroundWithCountsAndReasons) {
       << first.reasonsView()->toPlainText().toStdString();
   EXPECT_EQ(first.button()->text(), "Close");
   EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(frame.readyText(), "Ready") << "the night on display was added with the folder";
 
   // The nights that name nobody share one patient; Ann's night is hers.
   NightLibrary library = Library();
