@@ -36,7 +36,9 @@ void RunInOrder(std::size_t count, unsigned jobs, const std::function<Result(std
     std::unique_lock lock(mutex);
     for (;;) {
       changed.wait(lock, [&] { return next >= count || stopped || next < delivered + window; });
-      if (next >= count || stopped) return;
+      // The flag itself, not only the delivering thread's word: a batch stopped before it began
+      // starts nothing.
+      if (next >= count || stopped || (stop && stop->load())) return;
       const std::size_t index = next++;
       lock.unlock();
       Result result = work(index);
