@@ -93,7 +93,7 @@ NightLibrary* OpenLibraryOrSay(QWidget* parent, LibrarySession& session) {
   NightLibrary* library = session.Open(error);
   if (!library) {
     ShowMessage(parent, Plain(error) +
-                            "\n\nFile > Rebuild Library... builds it again from the folders "
+                            "\n\nFile \u25b8 Rebuild Library... builds it again from the folders "
                             "that hold your recordings.");
   }
   return library;
@@ -317,7 +317,7 @@ bool ExportPatientReport(QWidget* parent, LibrarySession& session) {
   const std::vector<Patient> patients = library->Patients();
   if (patients.empty()) {
     ShowMessage(parent,
-                "The library holds no patient yet. File > Add to Patient... adds the "
+                "The library holds no patient yet. File \u25b8 Add to Patient... adds the "
                 "night on display.");
     return false;
   }

@@ -599,7 +599,7 @@ void CMainFrame::OfferToAddNight() {
     const NightLibrary* library = library_.Open(error);
     if (!library || library->NightAt(shownFile_)) return;
   }
-  ShowNightPrompt("This night is not in the library: File > Add to Patient... adds it.");
+  ShowNightPrompt("This night is not in the library: File \u25b8 Add to Patient... adds it.");
 }
 
 void CMainFrame::OnAddToPatient() {

@@ -169,7 +169,7 @@ TEST_F(LibraryActions, ADownloadIsOfferedOnceSavedAsADatFile) {
   frame.action(ID_SAVE_DATA)->trigger();
   ASSERT_TRUE(std::filesystem::exists(dir / "saved.dat"));
   EXPECT_EQ(frame.readyText(),
-            "This night is not in the library: File > Add to Patient... adds it.");
+            "This night is not in the library: File \u25b8 Add to Patient... adds it.");
   ASSERT_TRUE(frame.action(ID_ADD_TO_PATIENT)->isEnabled());
   ChoosePatient("New patient...", "Carl Example");
   frame.action(ID_ADD_TO_PATIENT)->trigger();
@@ -314,8 +314,9 @@ TEST_F(LibraryActions, ADamagedLibraryIsSaidSoAndRebuiltFromTheFoldersChosen) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_TRUE(messages.shown[0].contains("cannot be read"));
   EXPECT_TRUE(messages.shown[0].contains("The recordings are untouched"));
-  EXPECT_TRUE(messages.shown[0].endsWith(
-      "File > Rebuild Library... builds it again from the folders that hold your recordings."));
+  EXPECT_TRUE(
+      messages.shown[0].endsWith("File \u25b8 Rebuild Library... builds it again from the folders "
+                                 "that hold your recordings."));
   EXPECT_EQ(frame.addFolderWindow(), nullptr);
   EXPECT_EQ(testing::FileText(dir / "nights/n1.dat"), recording);
 
