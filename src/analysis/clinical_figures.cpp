@@ -14,45 +14,63 @@
 namespace nivarel {
 namespace {
 
+// The seconds counted before the pulse rises among them are looked for: a multiple of the pulse
+// rate's blocks whose samples stay in the cache.
+constexpr int kCountedPieceSeconds = 64 * kPulseRateBlockSeconds;
+
 // How many samples hold each byte value: every SpO2 and pulse figure except the nadir and the
 // events follows from it.
 using Histogram = std::array<std::int32_t, 256>;
 
-// The histograms of SpO2 and pulse rate. Samples are taken in turn by four tables, so that a
-// value repeated from one second to the next does not hold a sample up behind the one before.
+// The valid pulse rates' count, sum, lowest and highest.
+struct PulseRateTotals {
+  std::int64_t count = 0;
+  std::int64_t sum = 0;
+  PulseRateRange range;
+};
+
+// The histogram of SpO2, the totals of the valid pulse rates and their blocks (pulse_rises.h).
+// Samples are taken in turn by four tables, so that a value repeated from one second to the next
+// does not hold a sample up behind the one before.
 class ValueCounter {
  public:
-  // Counts the analysed samples; returns the recording's SpO2 as ValidSpo2Readings gives it and
-  // its pulse rate as ValidPulseRate gives it for them (0 elsewhere), taken in the same pass.
-  std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> Add(
-      std::span<const SampleRecord> recording, const AnalysedSeconds& analysed) {
-    std::vector<std::uint8_t> validSpo2(recording.size(), 0);
-    std::vector<std::uint8_t> validPulseRate(recording.size(), 0);
-    for (const SecondSpan& span : analysed.spans) {
-      const auto begin = static_cast<std::size_t>(span.begin);
-      const auto length = static_cast<std::size_t>(span.Length());
-      AddSpan(recording.subspan(begin, length), validSpo2.data() + begin,
-              validPulseRate.data() + begin);
+  explicit ValueCounter(int seconds) : pulseRateBlocks_(seconds) {}
+
+  // Counts the samples of `span`, writing their SpO2 as ValidSpo2Readings gives it to
+  // `validSpo2`, taken in the same pass.
+  void Add(std::span<const SampleRecord> recording, SecondSpan span, std::uint8_t* validSpo2) {
+    for (int second = span.begin; second < span.end;) {
+      const int block = PulseRateBlocks::BlockOf(second);
+      const int end = std::min(span.end, (block + 1) * kPulseRateBlockSeconds);
+      const auto begin = static_cast<std::size_t>(second);
+      const PulseRateRange range = AddSpan(
+          recording.subspan(begin, static_cast<std::size_t>(end - second)), validSpo2 + begin);
+      pulseRateBlocks_.Take(block, range);
+      pulseRate_.range.Merge(range);
+      second = end;
     }
-    return {std::move(validSpo2), std::move(validPulseRate)};
   }
 
   Histogram Spo2() const { return Total(spo2_); }
-  Histogram PulseRate() const { return Total(pulseRate_); }
+  const PulseRateTotals& PulseRate() const { return pulseRate_; }
+  const PulseRateBlocks& PulseRateBlocksOf() const { return pulseRateBlocks_; }
 
  private:
   using Tables = std::array<Histogram, 4>;
 
-  void AddSpan(std::span<const SampleRecord> samples, std::uint8_t* const spo2Out,
-               std::uint8_t* const pulseRateOut) {
+  PulseRateRange AddSpan(std::span<const SampleRecord> samples, std::uint8_t* const spo2Out) {
     Tables& spo2Tables = spo2_;
-    Tables& pulseRateTables = pulseRate_;
+    PulseRateRange pulseRates;
+    std::int64_t pulseRateCount = 0;
+    std::int64_t pulseRateSum = 0;
     const auto count = [&](std::size_t i, std::size_t lane) {
       const SampleRecord& sample = samples[i];
       ++spo2Tables[lane][sample.bySpo2];
-      ++pulseRateTables[lane][sample.byPulseRate];
       spo2Out[i] = ValidSpo2Reading(sample.bySpo2);
-      pulseRateOut[i] = ValidPulseRate(sample.byPulseRate);
+      const std::uint8_t pulseRate = ValidPulseRate(sample.byPulseRate);
+      pulseRates.Add(pulseRate);
+      pulseRateCount += pulseRate != 0;
+      pulseRateSum += pulseRate;
     };
     std::size_t i = 0;
     for (; i + 4 <= samples.size(); i += 4) {
@@ -62,6 +80,9 @@ class ValueCounter {
       count(i + 3, 3);
     }
     for (; i < samples.size(); ++i) count(i, 0);
+    pulseRate_.count += pulseRateCount;
+    pulseRate_.sum += pulseRateSum;
+    return pulseRates;
   }
 
   static Histogram Total(const Tables& tables) {
@@ -73,7 +94,8 @@ class ValueCounter {
   }
 
   Tables spo2_{};
-  Tables pulseRate_{};
+  PulseRateTotals pulseRate_;
+  PulseRateBlocks pulseRateBlocks_;
 };
 
 // Samples in the histogram from `low` to `high`, both included.
@@ -87,20 +109,6 @@ std::int64_t SumIn(const Histogram& h, int low, int high) {
   std::int64_t sum = 0;
   for (int v = low; v <= high; ++v) sum += std::int64_t{v} * h[static_cast<std::size_t>(v)];
   return sum;
-}
-
-int LowestIn(const Histogram& h, int low, int high) {
-  for (int v = low; v <= high; ++v) {
-    if (h[static_cast<std::size_t>(v)] != 0) return v;
-  }
-  return 0;
-}
-
-int HighestIn(const Histogram& h, int low, int high) {
-  for (int v = high; v >= low; --v) {
-    if (h[static_cast<std::size_t>(v)] != 0) return v;
-  }
-  return 0;
 }
 
 // The value of rank `rank` (0 = lowest) among the samples from `low` to `high`.
@@ -140,13 +148,11 @@ void FillSpo2Figures(const Histogram& h, ClinicalFigures& f) {
       static_cast<double>(90 * below90 - SumIn(h, kValidSpo2Low, 89)) / static_cast<double>(valid);
 }
 
-void FillPulseFigures(const Histogram& h, ClinicalFigures& f) {
-  const std::int64_t valid = CountIn(h, kValidPulseRateLow, kValidPulseRateHigh);
-  if (valid == 0) return;
-  f.prMin = LowestIn(h, kValidPulseRateLow, kValidPulseRateHigh);
-  f.prMax = HighestIn(h, kValidPulseRateLow, kValidPulseRateHigh);
-  f.prMean = static_cast<double>(SumIn(h, kValidPulseRateLow, kValidPulseRateHigh)) /
-             static_cast<double>(valid);
+void FillPulseFigures(const PulseRateTotals& totals, ClinicalFigures& f) {
+  if (totals.count == 0) return;
+  f.prMin = totals.range.lowLessOne + 1;
+  f.prMax = totals.range.high;
+  f.prMean = static_cast<double>(totals.sum) / static_cast<double>(totals.count);
 }
 
 // The nadir and the desaturation figures, from the one list of desaturations.
@@ -170,11 +176,25 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
                                        const AnalysisEdits& edits,
                                        std::span<const std::uint8_t> motion) {
   const AnalysedSeconds analysed = ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()));
-  ValueCounter counter;
-  auto [validSpo2, validPulseRate] = counter.Add(samples, analysed);
+  const int seconds = static_cast<int>(samples.size());
+  ValueCounter counter(seconds);
+  std::vector<std::uint8_t> validSpo2(samples.size(), 0);
+  const bool whole = analysed.Count() == seconds;
+  std::vector<PulseRise> pulseRises;
+  if (whole) {
+    // The pulse rises are looked for a piece behind the counting, on samples still in the cache.
+    PulseRiseFinder finder(samples, counter.PulseRateBlocksOf());
+    for (int begin = 0; begin < seconds; begin += kCountedPieceSeconds) {
+      counter.Add(samples, {begin, std::min(seconds, begin + kCountedPieceSeconds)},
+                  validSpo2.data());
+      finder.LookBefore(std::min(seconds, begin + kCountedPieceSeconds));
+    }
+    pulseRises = finder.Finish();
+  } else {
+    for (const SecondSpan& span : analysed.spans) counter.Add(samples, span, validSpo2.data());
+    pulseRises = FindPulseRises(samples, edits);
+  }
   // With seconds left out, the artefact rule still judges the readings as they came.
-  const bool whole = analysed.spans.size() == 1 && analysed.spans[0].Length() == analysed.Count() &&
-                     analysed.Count() == static_cast<int>(samples.size());
   const std::vector<std::uint8_t> recorded =
       whole ? std::vector<std::uint8_t>{} : ValidSpo2Readings(samples);
   const Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2), recorded);
@@ -191,14 +211,11 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
   f.below50Seconds = static_cast<int>(CountIn(spo2, 1, kValidSpo2Low - 1));
   f.artefactSeconds = static_cast<int>(findings.artefacts.size());
   FillSpo2Figures(spo2, f);
-  const Histogram pulseRate = counter.PulseRate();
-  FillPulseFigures(pulseRate, f);
+  FillPulseFigures(counter.PulseRate(), f);
   FillDesaturationFigures(findings, f);
   f.desaturationsWithMotion = DesaturationsWithMotion(findings.desaturations, motion);
-  f.pulseRiseEvents = static_cast<int>(FindPulseRises(validPulseRate).size());
-  f.pulseRiseIndex =
-      PerHour(f.pulseRiseEvents,
-              static_cast<int>(CountIn(pulseRate, kValidPulseRateLow, kValidPulseRateHigh)));
+  f.pulseRiseEvents = static_cast<int>(pulseRises.size());
+  f.pulseRiseIndex = PerHour(f.pulseRiseEvents, static_cast<int>(counter.PulseRate().count));
   return f;
 }
 

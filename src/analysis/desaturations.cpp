@@ -64,7 +64,9 @@ class OpenEvent {
 
 // The baseline's pool: the levels held over pairs of consecutive usable seconds outside the
 // desaturations found so far, within the baseline's reach and after the last longer gap, as a
-// histogram that slides forward with the seconds asked about.
+// histogram that slides forward with the seconds asked about. A pair goes to the table of its
+// first second's parity, so that a level held on goes on being counted without waiting for its
+// last count.
 class BaselinePool {
  public:
   BaselinePool(const UsableSpo2& spo2, const std::vector<Desaturation>& events)
@@ -75,59 +77,95 @@ class BaselinePool {
     // Seconds far behind are passed over: only the reach and enough before it to see a gap.
     const int lookBack = kDesaturationBaselineSeconds + kDesaturationGapSeconds + 2;
     if (second - end_ > lookBack) Clear(second - lookBack);
-    while (end_ < second) Add(end_++);
-    for (; removeFrom_ < second - kDesaturationBaselineSeconds; ++removeFrom_) {
-      if (Counts(removeFrom_, removeCursor_)) --levels_[Held(removeFrom_)], --pairs_;
-    }
+    AddUpTo(second);
+    RemoveBefore(second - kDesaturationBaselineSeconds);
     if (pairs_ < kMinBaselinePairs) return 0;
     int above = 0;
     int level = kValidSpo2High;
     for (; level > kValidSpo2Low; --level) {
-      above += levels_[static_cast<std::size_t>(level)];
+      const auto i = static_cast<std::size_t>(level);
+      above += levels_[0][i] + levels_[1][i];
       if (above * 4 >= pairs_) break;
     }
     return level;
   }
 
  private:
+  static constexpr int kNever = std::numeric_limits<int>::max();
+
+  // The seconds of a desaturation, `begin` included and `end` not.
+  struct EventSeconds {
+    int begin = kNever;
+    int end = kNever;
+  };
+
   void Clear(int from) {
-    levels_.fill(0);
+    for (auto& table : levels_) table.fill(0);
     pairs_ = 0;
     missing_ = 0;
     end_ = removeFrom_ = from;
   }
 
-  // Takes in the second `second` and the pair that ends with it.
-  void Add(int second) {
-    if (spo2_.At(second) == 0) {
-      if (++missing_ > kDesaturationGapSeconds) Clear(second + 1);
-      return;
+  // Takes in the seconds from end_ to before `second`, and the pairs that end with them.
+  void AddUpTo(int second) {
+    EventSeconds event = EventFrom(addCursor_, end_ - 1);
+    int missing = missing_;
+    int pairs = pairs_;
+    for (int s = end_; s < second; ++s) {
+      if (spo2_.At(s) == 0) {
+        if (++missing > kDesaturationGapSeconds) {
+          Clear(s + 1);
+          pairs = missing = 0;
+        }
+        continue;
+      }
+      missing = 0;
+      const int first = s - 1;
+      if (first < removeFrom_ || spo2_.At(first) == 0) continue;
+      if (first >= event.end) event = EventFrom(addCursor_, first);
+      if (first + 1 >= event.begin) continue;
+      ++levels_[static_cast<std::size_t>(first & 1)][Held(first)];
+      ++pairs;
     }
-    missing_ = 0;
-    if (second - 1 >= removeFrom_ && Counts(second - 1, addCursor_)) {
-      ++levels_[Held(second - 1)];
-      ++pairs_;
+    end_ = second;
+    missing_ = missing;
+    pairs_ = pairs;
+  }
+
+  // Takes out the pairs whose first second lies before `limit`.
+  void RemoveBefore(int limit) {
+    EventSeconds event = EventFrom(removeCursor_, removeFrom_);
+    int pairs = pairs_;
+    for (int first = removeFrom_; first < limit; ++first) {
+      if (spo2_.At(first) == 0 || spo2_.At(first + 1) == 0) continue;
+      if (first >= event.end) event = EventFrom(removeCursor_, first);
+      if (first + 1 >= event.begin) continue;
+      --levels_[static_cast<std::size_t>(first & 1)][Held(first)];
+      --pairs;
     }
+    removeFrom_ = std::max(removeFrom_, limit);
+    pairs_ = pairs;
   }
 
   std::size_t Held(int first) const {
     return static_cast<std::size_t>(std::min(spo2_.At(first), spo2_.At(first + 1)));
   }
 
-  // Whether the pair starting at `first` is usable and outside every desaturation; `cursor`
-  // walks the desaturations along with the seconds asked about.
-  bool Counts(int first, std::size_t& cursor) const {
-    if (spo2_.At(first) == 0 || spo2_.At(first + 1) == 0) return false;
+  // The first desaturation that does not end by `first`; `cursor` walks the desaturations along
+  // with the seconds asked about.
+  EventSeconds EventFrom(std::size_t& cursor, int first) const {
     while (cursor < events_.size() &&
            events_[cursor].startSecond + events_[cursor].durationSeconds <= first) {
       ++cursor;
     }
-    return cursor == events_.size() || events_[cursor].startSecond > first + 1;
+    if (cursor == events_.size()) return {};
+    const Desaturation& d = events_[cursor];
+    return {d.startSecond, d.startSecond + d.durationSeconds};
   }
 
   const UsableSpo2& spo2_;
   const std::vector<Desaturation>& events_;
-  std::array<int, 256> levels_{};
+  std::array<std::array<int, 256>, 2> levels_{};
   int pairs_ = 0;
   int missing_ = 0;     // missing seconds in a row up to end_
   int end_ = 0;         // the next second to take in
