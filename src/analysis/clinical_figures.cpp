@@ -8,6 +8,7 @@
 
 #include "analysis/desaturations.h"
 #include "analysis/motion_overlap.h"
+#include "analysis/night_findings.h"
 #include "analysis/pulse_rises.h"
 #include "analysis/usable_spo2.h"
 
@@ -172,9 +173,8 @@ void FillDesaturationFigures(const Spo2Findings& findings, ClinicalFigures& f) {
 
 }  // namespace
 
-ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
-                                       const AnalysisEdits& edits,
-                                       std::span<const std::uint8_t> motion) {
+NightFindings AnalyseNight(std::span<const SampleRecord> samples, const AnalysisEdits& edits,
+                           std::span<const std::uint8_t> motion) {
   const AnalysedSeconds analysed = ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()));
   const int seconds = static_cast<int>(samples.size());
   ValueCounter counter(seconds);
@@ -197,13 +197,14 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
   // With seconds left out, the artefact rule still judges the readings as they came.
   const std::vector<std::uint8_t> recorded =
       whole ? std::vector<std::uint8_t>{} : ValidSpo2Readings(samples);
-  const Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2), recorded);
+  Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2), recorded);
   // Artefacts are valid readings left out of every figure.
   Histogram spo2 = counter.Spo2();
   for (const int second : findings.artefacts) {
     --spo2[samples[static_cast<std::size_t>(second)].bySpo2];
   }
-  ClinicalFigures f;
+  NightFindings found;
+  ClinicalFigures& f = found.figures;
   f.validSeconds = static_cast<int>(CountIn(spo2, kValidSpo2Low, kValidSpo2High));
   f.invalidSeconds = analysed.Count() - f.validSeconds;
   f.outsidePeriodSeconds = analysed.outsidePeriod;
@@ -216,7 +217,16 @@ ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
   f.desaturationsWithMotion = DesaturationsWithMotion(findings.desaturations, motion);
   f.pulseRiseEvents = static_cast<int>(pulseRises.size());
   f.pulseRiseIndex = PerHour(f.pulseRiseEvents, static_cast<int>(counter.PulseRate().count));
-  return f;
+  found.pulseRises = std::move(pulseRises);
+  found.desaturations = std::move(findings.desaturations);
+  found.nadirSecond = findings.nadirSecond;
+  return found;
+}
+
+ClinicalFigures ComputeClinicalFigures(std::span<const SampleRecord> samples,
+                                       const AnalysisEdits& edits,
+                                       std::span<const std::uint8_t> motion) {
+  return AnalyseNight(samples, edits, motion).figures;
 }
 
 ClinicalFigures ComputeClinicalFigures(const RecordingStore& store, const AnalysisEdits& edits) {

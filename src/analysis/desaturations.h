@@ -65,6 +65,7 @@ struct Spo2Findings {
   std::vector<Desaturation> desaturations;
   int nadir = 0;
   std::vector<int> artefacts;  // the valid seconds the artefact rule left out, in order
+  int nadirSecond = -1;        // as Spo2NadirSecond gives it
 };
 Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
                                        const AnalysisEdits& edits = {});

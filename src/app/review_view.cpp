@@ -134,7 +134,7 @@ void CReviewView::BuildEventList() {
   column->addLayout(filters);
   eventList_ = new QTableWidget(panel);
   column->addWidget(eventList_, 1);
-  eventList_->setColumnCount(7);
+  eventList_->setColumnCount(kEventColumns);
   eventList_->setHorizontalHeaderLabels(
       {"Time", "Kind", "Duration (s)", "Depth (points)", "Nadir (%)", "Rise (bpm)", "Peak (bpm)"});
   eventList_->verticalHeader()->hide();
@@ -157,25 +157,38 @@ void CReviewView::FillEventList() {
   eventList_->setSortingEnabled(false);
   const auto& events = model_->night().events;
   eventList_->setRowCount(static_cast<int>(events.size()));
+  std::array<qsizetype, kEventColumns> longest{};
+  const auto put = [&](int row, int column, SortedItem* item) {
+    longest[static_cast<std::size_t>(column)] =
+        std::max(longest[static_cast<std::size_t>(column)], item->text().size());
+    eventList_->setItem(row, column, item);
+  };
   for (int row = 0; row < static_cast<int>(events.size()); ++row) {
     const views::ReviewEvent& e = events[static_cast<std::size_t>(row)];
     auto* time =
         new SortedItem(FromUtf8(views::ClockText(model_->night().clock, e.start)), e.start);
     time->setData(kEventRole, row);
-    eventList_->setItem(row, 0, time);
-    eventList_->setItem(
-        row, 1,
+    put(row, 0, time);
+    put(row, 1,
         new SortedItem(QString::fromUtf8(views::EventKindText(e.kind)), static_cast<int>(e.kind)));
-    eventList_->setItem(row, 2, new SortedItem(QString::number(e.duration), e.duration));
+    put(row, 2, new SortedItem(QString::number(e.duration), e.duration));
     // The other kind's columns stay empty and sort before every value.
     const int first = e.IsDesaturation() ? 3 : 5;
-    for (int c = 3; c < 7; ++c) eventList_->setItem(row, c, new SortedItem(QString(), -1));
-    eventList_->setItem(row, first, new SortedItem(QString::number(e.change), e.change));
-    eventList_->setItem(row, first + 1, new SortedItem(QString::number(e.extreme), e.extreme));
+    for (int c = 3; c < kEventColumns; ++c) put(row, c, new SortedItem(QString(), -1));
+    put(row, first, new SortedItem(QString::number(e.change), e.change));
+    put(row, first + 1, new SortedItem(QString::number(e.extreme), e.extreme));
   }
   eventList_->setSortingEnabled(true);
   eventList_->sortByColumn(0, Qt::AscendingOrder);
-  eventList_->resizeColumnsToContents();
+  // Sizing a column to its contents measures every row, which takes longer than filling the
+  // list: after an edit only a column whose longest text grew is sized again (its texts are
+  // clock times, digits and a few fixed words, as wide as they are long).
+  for (int c = 0; c < kEventColumns; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    if (longest[i] <= sizedEventColumns_[i]) continue;
+    eventList_->resizeColumnToContents(c);
+    sizedEventColumns_[i] = longest[i];
+  }
   // Wide enough for every column beside its scroll bar.
   eventList_->setMinimumWidth(eventList_->horizontalHeader()->length() +
                               eventList_->verticalScrollBar()->sizeHint().width() +

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -139,6 +140,9 @@ class CReviewView : public QMainWindow {
   QSpinBox* minDepth_ = nullptr;
   QSpinBox* minDuration_ = nullptr;
   QLabel* eventCount_ = nullptr;
+  static constexpr int kEventColumns = 7;
+  // The longest text of each event list column when it was last sized to its contents.
+  std::array<qsizetype, kEventColumns> sizedEventColumns_{-1, -1, -1, -1, -1, -1, -1};
   bool syncing_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/night_findings.h"
+
 namespace nivarel::views {
 
 ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, std::string title,
@@ -12,10 +14,10 @@ ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, std::strin
   night.clock = ClockOf(samples);
   night.analysis = AnalysisEditsOf(edits);
   night.edits = std::move(edits);
-  night.figures = ComputeClinicalFigures(samples, night.analysis, night.motion);
-  night.events = MergeEvents(FindDesaturations(samples, night.analysis),
-                             FindPulseRises(samples, night.analysis));
-  night.nadirSecond = Spo2NadirSecond(samples, night.analysis);
+  NightFindings found = AnalyseNight(samples, night.analysis, night.motion);
+  night.figures = found.figures;
+  night.events = MergeEvents(found.desaturations, found.pulseRises);
+  night.nadirSecond = found.nadirSecond;
   for (const SampleRecord& s : samples) {
     if (IsBelow50Spo2(s.bySpo2) && (night.lowestBelow50 == 0 || s.bySpo2 < night.lowestBelow50)) {
       night.lowestBelow50 = s.bySpo2;

@@ -7,6 +7,8 @@
 
 #include "analysis/clinical_figures.h"
 #include "analysis/desaturations.h"
+#include "analysis/night_findings.h"
+#include "analysis/pulse_rises.h"
 #include "demo_recording.h"
 
 namespace nivarel {
@@ -89,6 +91,26 @@ TEST(AnalysedSeconds, ExcludingIsTheSameAsTheSecondsMissing) {
     expected.excludedSeconds = figures.excludedSeconds;
     EXPECT_EQ(figures, expected);
     EXPECT_EQ(FindDesaturations(night, edits), FindDesaturations(missing));
+  }
+}
+
+// The one pass a page takes after every edit gives what each finding's own function gives.
+TEST(AnalysedSeconds, TheNightsFindingsInOnePassAreThoseOfEachFinding) {
+  const std::vector<SampleRecord> night = MakeDemoRecording(3, 40000);
+  const AnalysisEdits cases[] = {
+      {},
+      {{1800, 36000}, {}},
+      {{600, kRecordingEnd}, {{5000, 5001}, {12000, 14700}, {20000, 26000}}},
+  };
+  for (const AnalysisEdits& edits : cases) {
+    SCOPED_TRACE(edits.excluded.size());
+    const NightFindings found = AnalyseNight(night, edits);
+    EXPECT_EQ(found.figures, ComputeClinicalFigures(night, edits));
+    EXPECT_EQ(found.desaturations, FindDesaturations(night, edits));
+    EXPECT_EQ(found.pulseRises, FindPulseRises(night, edits));
+    EXPECT_EQ(found.nadirSecond, Spo2NadirSecond(night, edits));
+    EXPECT_GT(found.desaturations.size(), 0u);
+    EXPECT_GE(found.nadirSecond, 0);
   }
 }
 
