@@ -125,6 +125,7 @@ CPatientChoiceDialog::CPatientChoiceDialog(QWidget* parent, const QString& capti
   auto* form = new QFormLayout;
   form->addRow("&Patient:", patientBox_);
   form->addRow("&New patient:", newName_);
+  form->setRowVisible(newName_, offers.newPatient);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(OkCancelRow(*this));

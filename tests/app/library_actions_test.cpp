@@ -282,12 +282,19 @@ TEST_F(LibraryActions, ThePatientReportIsTheOneOfTheCommandLine) {
     const RecordingFiles found = FindRecordingFiles(std::vector{dir / "nights"});
     AddRecordings(library, found, choice, {patients, UserDataFolder()}, 2, {});
   }
-  ChoosePatient("Bob Example");
+  bool newPatientOffered = true;
+  WhenShown<CPatientChoiceDialog>([&](CPatientChoiceDialog& dialog) {
+    newPatientOffered = dialog.patientBox()->findText("New patient...") >= 0 ||
+                        dialog.newNameEdit()->isVisibleTo(&dialog);
+    dialog.patientBox()->setCurrentIndex(dialog.patientBox()->findText("Bob Example (patient 1)"));
+    dialog.accept();
+  });
   WhenShown<QFileDialog>([this](QFileDialog& dialog) {
     dialog.selectFile(QString::fromStdString((dir / "viewer.pdf").string()));
     static_cast<QDialog&>(dialog).accept();
   });
   frame.action(ID_EXPORT_PATIENT_REPORT)->trigger();
+  EXPECT_FALSE(newPatientOffered) << "a report is of a patient of the library";
   EXPECT_TRUE(messages.shown.empty());
   ASSERT_TRUE(std::filesystem::exists(dir / "viewer.pdf"));
 
