@@ -229,7 +229,9 @@ void CAnalysisSetup::accept() {
     values[field] = {kRules[field].key, static_cast<int>(m_nValues[field])};
   }
   // Values that were not saved are not in effect: the dialog stays open to try again or cancel.
-  if (!settings_.Write(values)) return ShowMessage(this, MessageText(MessageId::kSettingsNotSaved));
+  if (const WriteResult written = settings_.Write(values); !written) {
+    return ShowMessage(this, MessageText(Message(MessageId::kSettingsNotSaved, written.reason())));
+  }
   QDialog::accept();
 }
 

@@ -327,11 +327,13 @@ bool ExportPatientReport(QWidget* parent, LibrarySession& session) {
   const auto report = LoadPatientReport(*library, *dialog.choice().id);
   const auto chosen = AskSaveFile(parent, "PatientReport.pdf", {{"PDF file(*.pdf)", "pdf"}});
   if (!report || !chosen) return false;
-  bool written = false;
+  WriteResult written = WriteResult::Success();
   RunWithProgress(parent,
                   [&](const ProgressReport&) { written = WritePatientReport(*report, *chosen); });
-  if (!written) ShowMessage(parent, MessageText(MessageId::kCantCreateFile));
-  return written;
+  if (!written) {
+    ShowMessage(parent, MessageText(Message(MessageId::kCantCreateFile, written.reason())));
+  }
+  return written.ok();
 }
 
 CRebuildDialog::CRebuildDialog(QWidget* parent)

@@ -17,9 +17,11 @@ namespace {
 // Writes the main window's picture once its first page is painted, then ends the program.
 void SnapshotAndQuit(const COximApp& app, const QString& path) {
   QTimer::singleShot(0, [&app, path] {
-    const bool saved =
+    const nivarel::WriteResult saved =
         nivarel::app::WritePng(app.mainFrame()->grab().toImage(), nivarel::app::ToPath(path));
-    if (!saved) std::fprintf(stderr, "can't write %s\n", qPrintable(path));
+    if (!saved) {
+      std::fprintf(stderr, "can't write %s: %s\n", qPrintable(path), saved.reason().c_str());
+    }
     QApplication::exit(saved ? 0 : 1);
   });
 }

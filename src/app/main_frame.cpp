@@ -514,7 +514,7 @@ void CMainFrame::OnSaveData() {
     types.push_back({FromUtf8(format->caption), FromUtf8(format->extension)});
   }
   const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedSaveName(store_)), types);
-  std::vector<MessageId> failures;
+  std::vector<Message> failures;
   auto save = [&](const ProgressReport& progress) {
     failures = SaveData(store_, chosen, patients_, settings_, progress, nightEdits_.edits());
   };
@@ -523,7 +523,7 @@ void CMainFrame::OnSaveData() {
   } else {
     save({});
   }
-  for (MessageId failure : failures) ShowMessage(this, MessageText(failure));
+  for (const Message& failure : failures) ShowMessage(this, MessageText(failure));
   const FileFormat* format = chosen ? FileFormatOf(*chosen) : nullptr;
   if (!format || !SavedFileWritten(failures)) return;
   unsavedDownloads_.erase(shownDownloadId_);
@@ -556,9 +556,10 @@ void CMainFrame::OnEventTimeReport() {
   const auto chosen = AskSaveFile(this, Utf8OrLatin1(ProposedEventReportName(store_.g_Patient)),
                                   {{"Data file(*.txt)", "txt"}});
   if (!chosen) return;
-  if (WriteEventReport(DisplayedRecording(store_), results_, settings_, *chosen) ==
-      EventReportOutcome::kCantCreateFile) {
-    ShowMessage(this, MessageText(MessageId::kCantCreateFile));
+  const EventReportWrite report =
+      WriteEventReport(DisplayedRecording(store_), results_, settings_, *chosen);
+  if (report.outcome == EventReportOutcome::kCantCreateFile) {
+    ShowMessage(this, MessageText(Message(MessageId::kCantCreateFile, report.reason)));
   }
 }
 
@@ -573,7 +574,7 @@ bool CMainFrame::ExportNightReport(const std::filesystem::path& path) {
   NightReportOptions options;
   options.fileName = shownFile_.filename().string();
   options.edits = nightEdits_.edits();
-  std::optional<MessageId> failure;
+  std::optional<Message> failure;
   RunWithProgress(this, [&](const ProgressReport& progress) {
     failure = WriteNightReport(store_, settings_, Strings(), path, options, progress);
   });
@@ -676,7 +677,7 @@ void CMainFrame::OnReportDetails() {
   const SidecarSave saved = nightEdits_.Change(next);
   if (saved.outcome == SidecarSaveOutcome::kWouldReplace) nightEdits_.KeepInMemory(next);
   if (saved.outcome == SidecarSaveOutcome::kFailed) {
-    ShowMessage(this, MessageText(MessageId::kCantCreateFile));
+    ShowMessage(this, MessageText(Message(MessageId::kCantCreateFile, saved.reason)));
   }
 }
 

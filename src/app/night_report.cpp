@@ -156,11 +156,11 @@ class NightReport {
 
 }  // namespace
 
-std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
-                                          const StringTable& strings,
-                                          const std::filesystem::path& path,
-                                          const NightReportOptions& options,
-                                          const ProgressReport& progress) {
+std::optional<Message> WriteNightReport(const RecordingStore& store, const Settings& settings,
+                                        const StringTable& strings,
+                                        const std::filesystem::path& path,
+                                        const NightReportOptions& options,
+                                        const ProgressReport& progress) {
   const NightReport report(store, settings, strings, options);
   // The document is made in memory and written whole, so that every byte passes a checked write.
   QByteArray bytes;
@@ -184,7 +184,9 @@ std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Set
   }
   if (!painted) return MessageId::kCouldNotStartPrintJob;
   pdf.close();
-  if (!WriteFileBytes(path, bytes)) return MessageId::kCantCreateFile;
+  if (const WriteResult written = WriteFileBytes(path, bytes); !written) {
+    return Message(MessageId::kCantCreateFile, written.reason());
+  }
   return std::nullopt;
 }
 

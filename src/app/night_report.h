@@ -29,10 +29,10 @@ struct NightReportOptions {
 // carries the identification line and "page x of y". The file replaces `path` only once it is
 // complete. nullopt on success, else the message to show. `progress` hears the pages drawn of the
 // pages to draw.
-std::optional<MessageId> WriteNightReport(const RecordingStore& store, const Settings& settings,
-                                          const StringTable& strings,
-                                          const std::filesystem::path& path,
-                                          const NightReportOptions& options,
-                                          const ProgressReport& progress = {});
+std::optional<Message> WriteNightReport(const RecordingStore& store, const Settings& settings,
+                                        const StringTable& strings,
+                                        const std::filesystem::path& path,
+                                        const NightReportOptions& options,
+                                        const ProgressReport& progress = {});
 
 }  // namespace nivarel::app

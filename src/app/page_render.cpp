@@ -4,6 +4,7 @@
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPainter>
+#include <cerrno>
 #include <span>
 
 #include "store/file_io.h"
@@ -83,17 +84,20 @@ void ResizeBackBuffer(QImage& buffer, QSize window, qreal ratio) {
   buffer.setDevicePixelRatio(ratio);
 }
 
-bool WriteFileBytes(const std::filesystem::path& path, const QByteArray& bytes) {
+WriteResult WriteFileBytes(const std::filesystem::path& path, const QByteArray& bytes) {
   return WriteFileReplacing(path,
                             std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                       static_cast<std::size_t>(bytes.size())));
 }
 
-bool WritePng(const QImage& image, const std::filesystem::path& path) {
+WriteResult WritePng(const QImage& image, const std::filesystem::path& path) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
-  return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") &&
-         WriteFileBytes(path, bytes);
+  // Encoding into memory fails only for want of it.
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    return WriteResult::Failure(ENOMEM);
+  }
+  return WriteFileBytes(path, bytes);
 }
 
 }  // namespace nivarel::app

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/qt_canvas.h"
+#include "store/write_result.h"
 #include "views/canvas.h"
 
 namespace nivarel::app {
@@ -49,9 +50,9 @@ bool PaintPaperPages(QPagedPaintDevice& device, QtFontBook& fonts, int pageCount
 
 // Writes a finished picture or document through the checked write path: the file at `path` is
 // replaced whole, or left as it was when anything fails.
-bool WriteFileBytes(const std::filesystem::path& path, const QByteArray& bytes);
+WriteResult WriteFileBytes(const std::filesystem::path& path, const QByteArray& bytes);
 
 // The picture as a PNG file at `path`, written as WriteFileBytes does.
-bool WritePng(const QImage& image, const std::filesystem::path& path);
+WriteResult WritePng(const QImage& image, const std::filesystem::path& path);
 
 }  // namespace nivarel::app

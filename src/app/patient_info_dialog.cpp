@@ -229,8 +229,8 @@ void CPatientInfo::OnDeleteInfo() {
     ShowMessage(this, MessageText(MessageId::kPatientIdInvalidDelete));
     return;
   }
-  if (!patients_.WriteSlot(store_.g_Patient, id)) {
-    ShowMessage(this, MessageText(MessageId::kCantOpenPatientFile));
+  if (const WriteResult written = patients_.WriteSlot(store_.g_Patient, id); !written) {
+    ShowMessage(this, MessageText(Message(MessageId::kCantOpenPatientFile, written.reason())));
     return;
   }
   m_nAge = 0;
@@ -250,8 +250,8 @@ void EditPatientInfo(QWidget* parent, RecordingStore& store, const PatientFile& 
     const int id = store.g_Patient.nId;
     if (!IsTableId(id)) {
       ShowMessage(parent, MessageText(MessageId::kPatientIdInvalid));
-    } else if (!patients.StorePatientSlot(store, id)) {
-      ShowMessage(parent, MessageText(MessageId::kCantOpenPatientFile));
+    } else if (const WriteResult stored = patients.StorePatientSlot(store, id); !stored) {
+      ShowMessage(parent, MessageText(Message(MessageId::kCantOpenPatientFile, stored.reason())));
     }
   }
   if (redrawView) redrawView();

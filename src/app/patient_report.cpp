@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <cerrno>
 
 #include "app/page_render.h"
 
@@ -26,10 +27,12 @@ std::optional<views::PatientReport> LoadPatientReport(const NightLibrary& librar
   return report;
 }
 
-bool WritePatientReport(const views::PatientReport& report, const std::filesystem::path& path) {
+WriteResult WritePatientReport(const views::PatientReport& report,
+                               const std::filesystem::path& path) {
   QByteArray bytes;
   QBuffer pdf(&bytes);
-  if (!pdf.open(QIODevice::WriteOnly)) return false;
+  // The document is made in memory, which fails only for want of it.
+  if (!pdf.open(QIODevice::WriteOnly)) return WriteResult::Failure(ENOMEM);
   bool painted = false;
   {
     QPdfWriter writer(&pdf);
@@ -43,7 +46,8 @@ bool WritePatientReport(const views::PatientReport& report, const std::filesyste
         });
   }
   pdf.close();
-  return painted && WriteFileBytes(path, bytes);
+  if (!painted) return WriteResult::Failure(ENOMEM);
+  return WriteFileBytes(path, bytes);
 }
 
 }  // namespace nivarel::app

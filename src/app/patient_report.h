@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library/night_library.h"
+#include "store/write_result.h"
 #include "views/patient_report_page.h"
 
 namespace nivarel::app {
@@ -20,6 +21,7 @@ std::optional<views::PatientReport> LoadPatientReport(const NightLibrary& librar
 
 // The patient report as a PDF on A4 paper, written whole through the checked write path. False
 // when it could not be drawn or written.
-bool WritePatientReport(const views::PatientReport& report, const std::filesystem::path& path);
+WriteResult WritePatientReport(const views::PatientReport& report,
+                               const std::filesystem::path& path);
 
 }  // namespace nivarel::app

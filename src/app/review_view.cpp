@@ -228,8 +228,9 @@ void CReviewView::CentreOn(int second) {
 void CReviewView::SetAxisChoice(views::Spo2AxisChoice choice) {
   model_->SetAxisChoice(choice);
   Moved();
-  if (!settings_.Write(kReviewSpo2Axis, static_cast<int>(choice))) {
-    ShowMessage(this, MessageText(MessageId::kSettingsNotSaved));
+  if (const WriteResult written = settings_.Write(kReviewSpo2Axis, static_cast<int>(choice));
+      !written) {
+    ShowMessage(this, MessageText(Message(MessageId::kSettingsNotSaved, written.reason())));
   }
 }
 

@@ -37,8 +37,8 @@ CDlgUnitSetup::CDlgUnitSetup(const Settings& settings, QWidget* parent)
 
 void CDlgUnitSetup::accept() {
   m_nUnit = units_->checkedId();  // -1 when neither is chosen
-  if (!settings_.Write(kUnitSetup, m_nUnit)) {
-    return ShowMessage(this, MessageText(MessageId::kSettingsNotSaved));
+  if (const WriteResult written = settings_.Write(kUnitSetup, m_nUnit); !written) {
+    return ShowMessage(this, MessageText(Message(MessageId::kSettingsNotSaved, written.reason())));
   }
   QDialog::accept();
 }

@@ -91,6 +91,11 @@ QString MessageText(MessageId id) {
   return StringText(static_cast<int>(id), DefaultMessageText(id));
 }
 
+QString MessageText(const Message& message) {
+  const std::string_view text = Strings().Text(message.id);
+  return QString::fromStdString(WithReason(text, message.reason));
+}
+
 QString StringText(int number, std::string_view builtIn) {
   const std::string_view text = Strings().Text(number, builtIn);
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

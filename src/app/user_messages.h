@@ -40,6 +40,8 @@ void SetStrings(const StringTable* table);
 
 // The text of a message by its number, as the viewer shows it.
 QString MessageText(MessageId id);
+// The same, followed by why a file could not be written when the message says so.
+QString MessageText(const Message& message);
 // Any other text by its number, with its built-in text.
 QString StringText(int number, std::string_view builtIn);
 

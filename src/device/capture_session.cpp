@@ -236,8 +236,9 @@ void CaptureSession::ReportRefusedRate() {
 
 void CaptureSession::RememberPort() {
   m_strDefaultCom = m_strPortName;
-  if (!m_settings.WriteString(kDefaultComKey, m_strPortName)) {
-    ShowMessage(MessageId::kSettingsNotSaved);
+  if (const WriteResult written = m_settings.WriteString(kDefaultComKey, m_strPortName); !written) {
+    ShowMessage(MessageId::kSettingsNotSaved,
+                ReasonNote(DefaultMessageText(MessageId::kSettingsNotSaved), written.reason()));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -227,23 +228,23 @@ std::optional<MessageId> EdfCannotHold(const Recording& recording) {
   return std::nullopt;
 }
 
-bool ExportEdf(const Recording& recording, const AnalysisResults& results,
-               const std::filesystem::path& path) {
-  if (EdfCannotHold(recording)) return false;
+WriteResult ExportEdf(const Recording& recording, const AnalysisResults& results,
+                      const std::filesystem::path& path) {
+  if (EdfCannotHold(recording)) return WriteResult::Failure(EINVAL);
   auto file = OutputFile::Create(path);
-  if (!file) return false;
+  if (!file.ok()) return file.result();
   const std::size_t records =
       (recording.samples.size() + kSecondsPerRecord - 1) / kSecondsPerRecord;
   const std::vector<std::string> annotations =
       AnnotationBlocks(AnnotationsOf(recording, results), records);
-  bool written = file->Write(Header(recording, records, annotations.front().size()));
+  file.Write(Header(recording, records, annotations.front().size()));
   ByteWriter record;
-  for (std::size_t r = 0; written && r < records; ++r) {
+  for (std::size_t r = 0; file.ok() && r < records; ++r) {
     record.bytes().clear();
     AppendRecord(record, recording, r, annotations[r]);
-    written = file->Write(record.bytes());
+    file.Write(record.bytes());
   }
-  return written && file->Commit();
+  return file.Commit();
 }
 
 }  // namespace nivarel

@@ -6,6 +6,7 @@
 #include "analysis/analysis_results.h"
 #include "store/messages.h"
 #include "store/recording.h"
+#include "store/write_result.h"
 
 namespace nivarel {
 
@@ -17,14 +18,14 @@ namespace nivarel {
 // Data records last 60 seconds, so a 144-hour recording takes about 3 MB; the seconds of the
 // last record after the last sample read 0 in both signals, the device's own value for a second
 // without a reading, and a "Recording ends" annotation marks where the samples end.
-// False when the file could not be written, or when EdfCannotHold refuses the recording; an
+// Fails when the file could not be written, or when EdfCannotHold refuses the recording; an
 // existing file is then left as it was.
 // Why the recording cannot become an EDF+ file: it has no samples (the format has no file
 // without a data record), or its first sample is not a real date and time from 1985 to 2084.
 // nullopt when it can.
 std::optional<MessageId> EdfCannotHold(const Recording& recording);
 
-bool ExportEdf(const Recording& recording, const AnalysisResults& results,
-               const std::filesystem::path& path);
+WriteResult ExportEdf(const Recording& recording, const AnalysisResults& results,
+                      const std::filesystem::path& path);
 
 }  // namespace nivarel

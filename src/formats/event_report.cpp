@@ -42,15 +42,17 @@ std::string EventReportText(const Recording& recording, const AnalysisResults& r
   return text;
 }
 
-EventReportOutcome WriteEventReport(const Recording& recording, AnalysisResults& held,
-                                    const Settings& settings, const std::filesystem::path& chosen) {
+EventReportWrite WriteEventReport(const Recording& recording, AnalysisResults& held,
+                                  const Settings& settings, const std::filesystem::path& chosen) {
   if (held.spo2Events.empty() && held.prEvents.empty()) {
     ComputeStatistics(recording.samples, ReadAnalysisThresholds(settings), held);
   }
-  if (FileExtension(chosen) != "txt") return EventReportOutcome::kNotTextFile;
+  if (FileExtension(chosen) != "txt") return {EventReportOutcome::kNotTextFile, {}};
   const std::string text = EventReportText(recording, held, settings.Read(kUnitSetup));
-  return WriteFileReplacing(chosen, text) ? EventReportOutcome::kWritten
-                                          : EventReportOutcome::kCantCreateFile;
+  if (const WriteResult written = WriteFileReplacing(chosen, text); !written) {
+    return {EventReportOutcome::kCantCreateFile, written.reason()};
+  }
+  return {EventReportOutcome::kWritten, {}};
 }
 
 }  // namespace nivarel

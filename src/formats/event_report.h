@@ -18,11 +18,15 @@ std::string EventReportText(const Recording& recording, const AnalysisResults& r
                             int unitSetup);
 
 enum class EventReportOutcome { kWritten, kNotTextFile, kCantCreateFile };
+struct EventReportWrite {
+  EventReportOutcome outcome;
+  std::string reason;  // why kCantCreateFile: "the disk is full"
+};
 
 // The report command after its dialog. When `held` has no events at all the analysis runs first
 // (into `held`); otherwise the held events are reported as they are. Only a name ending in
 // exactly ".txt" is written.
-EventReportOutcome WriteEventReport(const Recording& recording, AnalysisResults& held,
-                                    const Settings& settings, const std::filesystem::path& chosen);
+EventReportWrite WriteEventReport(const Recording& recording, AnalysisResults& held,
+                                  const Settings& settings, const std::filesystem::path& chosen);
 
 }  // namespace nivarel

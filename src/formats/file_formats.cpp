@@ -16,8 +16,8 @@
 namespace nivarel {
 namespace {
 
-bool WriteDat(const Recording& recording, const Settings&, const std::filesystem::path& path,
-              const ProgressReport&) {
+WriteResult WriteDat(const Recording& recording, const Settings&, const std::filesystem::path& path,
+                     const ProgressReport&) {
   return WriteDatFile(recording, path);
 }
 
@@ -28,24 +28,24 @@ ReadOutcome ReadDat(ByteSource& source) {
   return ReadNight{std::move(saved->samples), saved->id, std::move(saved->title), {}};
 }
 
-bool WriteText(const Recording& recording, const Settings& settings,
-               const std::filesystem::path& path, const ProgressReport&) {
+WriteResult WriteText(const Recording& recording, const Settings& settings,
+                      const std::filesystem::path& path, const ProgressReport&) {
   return ExportText(recording, settings.Read(kUnitSetup), path);
 }
 
-bool WriteXls(const Recording& recording, const Settings& settings,
-              const std::filesystem::path& path, const ProgressReport& progress) {
+WriteResult WriteXls(const Recording& recording, const Settings& settings,
+                     const std::filesystem::path& path, const ProgressReport& progress) {
   return ExportXls(recording, settings.Read(kUnitSetup), path, progress);
 }
 
-bool WriteXlsx(const Recording& recording, const Settings& settings,
-               const std::filesystem::path& path, const ProgressReport& progress) {
+WriteResult WriteXlsx(const Recording& recording, const Settings& settings,
+                      const std::filesystem::path& path, const ProgressReport& progress) {
   return ExportXlsx(recording, settings.Read(kUnitSetup), path, progress);
 }
 
 // The EDF+ file carries the events found with the thresholds of the settings file.
-bool WriteEdf(const Recording& recording, const Settings& settings,
-              const std::filesystem::path& path, const ProgressReport&) {
+WriteResult WriteEdf(const Recording& recording, const Settings& settings,
+                     const std::filesystem::path& path, const ProgressReport&) {
   AnalysisResults results;
   ComputeStatistics(recording.samples, ReadAnalysisThresholds(settings), results);
   return ExportEdf(recording, results, path);
@@ -80,13 +80,14 @@ std::span<const FileFormat> FileFormats() {
   return kFileFormats;
 }
 
-std::optional<MessageId> WriteInFormat(const FileFormat& format, const Recording& recording,
-                                       const Settings& settings, const std::filesystem::path& path,
-                                       const ProgressReport& progress) {
+std::optional<Message> WriteInFormat(const FileFormat& format, const Recording& recording,
+                                     const Settings& settings, const std::filesystem::path& path,
+                                     const ProgressReport& progress) {
   if (format.cannotHold) {
-    if (auto why = format.cannotHold(recording)) return why;
+    if (auto why = format.cannotHold(recording)) return *why;
   }
-  if (!format.write(recording, settings, path, progress)) return MessageId::kCantCreateFile;
+  const WriteResult written = format.write(recording, settings, path, progress);
+  if (!written) return Message(MessageId::kCantCreateFile, written.reason());
   return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include "store/progress.h"
 #include "store/recording.h"
 #include "store/settings.h"
+#include "store/write_result.h"
 
 namespace nivarel {
 
@@ -21,9 +22,9 @@ namespace nivarel {
 // row of the table behind FileFormats().
 //
 // The writer reads what it needs from the settings file when it runs ("UnitSetup" for the
-// patient texts, the analysis thresholds for the events of an EDF+ file) and returns false when
-// the file could not be written; an existing file is then left as it was. The workbook writers
-// tell `progress` how far they have come.
+// patient texts, the analysis thresholds for the events of an EDF+ file) and returns why the file
+// could not be written, if it could not; an existing file is then left as it was. The workbook
+// writers tell `progress` how far they have come.
 //
 // A reader knows its files by their content: `recognises` looks for the format's mark (an EDF
 // header, a CSV header line, a binary header) in the first kRecognitionBytes of a file; the one
@@ -33,8 +34,8 @@ struct FileFormat {
   std::string_view extension;   // without the dot; a saved file's name must end in exactly this
   std::string_view caption;     // the file type as the save dialog lists it; empty: not written
   std::string_view openFilter;  // the file type as the open dialog lists it; empty: not read
-  bool (*write)(const Recording& recording, const Settings& settings,
-                const std::filesystem::path& path, const ProgressReport& progress);
+  WriteResult (*write)(const Recording& recording, const Settings& settings,
+                       const std::filesystem::path& path, const ProgressReport& progress);
   // Why the format cannot hold `recording`, asked before writing; null when it holds any.
   std::optional<MessageId> (*cannotHold)(const Recording& recording);
   bool (*recognises)(std::span<const std::uint8_t> head);
@@ -46,11 +47,11 @@ struct FileFormat {
 inline constexpr std::size_t kRecognitionBytes = 8192;
 
 // Writes `recording` in `format`: nullopt when written, else the message that says why not
-// ("Can't create the file" unless the format cannot hold the recording; nothing is created
-// then). `progress` hears how far a workbook's rows are.
-std::optional<MessageId> WriteInFormat(const FileFormat& format, const Recording& recording,
-                                       const Settings& settings, const std::filesystem::path& path,
-                                       const ProgressReport& progress = {});
+// ("Can't create the file" with the reason the write failed, unless the format cannot hold the
+// recording; nothing is created then). `progress` hears how far a workbook's rows are.
+std::optional<Message> WriteInFormat(const FileFormat& format, const Recording& recording,
+                                     const Settings& settings, const std::filesystem::path& path,
+                                     const ProgressReport& progress = {});
 
 // Every format: first those a recording can be saved as, in the save dialog's order.
 std::span<const FileFormat> FileFormats();

@@ -9,10 +9,10 @@ std::string ProposedSaveName(const RecordingStore& store) {
          FieldText(store.g_Patient.szName);
 }
 
-std::vector<MessageId> SaveData(RecordingStore& store,
-                                const std::optional<std::filesystem::path>& chosen,
-                                const PatientFile& patients, const Settings& settings,
-                                const ProgressReport& progress, const NightEdits& edits) {
+std::vector<Message> SaveData(RecordingStore& store,
+                              const std::optional<std::filesystem::path>& chosen,
+                              const PatientFile& patients, const Settings& settings,
+                              const ProgressReport& progress, const NightEdits& edits) {
   const int firstId = store.g_Samples[0].byId;
   if (const FileFormat* format = chosen ? FileFormatOf(*chosen) : nullptr) {
     if (auto failure =
@@ -22,15 +22,17 @@ std::vector<MessageId> SaveData(RecordingStore& store,
     // Only a .dat file keeps the ID, so only there does an ID without a slot deserve a word.
     if (format->extension == "dat" && !IsTableId(firstId)) return {MessageId::kPatientIdInvalid};
   }
-  if (IsTableId(firstId) && !patients.StorePatientSlot(store, firstId)) {
-    return {MessageId::kCantOpenPatientFile};
+  if (IsTableId(firstId)) {
+    if (const WriteResult stored = patients.StorePatientSlot(store, firstId); !stored) {
+      return {Message(MessageId::kCantOpenPatientFile, stored.reason())};
+    }
   }
   return {};
 }
 
-bool SavedFileWritten(const std::vector<MessageId>& messages) {
-  return messages.empty() || messages.front() == MessageId::kPatientIdInvalid ||
-         messages.front() == MessageId::kCantOpenPatientFile;
+bool SavedFileWritten(const std::vector<Message>& messages) {
+  return messages.empty() || messages.front().id == MessageId::kPatientIdInvalid ||
+         messages.front().id == MessageId::kCantOpenPatientFile;
 }
 
 }  // namespace nivarel

@@ -251,17 +251,18 @@ class CellWriter : public WorkbookCellSink {
 
 }  // namespace
 
-bool ExportXls(const Recording& recording, int unitSetup, const std::filesystem::path& path,
-               const ProgressReport& progress) {
+WriteResult ExportXls(const Recording& recording, int unitSetup, const std::filesystem::path& path,
+                      const ProgressReport& progress) {
   auto file = OutputFile::Create(path);
-  if (!file) return false;
-  CompoundFileWriter stream(*file);
+  if (!file.ok()) return file.result();
+  CompoundFileWriter stream(file);
   stream.Append(Globals());
   stream.Append(SheetStart(WorkbookExtentOf(static_cast<int>(recording.samples.size()))));
   CellWriter cells(stream);
   EmitWorkbookCells(recording, unitSetup, cells, progress);
   stream.Append(SheetEnd());
-  return stream.Finish("Workbook") && file->Commit();
+  stream.Finish("Workbook");
+  return file.Commit();
 }
 
 }  // namespace nivarel

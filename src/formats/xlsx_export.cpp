@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -63,24 +64,24 @@ struct WorkbookCloser {
 
 }  // namespace
 
-bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem::path& path,
-                const ProgressReport& progress) {
+WriteResult ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem::path& path,
+                       const ProgressReport& progress) {
   auto file = OutputFile::Create(path);
-  if (!file) return false;
+  if (!file.ok()) return file.result();
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   // The library stages the sheet in files of its own, written without checks. Staged beside the
   // target they share its disk, so a disk that fills up also fails the checked writes of the
   // workbook itself; and the staged rows' stream is checked below.
-  std::string stagingFolder = file->temporaryPath().parent_path().string();
+  std::string stagingFolder = file.temporaryPath().parent_path().string();
   options.tmpdir = stagingFolder.data();
   std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
-      workbook_new_opt(file->temporaryPath().c_str(), &options));
-  if (!workbook) return false;
+      workbook_new_opt(file.temporaryPath().c_str(), &options));
+  if (!workbook) return WriteResult::Failure(errno);
   lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
   if (!sheet || worksheet_set_column(sheet, 0, kLastXlsxColumn, kWorkbookColumnWidth, nullptr) !=
                     LXW_NO_ERROR) {
-    return false;
+    return WriteResult::Failure(ENOMEM);
   }
   WorksheetWriter cells(sheet, NumberFormat(workbook.get(), kWorkbookDateFormat),
                         NumberFormat(workbook.get(), kWorkbookTimeFormat));
@@ -88,7 +89,8 @@ bool ExportXlsx(const Recording& recording, int unitSetup, const std::filesystem
   FILE* staged = sheet->optimize_tmpfile;
   const bool stagedWhole = !staged || (std::fflush(staged) == 0 && !std::ferror(staged));
   const bool closed = workbook_close(workbook.release()) == LXW_NO_ERROR;
-  return cells.ok() && stagedWhole && closed && file->Commit();
+  if (!cells.ok() || !stagedWhole || !closed) return WriteResult::Failure(errno);
+  return file.Commit();
 }
 
 }  // namespace nivarel

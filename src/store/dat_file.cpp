@@ -42,7 +42,7 @@ std::optional<SavedRecording> DecodeDatFile(std::span<const std::uint8_t> bytes)
   return recording;
 }
 
-bool WriteDatFile(const Recording& recording, const std::filesystem::path& path) {
+WriteResult WriteDatFile(const Recording& recording, const std::filesystem::path& path) {
   const std::uint8_t id = recording.samples.empty() ? 0 : recording.samples.front().byId;
   return WriteFileReplacing(path, EncodeDatFile(id, recording.samples, recording.title));
 }

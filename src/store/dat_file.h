@@ -10,6 +10,7 @@
 #include "store/recording.h"
 #include "store/recording_store.h"
 #include "store/records.h"
+#include "store/write_result.h"
 
 namespace nivarel {
 
@@ -33,9 +34,9 @@ std::vector<std::uint8_t> EncodeDatFile(std::uint8_t id, std::span<const SampleR
 // before its samples and title are complete.
 std::optional<SavedRecording> DecodeDatFile(std::span<const std::uint8_t> bytes);
 
-// Writes `recording` as a .dat file under the ID of its first sample (0 when it has none); false
-// when the file could not be written.
-bool WriteDatFile(const Recording& recording, const std::filesystem::path& path);
+// Writes `recording` as a .dat file under the ID of its first sample (0 when it has none); the
+// failure, if the file could not be written.
+WriteResult WriteDatFile(const Recording& recording, const std::filesystem::path& path);
 
 std::optional<SavedRecording> ReadDatFile(const std::filesystem::path& path);
 

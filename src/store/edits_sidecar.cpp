@@ -273,12 +273,16 @@ SidecarLoad Refused(const Candidate& c, const std::filesystem::path& path) {
 
 SidecarSave WriteSidecar(const std::filesystem::path& path, const std::string& text) {
   auto out = OutputFile::Create(path);
-  if (!out)
+  if (!out.ok()) {
+    const std::string reason = out.result().reason();
     return {SidecarSaveOutcome::kFailed, path,
-            "The edits cannot be written to " + path.string() + "."};
-  if (!out->Write(text) || !out->Commit()) {
+            "The edits cannot be written to " + path.string() + ": " + reason + ".", reason};
+  }
+  out.Write(text);
+  if (const WriteResult written = out.Commit(); !written.ok()) {
     return {SidecarSaveOutcome::kFailed, path,
-            "Writing the edits to " + path.string() + " failed."};
+            "Writing the edits to " + path.string() + " failed: " + written.reason() + ".",
+            written.reason()};
   }
   return {SidecarSaveOutcome::kSaved, path, {}};
 }

@@ -66,6 +66,7 @@ struct SidecarSave {
   SidecarSaveOutcome outcome = SidecarSaveOutcome::kFailed;
   std::filesystem::path path;  // written, or in the way
   std::string message;         // for kWouldReplace and kFailed
+  std::string reason = {};     // why kFailed: "the disk is full"
 };
 
 // Writes the edits beside the recording, or in the user's data folder when the recording's

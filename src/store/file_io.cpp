@@ -48,12 +48,14 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::
   }
 }
 
-bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+WriteResult WriteFileReplacing(const std::filesystem::path& path,
+                               std::span<const std::uint8_t> bytes) {
   auto file = OutputFile::Create(path);
-  return file && file->Write(bytes) && file->Commit();
+  file.Write(bytes);
+  return file.Commit();
 }
 
-bool WriteFileReplacing(const std::filesystem::path& path, std::string_view text) {
+WriteResult WriteFileReplacing(const std::filesystem::path& path, std::string_view text) {
   return WriteFileReplacing(
       path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

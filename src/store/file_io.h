@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/write_result.h"
+
 namespace nivarel {
 
 // Owns an open file descriptor and closes it when it goes.
@@ -45,9 +47,10 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::filesystem::
                                                          std::size_t maxBytes);
 
 // Writes a temporary file in the target's folder and renames it over the target, so a failed
-// write never destroys the file that was there. False when anything failed.
-bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-bool WriteFileReplacing(const std::filesystem::path& path, std::string_view text);
+// write never destroys the file that was there. The first failure, if any.
+WriteResult WriteFileReplacing(const std::filesystem::path& path,
+                               std::span<const std::uint8_t> bytes);
+WriteResult WriteFileReplacing(const std::filesystem::path& path, std::string_view text);
 
 // The part of the file name after its last dot, letter case kept; empty when there is no dot.
 std::string FileExtension(const std::filesystem::path& path);

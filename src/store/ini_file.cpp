@@ -1,6 +1,7 @@
 #include "store/ini_file.h"
 
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -182,19 +183,21 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return value;
 }
 
-bool IniFile::WriteString(std::string_view section, std::string_view key,
-                          std::string_view value) const {
+WriteResult IniFile::WriteString(std::string_view section, std::string_view key,
+                                 std::string_view value) const {
   const IniEntry entry{key, std::string(value)};
   return Write(section, std::span(&entry, 1));
 }
 
-bool IniFile::Write(std::string_view section, std::span<const IniEntry> entries) const {
+WriteResult IniFile::Write(std::string_view section, std::span<const IniEntry> entries) const {
   // The file is read again under the lock, so a key another program wrote meanwhile stays.
   const auto lock = LockForWriting(path_);
-  if (!lock) return false;
+  if (!lock) return WriteResult::Failure(errno);
   const auto old = ReadRegularFile(path_, kMaxIniFileSize);
   // What cannot be read (a FIFO, a device, a huge file) is not replaced by one line either.
-  if (std::error_code error; !old && std::filesystem::exists(path_, error)) return false;
+  if (std::error_code error; !old && std::filesystem::exists(path_, error)) {
+    return WriteResult::Failure(EINVAL);
+  }
   std::string text = old ? std::string(old->begin(), old->end()) : std::string();
   for (const IniEntry& entry : entries) text = WithKey(text, section, entry.key, entry.value);
   return WriteFileReplacing(path_, text);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/write_result.h"
+
 namespace nivarel {
 
 // A small INI file with the semantics of the classic profile functions: sections and keys match
@@ -36,13 +38,14 @@ class IniFile {
   std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback,
                          std::size_t bufferSize) const;
 
-  // Writes key=value, creating the file and the section when needed. False when the write failed
-  // and the file is as it was. Writers take turns through an advisory lock on the lock file
+  // Writes key=value, creating the file and the section when needed. A failed write leaves the
+  // file as it was. Writers take turns through an advisory lock on the lock file
   // beside the file (its name + ".lock"), and each reads the file again under the lock, so
   // programs writing at once lose none of each other's keys.
-  bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+  WriteResult WriteString(std::string_view section, std::string_view key,
+                          std::string_view value) const;
   // Several keys of one section in one replacement of the file: all are written or none.
-  bool Write(std::string_view section, std::span<const IniEntry> entries) const;
+  WriteResult Write(std::string_view section, std::span<const IniEntry> entries) const;
 
  private:
   std::filesystem::path path_;

@@ -108,4 +108,14 @@ std::string_view DefaultMessageText(MessageId id) {
   return {};
 }
 
+std::string ReasonNote(std::string_view text, std::string_view reason) {
+  if (reason.empty()) return {};
+  if (text.ends_with('.') || text.ends_with('!')) return " Reason: " + std::string(reason) + ".";
+  return ": " + std::string(reason);
+}
+
+std::string WithReason(std::string_view text, std::string_view reason) {
+  return std::string(text) + ReasonNote(text, reason);
+}
+
 }  // namespace nivarel

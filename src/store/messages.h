@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace nivarel {
 
@@ -60,5 +62,20 @@ enum class MessageId : int {
 
 // The built-in text of a message; the viewer may override texts by number.
 std::string_view DefaultMessageText(MessageId id);
+
+// A message to show and, for a file that could not be written, why: "the disk is full".
+struct Message {
+  // Not explicit: a message without a reason is its number alone.
+  Message(MessageId messageId, std::string why = {}) : id(messageId), reason(std::move(why)) {}
+  MessageId id;
+  std::string reason;
+  friend bool operator==(const Message&, const Message&) = default;
+};
+
+// A message's text followed by the reason: "Can't create the file: the disk is full", or, after
+// a text that ends a sentence, "... Reason: the disk is full."; the text alone without a reason.
+std::string WithReason(std::string_view text, std::string_view reason);
+// What WithReason puts after `text`.
+std::string ReasonNote(std::string_view text, std::string_view reason);
 
 }  // namespace nivarel

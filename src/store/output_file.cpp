@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace nivarel {
 namespace {
@@ -25,15 +26,17 @@ constexpr std::string_view kTemporaryPattern = "XXXXXX";
 // cut off (a crash, a power cut, kill -9).
 constexpr std::time_t kStaleSeconds = 60 * 60;
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+// 0 when every byte is written, else the error number of the write that failed.
+int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    // A write that takes nothing without an error has met the end of the disk.
+    if (written <= 0) return written < 0 ? errno : ENOSPC;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
-  return true;
+  return 0;
 }
 
 // The process's file-creation mask, read without changing it (umask() itself would change it
@@ -64,19 +67,19 @@ bool MayFollow(const std::filesystem::path& link) {
 }
 
 // Where a write to `path` lands: the file at the end of its chain of symbolic links, so that a
-// link stays a link. A relative link points from its own folder. nullopt for a chain that loops
-// or a link that may not be followed.
-std::optional<std::filesystem::path> LinkTarget(std::filesystem::path path) {
+// link stays a link. A relative link points from its own folder. The error number instead for a
+// chain that loops (ELOOP) or a link that may not be followed (EACCES, as the kernel says).
+std::variant<std::filesystem::path, int> LinkTarget(std::filesystem::path path) {
   constexpr int kMaxLinks = 40;  // as many links as the kernel follows in one path
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     std::error_code error;
     if (!std::filesystem::is_symlink(path, error)) return path;
-    if (!MayFollow(path)) return std::nullopt;
+    if (!MayFollow(path)) return EACCES;
     const std::filesystem::path to = std::filesystem::read_symlink(path, error);
-    if (error) return std::nullopt;
+    if (error) return error.value();
     path = to.is_absolute() ? to : path.parent_path() / to;
   }
-  return std::nullopt;
+  return ELOOP;
 }
 
 bool IsTemporaryName(std::string_view name) {
@@ -125,35 +128,40 @@ mode_t ModeFor(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& path) {
-  const auto target = LinkTarget(path);
-  if (!target) return std::nullopt;
+OutputFile OutputFile::Create(const std::filesystem::path& path) {
+  const auto followed = LinkTarget(path);
+  if (const int* refused = std::get_if<int>(&followed)) return OutputFile(-1, *refused, path, {});
+  const auto& target = std::get<std::filesystem::path>(followed);
   // Replacing needs only the folder's permission; a file the user may not write stays as it is.
-  if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-    return std::nullopt;
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    return OutputFile(-1, errno, target, {});
   }
-  const std::filesystem::path folder = target->has_parent_path() ? target->parent_path() : ".";
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   RemoveStaleTemporaryFiles(folder);
   std::string temp = (folder / kTemporaryPrefix).string() + std::string(kTemporaryPattern);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return OutputFile(-1, errno, target, {});
   // Held until the file is committed or removed: it tells other writers the file is in use.
   ::flock(fd, LOCK_EX | LOCK_NB);
-  return OutputFile(fd, *target, temp);
+  return OutputFile(fd, 0, target, temp);
 }
 
-OutputFile::OutputFile(int fd, std::filesystem::path target, std::filesystem::path temp)
-    : fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {
-  buffer_.reserve(kBufferSize);
+OutputFile::OutputFile(int fd, int errorNumber, std::filesystem::path target,
+                       std::filesystem::path temp)
+    : fd_(fd),
+      errorNumber_(fd < 0 && errorNumber == 0 ? EIO : errorNumber),
+      target_(std::move(target)),
+      temp_(std::move(temp)) {
+  if (fd_ >= 0) buffer_.reserve(kBufferSize);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(other.fd_),
+      errorNumber_(other.errorNumber_),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
       buffer_(std::move(other.buffer_)),
-      position_(other.position_),
-      failed_(other.failed_) {
+      position_(other.position_) {
   other.fd_ = -1;
 }
 
@@ -163,14 +171,20 @@ OutputFile::~OutputFile() {
   ::unlink(temp_.c_str());
 }
 
+WriteResult OutputFile::result() const {
+  return ok() ? WriteResult::Success() : WriteResult::Failure(errorNumber_);
+}
+
+bool OutputFile::Fail(int errorNumber) {
+  if (errorNumber != 0 && ok()) errorNumber_ = errorNumber;
+  return ok();
+}
+
 bool OutputFile::Write(std::span<const std::uint8_t> bytes) {
-  if (failed_) return false;
+  if (!ok()) return false;
   position_ += bytes.size();
   if (buffer_.size() + bytes.size() > kBufferSize && !Flush()) return false;
-  if (bytes.size() >= kBufferSize) {
-    failed_ = !WriteAll(fd_, bytes.data(), bytes.size());
-    return !failed_;
-  }
+  if (bytes.size() >= kBufferSize) return Fail(WriteAll(fd_, bytes.data(), bytes.size()));
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
   return true;
 }
@@ -180,34 +194,32 @@ bool OutputFile::Write(std::string_view text) {
 }
 
 bool OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  if (failed_ || !Flush()) return false;
+  if (!Flush()) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written =
         ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return !(failed_ = true);
+    if (written <= 0) return Fail(written < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(written);
   }
   return true;
 }
 
 bool OutputFile::Flush() {
-  if (!failed_ && !buffer_.empty()) failed_ = !WriteAll(fd_, buffer_.data(), buffer_.size());
+  if (ok() && !buffer_.empty()) Fail(WriteAll(fd_, buffer_.data(), buffer_.size()));
   buffer_.clear();
-  return !failed_;
+  return ok();
 }
 
-bool OutputFile::Commit() {
-  if (fd_ < 0 || !Flush()) return false;
-  const bool synced = ::fchmod(fd_, ModeFor(target_)) == 0 && ::fsync(fd_) == 0;
-  const bool closed = ::close(fd_) == 0;
+WriteResult OutputFile::Commit() {
+  if (fd_ < 0 || !Flush()) return result();
+  if (::fchmod(fd_, ModeFor(target_)) != 0 || ::fsync(fd_) != 0) Fail(errno);
+  if (::close(fd_) != 0) Fail(errno);
   fd_ = -1;
-  if (!synced || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    ::unlink(temp_.c_str());
-    return false;
-  }
-  return true;
+  if (ok() && ::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+  if (!ok()) ::unlink(temp_.c_str());
+  return result();
 }
 
 }  // namespace nivarel

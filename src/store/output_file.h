@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "store/write_result.h"
 
 namespace nivarel {
 
@@ -18,9 +19,10 @@ namespace nivarel {
 // everyone may write (/tmp), only links of the user's own or of the folder's owner are followed.
 class OutputFile {
  public:
-  // nullopt when the temporary file cannot be created (folder missing or not writable), the
-  // target exists and may not be written, or its links loop or may not be followed.
-  static std::optional<OutputFile> Create(const std::filesystem::path& path);
+  // A file that failed at once when the temporary file cannot be created (folder missing or not
+  // writable), the target exists and may not be written, or its links loop or may not be
+  // followed; its writes are then ignored and Commit reports why.
+  static OutputFile Create(const std::filesystem::path& path);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
@@ -30,7 +32,11 @@ class OutputFile {
   // The temporary file, for writers that open the file by name themselves.
   const std::filesystem::path& temporaryPath() const { return temp_; }
 
-  // False once any write has failed; later writes are ignored then.
+  // False once anything has failed; later writes are ignored then.
+  bool ok() const { return errorNumber_ == 0; }
+  // How the file stands: the first failure, if any.
+  WriteResult result() const;
+
   bool Write(std::span<const std::uint8_t> bytes);
   bool Write(std::string_view text);
 
@@ -40,19 +46,20 @@ class OutputFile {
   // Overwrites bytes already written (a header patched at the end).
   bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
-  // Flushes, syncs and renames over the target. False when anything failed along the way.
-  bool Commit();
+  // Flushes, syncs and renames over the target; the first failure along the way, if any.
+  WriteResult Commit();
 
  private:
-  OutputFile(int fd, std::filesystem::path target, std::filesystem::path temp);
+  OutputFile(int fd, int errorNumber, std::filesystem::path target, std::filesystem::path temp);
   bool Flush();
+  bool Fail(int errorNumber);
 
   int fd_ = -1;
+  int errorNumber_ = 0;
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t position_ = 0;
-  bool failed_ = false;
 };
 
 }  // namespace nivarel

@@ -177,11 +177,11 @@ void PatientFile::LoadPatientSlot(RecordingStore& store, int index) const {
 // The slot is written into a copy of the whole file that then replaces it, so that a failed write
 // (a full disk) leaves the file as it was. An existing file grows only up to the slot written; a
 // new file gets all 128 slots at once.
-bool PatientFile::WriteSlot(const PatientRecord& record, int id) const {
-  if (!IsTableId(id)) return false;
+WriteResult PatientFile::WriteSlot(const PatientRecord& record, int id) const {
+  if (!IsTableId(id)) return WriteResult::Failure(EINVAL);
   bool created = false;
   const ScopedFd locked = LockForSlotWrite(path_, created);
-  if (!locked.ok()) return false;
+  if (!locked.ok()) return WriteResult::Failure(errno);
   std::vector<std::uint8_t> slots(kPatientFileFullSize);
   if (!created) {
     slots.resize(ReadAt(locked.get(), slots.data(), slots.size(), 0));
@@ -191,9 +191,9 @@ bool PatientFile::WriteSlot(const PatientRecord& record, int id) const {
   }
   const PatientBytes bytes = EncodePatient(record);
   std::copy(bytes.begin(), bytes.end(), slots.begin() + SlotOffset(id));
-  if (WriteFileReplacing(path_, slots)) return true;
-  if (created) ::unlink(path_.c_str());  // was missing, is missing again
-  return false;
+  const WriteResult written = WriteFileReplacing(path_, slots);
+  if (!written && created) ::unlink(path_.c_str());  // was missing, is missing again
+  return written;
 }
 
 int PatientFile::FirstFreeId(const RecordingStore& store) const {
@@ -211,10 +211,10 @@ int PatientFile::FirstFreeId(const RecordingStore& store) const {
   return 0;
 }
 
-bool PatientFile::StorePatientSlot(RecordingStore& store, int id) const {
-  if (!WriteSlot(store.g_Patient, id)) return false;
-  store.g_IdState[id - 1].bPatientStored = 1;
-  return true;
+WriteResult PatientFile::StorePatientSlot(RecordingStore& store, int id) const {
+  const WriteResult written = WriteSlot(store.g_Patient, id);
+  if (written) store.g_IdState[id - 1].bPatientStored = 1;
+  return written;
 }
 
 }  // namespace nivarel

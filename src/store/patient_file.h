@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "store/recording_store.h"
+#include "store/write_result.h"
 
 namespace nivarel {
 
@@ -23,9 +24,9 @@ class PatientFile {
   // values. Then an nId of 0 becomes index + 1. Indexes outside 0..127 do nothing.
   void LoadPatientSlot(RecordingStore& store, int index) const;
 
-  // Writes store.g_Patient into the slot of `id` and marks the ID as stored. False when the ID is
+  // Writes store.g_Patient into the slot of `id` and marks the ID as stored. Fails when the ID is
   // outside 1..128 or the file could not be written (nothing is marked then).
-  bool StorePatientSlot(RecordingStore& store, int id) const;
+  WriteResult StorePatientSlot(RecordingStore& store, int id) const;
 
   // The lowest ID from 1 to 128 that nothing uses yet: no samples downloaded under it, not the
   // recording on display, and no patient saved in its slot (a slot the file lacks, or one
@@ -33,7 +34,7 @@ class PatientFile {
   int FirstFreeId(const RecordingStore& store) const;
 
   // Writes a record into the slot of `id` without marking anything ("Delete Info").
-  bool WriteSlot(const PatientRecord& record, int id) const;
+  WriteResult WriteSlot(const PatientRecord& record, int id) const;
 
  private:
   std::filesystem::path path_;

@@ -19,11 +19,11 @@ int Settings::Read(const IntSettingKey& key) const {
   return ini_.ReadInt(kSettingsSection, key.name, fallback);
 }
 
-bool Settings::Write(const IntSettingKey& key, int value) const {
+WriteResult Settings::Write(const IntSettingKey& key, int value) const {
   return ini_.WriteString(kSettingsSection, key.name, std::to_string(value));
 }
 
-bool Settings::Write(std::span<const IntSetting> values) const {
+WriteResult Settings::Write(std::span<const IntSetting> values) const {
   std::vector<IniEntry> entries;
   for (const IntSetting& setting : values) {
     entries.push_back({setting.key.name, std::to_string(setting.value)});
@@ -35,7 +35,7 @@ std::string Settings::ReadDefaultCom() const {
   return ini_.ReadString(kSettingsSection, kDefaultComKey, "", kDefaultComBufferSize);
 }
 
-bool Settings::WriteString(std::string_view key, std::string_view value) const {
+WriteResult Settings::WriteString(std::string_view key, std::string_view value) const {
   return ini_.WriteString(kSettingsSection, key, value);
 }
 

@@ -46,14 +46,14 @@ class Settings {
   explicit Settings(std::filesystem::path file = kSettingsFileName) : ini_(std::move(file)) {}
 
   int Read(const IntSettingKey& key) const;
-  // False when the file could not be written; it is then as it was.
-  bool Write(const IntSettingKey& key, int value) const;
+  // A file that could not be written is as it was.
+  WriteResult Write(const IntSettingKey& key, int value) const;
   // Several values in one write of the file: all are kept or none.
-  bool Write(std::span<const IntSetting> values) const;
+  WriteResult Write(std::span<const IntSetting> values) const;
 
   // The remembered port, at most 9 characters.
   std::string ReadDefaultCom() const;
-  bool WriteString(std::string_view key, std::string_view value) const;
+  WriteResult WriteString(std::string_view key, std::string_view value) const;
 
   const std::filesystem::path& path() const { return ini_.path(); }
 

@@ -206,7 +206,8 @@ TEST_F(AnalysisSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
   dialog->show();
   Control(*dialog, "edit1016").setText("97");
   dialog->accept();
-  EXPECT_EQ(messages.shown, std::vector<QString>{MessageText(MessageId::kSettingsNotSaved)});
+  EXPECT_EQ(messages.shown, std::vector<QString>{MessageText(MessageId::kSettingsNotSaved) +
+                                                 " Reason: " + disk.fullReason() + "."});
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_NE(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(testing::FileText(onDisk.path()), before);

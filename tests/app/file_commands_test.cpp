@@ -151,7 +151,8 @@ TEST_F(FileCommands, AnExistingFileIsReplacedOnlyAfterOk) {
 TEST_F(FileCommands, AFileThatCannotBeCreatedIsReportedAndTheSlotIsNotWritten) {
   ChooseFile(dir / "missing-folder" / "a.txt");
   frame.OnSaveData();
-  EXPECT_EQ(messages.shown, std::vector<QString>{"Can't create the file"});
+  EXPECT_EQ(messages.shown,
+            std::vector<QString>{"Can't create the file: the folder does not exist"});
   EXPECT_FALSE(Slot3());
 }
 

@@ -75,8 +75,9 @@ class DownloadOnDisplay : public ::testing::Test, protected FrameRig {
 class ViewerFullDisk : public DownloadOnDisplay,
                        public ::testing::WithParamInterface<ViewerOutput> {};
 
-// Every file the viewer writes: on a full disk the command says it could not create the file,
-// the earlier file keeps every byte, no temporary file stays, and the download is still unsaved.
+// Every file the viewer writes: on a full disk the command says it could not create the file and
+// why, the earlier file keeps every byte, no temporary file stays, and the download is still
+// unsaved.
 TEST_P(ViewerFullDisk, FailsWithAMessageAndKeepsTheEarlierFileAndTheDownloadUnsaved) {
   testing::FullDisk disk;
   const auto target = disk / GetParam().file;
@@ -87,7 +88,8 @@ TEST_P(ViewerFullDisk, FailsWithAMessageAndKeepsTheEarlierFileAndTheDownloadUnsa
   GetParam().run(frame, target);
   disk.Free();
 
-  EXPECT_EQ(messages.shown, std::vector<QString>{"Can't create the file"});
+  EXPECT_EQ(messages.shown,
+            std::vector<QString>{QString("Can't create the file: ") + disk.fullReason()});
   messages.asked.clear();  // whether to replace the earlier file
   const std::string after = testing::FileText(target);
   EXPECT_TRUE(after == earlier) << "the earlier file now holds " << after.size() << " bytes";
@@ -143,7 +145,8 @@ TEST(SaveInfoFullDisk, ShowsTheMessageAndKeepsThePatientFile) {
   EditPatientInfo(nullptr, store, patients, settings, [] {});
   disk.Free();
 
-  EXPECT_EQ(messages.shown, std::vector<QString>{"Can't open pationtrec.dat file"});
+  EXPECT_EQ(messages.shown,
+            std::vector<QString>{QString("Can't open pationtrec.dat file: ") + disk.fullReason()});
   EXPECT_TRUE(testing::FileText(patients.path()) == before);
   EXPECT_EQ(store.g_IdState[1].bPatientStored, 0);
   EXPECT_EQ(disk.Names(), std::vector<std::string>{"pationtrec.dat"});

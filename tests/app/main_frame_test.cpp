@@ -421,7 +421,7 @@ TEST_F(MainFrameTest, NightReportOfTheRecordingOnDisplay) {
 
   EXPECT_FALSE(frame.ExportNightReport(dir / "no" / "such" / "night.pdf"));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0], "Can't create the file");
+  EXPECT_EQ(messages.shown[0], "Can't create the file: the folder does not exist");
 }
 
 // Tab leaves the interpretation as it leaves every other field, and the box holds a few lines of

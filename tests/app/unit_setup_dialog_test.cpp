@@ -102,7 +102,8 @@ TEST_F(UnitSetupDialog, OkOnAFullDiskSaysSoAndKeepsTheDialogOpen) {
   dialog.show();
   Control<QRadioButton>(dialog, "radio1039").click();
   dialog.accept();
-  EXPECT_EQ(messages.shown, std::vector<QString>{MessageText(MessageId::kSettingsNotSaved)});
+  EXPECT_EQ(messages.shown, std::vector<QString>{MessageText(MessageId::kSettingsNotSaved) +
+                                                 " Reason: " + disk.fullReason() + "."});
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(testing::FileText(onDisk.path()), before);
 }

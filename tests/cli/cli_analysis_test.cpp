@@ -246,7 +246,7 @@ TEST_F(CliAnalysisTest, FailuresAndWrongArguments) {
   EXPECT_EQ(missing.err, "can't open the file\n");
   const auto unwritable = Run({"report", "r.dat", "no/out.txt"});
   EXPECT_EQ(unwritable.exitCode, 1);
-  EXPECT_EQ(unwritable.err, "Can't create the file\n");
+  EXPECT_EQ(unwritable.err, "Can't create the file: the folder does not exist\n");
   EXPECT_EQ(Run({"report", "r.dat", "out.TXT"}).exitCode, 2);
   EXPECT_EQ(Run({"export", "r.dat", "out.csv"}).exitCode, 2);
   EXPECT_EQ(Run({"analyse"}).exitCode, 2);

@@ -27,8 +27,8 @@ void PrintTo(const CliOutput& c, std::ostream* out) {
 
 class CliFullDisk : public ::testing::TestWithParam<CliOutput> {};
 
-// Every file nivarel-cli writes: on a full disk the command fails with a message, the earlier
-// file keeps every byte and no temporary file is left beside it.
+// Every file nivarel-cli writes: on a full disk the command fails with a message that says why, the
+// earlier file keeps every byte and no temporary file is left beside it.
 TEST_P(CliFullDisk, FailsWithAMessageAndKeepsTheEarlierFile) {
   const testing::TempDir dir;
   std::filesystem::copy_file(NIVAREL_CLI, dir / "nivarel-cli");
@@ -47,7 +47,9 @@ TEST_P(CliFullDisk, FailsWithAMessageAndKeepsTheEarlierFile) {
   disk.Free();
 
   EXPECT_EQ(result.exitCode, 1) << result.err;
-  EXPECT_NE(result.err.find("Can't create the file"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(std::string("Can't create the file: ") + disk.fullReason()),
+            std::string::npos)
+      << result.err;
   const std::string after = testing::FileText(target);
   EXPECT_TRUE(after == earlier) << "the earlier file now holds " << after.size() << " bytes";
   EXPECT_EQ(disk.Names(), std::vector{GetParam().output});

@@ -457,7 +457,8 @@ TEST_F(CliNightReportTest, WrongArgumentsAndAFolderThatIsNotThere) {
 
   const auto missing = Run({"night-report", "night.dat", "no/such/folder/out.pdf"});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_TRUE(missing.err.ends_with("Can't create the file\n")) << missing.err;
+  EXPECT_TRUE(missing.err.ends_with("Can't create the file: the folder does not exist\n"))
+      << missing.err;
 
   ASSERT_TRUE(WriteFileReplacing(dir_ / "kept.pdf", std::string_view("old")));
   EXPECT_EQ(Run({"night-report", "absent.dat", "kept.pdf"}).exitCode, 1);

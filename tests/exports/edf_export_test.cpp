@@ -226,7 +226,7 @@ TEST_P(EdfStart, OnlyRealDatesFrom1985To2084AreHeld) {
   GetParam().change(store->g_Samples[0]);
   const auto recording = DisplayedRecording(*store);
   EXPECT_EQ(EdfCannotHold(recording), GetParam().refusal);
-  EXPECT_EQ(ExportEdf(recording, AnalysisResults{}, dir / "r.edf"), !GetParam().refusal);
+  EXPECT_EQ(ExportEdf(recording, AnalysisResults{}, dir / "r.edf").ok(), !GetParam().refusal);
   EXPECT_EQ(std::filesystem::exists(dir / "r.edf"), !GetParam().refusal);
 }
 

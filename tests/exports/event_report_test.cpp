@@ -72,7 +72,7 @@ TEST_F(EventReportTest, EventLinesGiveFirstAndLastSampleTimes) {
 TEST_F(EventReportTest, RunsTheAnalysisOnlyWhenNoEventsAreHeld) {
   AnalysisResults held;
   const auto first = folder_ / "first.txt";
-  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, first),
+  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, first).outcome,
             EventReportOutcome::kWritten);
   ASSERT_EQ(held.spo2Events.size(), 1u);
   EXPECT_NE(
@@ -82,26 +82,29 @@ TEST_F(EventReportTest, RunsTheAnalysisOnlyWhenNoEventsAreHeld) {
   // A threshold the held events were not found with does not change the report.
   ASSERT_TRUE(settings_.Write(kDesaturationsEvent, 10));
   const auto second = folder_ / "second.txt";
-  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, second),
+  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, second).outcome,
             EventReportOutcome::kWritten);
   EXPECT_EQ(testing::FileText(second), testing::FileText(first));
 
   // With nothing held (another recording was opened) the events are found again.
   held = AnalysisResults{};
-  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, second),
+  ASSERT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, second).outcome,
             EventReportOutcome::kWritten);
   EXPECT_TRUE(held.spo2Events.empty());
 }
 
 TEST_F(EventReportTest, OnlyExactTxtNamesAreWritten) {
   AnalysisResults held;
-  EXPECT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, folder_ / "report.TXT"),
-            EventReportOutcome::kNotTextFile);
-  EXPECT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_, folder_ / "report"),
-            EventReportOutcome::kNotTextFile);
+  EXPECT_EQ(
+      WriteEventReport(DisplayedRecording(store_), held, settings_, folder_ / "report.TXT").outcome,
+      EventReportOutcome::kNotTextFile);
+  EXPECT_EQ(
+      WriteEventReport(DisplayedRecording(store_), held, settings_, folder_ / "report").outcome,
+      EventReportOutcome::kNotTextFile);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "report.TXT"));
   EXPECT_EQ(WriteEventReport(DisplayedRecording(store_), held, settings_,
-                             folder_ / "missing" / "report.txt"),
+                             folder_ / "missing" / "report.txt")
+                .outcome,
             EventReportOutcome::kCantCreateFile);
 }
 

@@ -14,25 +14,27 @@ namespace {
 
 struct FullDiskOutput {
   std::string name;  // the file written, its extension choosing the writer
-  bool (*write)(const Recording& recording, const std::filesystem::path& path);
+  // Why the file was not written; empty when it was.
+  std::string (*write)(const Recording& recording, const std::filesystem::path& path);
 };
 
 void PrintTo(const FullDiskOutput& output, std::ostream* out) {
   *out << output.name;
 }
 
-bool WriteSaveFormat(const Recording& recording, const std::filesystem::path& path) {
-  return !WriteInFormat(*FileFormatOf(path), recording, Settings(), path);
+std::string WriteSaveFormat(const Recording& recording, const std::filesystem::path& path) {
+  const auto failure = WriteInFormat(*FileFormatOf(path), recording, Settings(), path);
+  return failure ? failure->reason : std::string();
 }
 
-bool WriteReport(const Recording& recording, const std::filesystem::path& path) {
+std::string WriteReport(const Recording& recording, const std::filesystem::path& path) {
   AnalysisResults results;
-  return WriteEventReport(recording, results, Settings(), path) == EventReportOutcome::kWritten;
+  return WriteEventReport(recording, results, Settings(), path).reason;
 }
 
 class FullDiskExport : public ::testing::TestWithParam<FullDiskOutput> {};
 
-// Every writer fails on a full disk, keeps the earlier file byte for byte and leaves no
+// Every writer fails on a full disk, says so, keeps the earlier file byte for byte and leaves no
 // temporary file.
 TEST_P(FullDiskExport, FailsAndKeepsTheEarlierFile) {
   testing::FullDisk disk;
@@ -42,7 +44,7 @@ TEST_P(FullDiskExport, FailsAndKeepsTheEarlierFile) {
   const std::string earlier(20000, 'e');
   { std::ofstream(target, std::ios::binary) << earlier; }
   ASSERT_TRUE(disk.Fill());
-  EXPECT_FALSE(GetParam().write(DisplayedRecording(store), target));
+  EXPECT_EQ(GetParam().write(DisplayedRecording(store), target), disk.fullReason());
   disk.Free();
   const std::string after = testing::FileText(target);
   EXPECT_TRUE(after == earlier) << "the earlier file now holds " << after.size() << " bytes";

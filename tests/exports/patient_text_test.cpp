@@ -84,7 +84,7 @@ TEST(PatientText, EveryOutputShowsTheSameHeightAndWeight) {
     EXPECT_NE(testing::FileText(dir / "out.txt").find(patientLine), std::string::npos);
 
     AnalysisResults held;
-    ASSERT_EQ(WriteEventReport(recording, held, settings, dir / "report.txt"),
+    ASSERT_EQ(WriteEventReport(recording, held, settings, dir / "report.txt").outcome,
               EventReportOutcome::kWritten);
     EXPECT_NE(testing::FileText(dir / "report.txt").find(patientLine), std::string::npos);
 

@@ -63,7 +63,7 @@ TEST_F(SaveDataTest, SaveAndOpenGiveBackTheRecordingTitleAndPatient) {
 
 TEST_F(SaveDataTest, SavingRightAfterStartUpWritesTheFileButNoSlot) {
   EXPECT_EQ(SaveData(store, dir / "empty.dat", patients),
-            std::vector{MessageId::kPatientIdInvalid});
+            std::vector<Message>{MessageId::kPatientIdInvalid});
   EXPECT_FALSE(std::filesystem::exists(patients.path()));
   RecordingStore opened;
   ASSERT_EQ(OpenSavedData(opened, dir / "empty.dat", patients), std::nullopt);
@@ -90,7 +90,7 @@ TEST_F(SaveDataTest, OtherExtensionsAndCancelWriteNoDataButStillTheSlot) {
 TEST_F(SaveDataTest, AFileThatCannotBeCreatedIsReportedAndWritesNoSlot) {
   LoadRecording(2, 10);
   EXPECT_EQ(SaveData(store, dir / "no-folder" / "x.dat", patients),
-            std::vector{MessageId::kCantCreateFile});
+            std::vector{Message(MessageId::kCantCreateFile, "the folder does not exist")});
   EXPECT_EQ(store.g_IdState[1].bPatientStored, 0);
 }
 
@@ -109,7 +109,8 @@ TEST_F(SaveDataTest, AFailedSaveLeavesTheExistingFileWhole) {
   const auto messages = SaveData(store, dir / "keep.dat", patients);
   ::setrlimit(RLIMIT_FSIZE, &saved);
 
-  EXPECT_EQ(messages, std::vector{MessageId::kCantCreateFile});
+  EXPECT_EQ(messages, std::vector{Message(MessageId::kCantCreateFile,
+                                          "the file is larger than this system allows")});
   EXPECT_EQ(ReadRegularFile(dir / "keep.dat", kMaxDatFileSize), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
       << "no temporary file is left behind";

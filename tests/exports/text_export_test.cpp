@@ -52,7 +52,7 @@ TEST(TextExport, SaveDataWritesTextThenThePatientSlot) {
 
   store.g_IdState[2].bPatientStored = 0;
   EXPECT_EQ(SaveData(store, folder.path() / "missing" / "out.txt", patients, settings),
-            std::vector<MessageId>{MessageId::kCantCreateFile});
+            std::vector{Message(MessageId::kCantCreateFile, "the folder does not exist")});
   EXPECT_EQ(store.g_IdState[2].bPatientStored, 0);
   EXPECT_TRUE(SaveData(store, folder.path() / "out.TXT", patients, settings).empty());
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.TXT"));

@@ -20,8 +20,8 @@
 namespace nivarel {
 namespace {
 
-using Exporter = bool (*)(const Recording&, int, const std::filesystem::path&,
-                          const ProgressReport&);
+using Exporter = WriteResult (*)(const Recording&, int, const std::filesystem::path&,
+                                 const ProgressReport&);
 
 struct Format {
   const char* extension;
@@ -285,7 +285,7 @@ TEST(Workbook, SaveDataWritesXlsAndReportsAFileItCannotCreate) {
 
   store->g_IdState[2].bPatientStored = 0;
   EXPECT_EQ(SaveData(*store, dir / "none" / "out.xls", patients, settings),
-            std::vector<MessageId>{MessageId::kCantCreateFile});
+            std::vector{Message(MessageId::kCantCreateFile, "the folder does not exist")});
   EXPECT_EQ(store->g_IdState[2].bPatientStored, 0);
 }
 

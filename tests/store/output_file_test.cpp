@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "store/file_io.h"
 #include "support/file_text.h"
 #include "support/full_disk.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
@@ -28,12 +31,24 @@ int DescriptorOf(const std::filesystem::path& path) {
   return -1;
 }
 
+// The names in `folder` (and its subfolders) that are temporary files left behind.
+std::vector<std::string> LeftOverTemporaryFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".nivarel-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
 // A program started while a file is being written must not inherit the half-written file.
 TEST(OutputFile, TheTemporaryFileIsNotInheritedByStartedPrograms) {
   TempDir dir;
   auto file = OutputFile::Create(dir / "out.dat");
-  ASSERT_TRUE(file);
-  const int fd = DescriptorOf(file->temporaryPath());
+  ASSERT_TRUE(file.ok());
+  const auto temporary = LeftOverTemporaryFiles(dir.path());
+  ASSERT_EQ(temporary.size(), 1u);
+  const int fd = DescriptorOf(dir / temporary.front());
   ASSERT_GE(fd, 0);
   EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
 }
@@ -58,16 +73,6 @@ TEST(OutputFile, AFileTheUserMayNotWriteIsNotReplaced) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(testing::FileText(target), "kept");
-}
-
-// The names in `folder` (and its subfolders) that are temporary files left behind.
-std::vector<std::string> LeftOverTemporaryFiles(const std::filesystem::path& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(".nivarel-", 0) == 0) found.push_back(name);
-  }
-  return found;
 }
 
 // A file written to a symbolic link lands in the file at the end of the link chain, however the
@@ -112,7 +117,9 @@ TEST(OutputFile, ALinkLoopIsNotWritten) {
   TempDir dir;
   fs::create_symlink("b.dat", dir / "a.dat");
   fs::create_symlink("a.dat", dir / "b.dat");
-  EXPECT_FALSE(OutputFile::Create(dir / "a.dat"));
+  const auto file = OutputFile::Create(dir / "a.dat");
+  EXPECT_FALSE(file.ok());
+  EXPECT_EQ(file.result().reason(), "the name's links loop");
   EXPECT_TRUE(fs::is_symlink(dir / "a.dat"));
   EXPECT_TRUE(fs::is_symlink(dir / "b.dat"));
   EXPECT_TRUE(LeftOverTemporaryFiles(dir.path()).empty());
@@ -147,7 +154,9 @@ TEST(OutputFile, AnotherUsersLinkInAStickySharedFolderIsNotFollowed) {
       GTEST_SKIP() << "can't give the link to another user: not root";
     }
     fs::permissions(dir / "shared", c.folderMode);
-    EXPECT_EQ(WriteFileReplacing(dir / "shared" / "out.dat", std::string_view("new")), c.followed);
+    const WriteResult written = WriteFileReplacing(dir / "shared" / "out.dat", "new");
+    EXPECT_EQ(written.ok(), c.followed);
+    EXPECT_EQ(written.reason(), c.followed ? "" : "permission denied");
     EXPECT_EQ(testing::FileText(dir / "victim.dat"), c.followed ? "new" : "victim");
     EXPECT_TRUE(fs::is_symlink(dir / "shared" / "out.dat"));
     EXPECT_TRUE(LeftOverTemporaryFiles(dir.path()).empty());
@@ -171,11 +180,17 @@ TEST(OutputFile, StaleTemporaryFilesOfOurOwnAreRemovedBesideTheTarget) {
   leave(".nivarel-long-name", kTwoHours);
   leave(".nivarel-other1", kTwoHours);
   const bool otherUser = ::chown((dir / ".nivarel-other1").c_str(), 65534, 65534) == 0;
+  const auto before = LeftOverTemporaryFiles(dir.path());
   auto live = OutputFile::Create(dir / "live.dat");
-  ASSERT_TRUE(live);
-  ASSERT_TRUE(live->Write(std::string_view("still writing")));
+  ASSERT_TRUE(live.ok());
+  ASSERT_TRUE(live.Write(std::string_view("still writing")));
+  std::vector<std::string> liveName = LeftOverTemporaryFiles(dir.path());
+  std::erase_if(liveName, [&](const std::string& name) {
+    return std::find(before.begin(), before.end(), name) != before.end();
+  });
+  ASSERT_EQ(liveName.size(), 1u);
   const timespec old[2] = {{::time(nullptr) - kTwoHours, 0}, {::time(nullptr) - kTwoHours, 0}};
-  ::utimensat(AT_FDCWD, live->temporaryPath().c_str(), old, 0);
+  ::utimensat(AT_FDCWD, (dir / liveName.front()).c_str(), old, 0);
 
   ASSERT_TRUE(WriteFileReplacing(dir / "out.dat", std::string_view("new")));
 
@@ -183,7 +198,7 @@ TEST(OutputFile, StaleTemporaryFilesOfOurOwnAreRemovedBesideTheTarget) {
   EXPECT_TRUE(fs::exists(dir / ".nivarel-fresh1"));
   EXPECT_TRUE(fs::exists(dir / ".nivarel-long-name"));
   EXPECT_EQ(fs::exists(dir / ".nivarel-other1"), otherUser);
-  EXPECT_TRUE(live->Commit());
+  EXPECT_TRUE(live.Commit());
   EXPECT_EQ(testing::FileText(dir / "live.dat"), "still writing");
 }
 
@@ -193,10 +208,50 @@ TEST(OutputFile, AFullDiskKeepsTheEarlierFile) {
   const std::string earlier(10000, 'e');
   ASSERT_TRUE(WriteFileReplacing(disk / "out.dat", earlier));
   ASSERT_TRUE(disk.Fill());
-  EXPECT_FALSE(WriteFileReplacing(disk / "out.dat", std::string(100000, 'n')));
+  const WriteResult written = WriteFileReplacing(disk / "out.dat", std::string(100000, 'n'));
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.reason(), disk.fullReason());
   disk.Free();
   EXPECT_EQ(testing::FileText(disk / "out.dat"), earlier);
   EXPECT_TRUE(LeftOverTemporaryFiles(disk.path()).empty());
+}
+
+// A failed write says why, in words the user knows.
+TEST(OutputFile, AFailedWriteSaysWhy) {
+  TempDir dir;
+  EXPECT_EQ(WriteFileReplacing(dir / "no-folder" / "out.dat", std::string_view("x")).reason(),
+            "the folder does not exist");
+  EXPECT_EQ(WriteFileReplacing(dir / "out.dat", std::string_view("x")).reason(), "");
+
+  testing::ReadOnlyFolder readOnly;
+  ASSERT_TRUE(WriteFileReplacing(readOnly / "kept.dat", std::string_view("kept")));
+  if (!readOnly.MakeReadOnly()) GTEST_SKIP() << readOnly.whyNot();
+  // Root is stopped only by a file system mounted read-only; anyone else by the folder's mode.
+  EXPECT_EQ(WriteFileReplacing(readOnly / "kept.dat", std::string_view("new")).reason(),
+            readOnly.ownFileSystem() ? "the file system is read-only" : "permission denied");
+  EXPECT_EQ(testing::FileText(readOnly / "kept.dat"), "kept");
+}
+
+// A folder the user may not write into: permission denied. Checked as an ordinary user (root
+// writes as nobody), since root may write anything.
+TEST(OutputFile, AFolderTheUserMayNotWriteSaysPermissionDenied) {
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), perms::owner_read | perms::owner_exec |
+                                               perms::group_read | perms::group_exec |
+                                               perms::others_read | perms::others_exec);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+    const WriteResult written = WriteFileReplacing(dir / "out.dat", std::string_view("x"));
+    ::_exit(written.reason() == "permission denied" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::filesystem::permissions(dir.path(), perms::owner_all);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.dat"));
 }
 
 }  // namespace

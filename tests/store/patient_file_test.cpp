@@ -146,7 +146,7 @@ TEST(PatientFile, OnAFullDiskTheFileStaysAsItWas) {
     const std::string before = testing::FileText(file.path());
     ASSERT_TRUE(disk.Fill());
     store.g_Patient = Named(2, "A much longer name, with comments that were lost");
-    EXPECT_FALSE(file.StorePatientSlot(store, 2));
+    EXPECT_EQ(file.StorePatientSlot(store, 2).reason(), disk.fullReason());
     disk.Free();
     EXPECT_EQ(store.g_IdState[1].bPatientStored, 0);
     EXPECT_EQ(std::filesystem::exists(file.path()), c.slots.has_value());

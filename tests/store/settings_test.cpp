@@ -251,8 +251,8 @@ TEST(Settings, AWriteToAFullDiskFailsAndKeepsTheFileAsItWas) {
   const auto namesBefore = disk.Names();
 
   const IntSetting values[] = {{kPrHigh, 140}, {kPrLow, 50}};
-  EXPECT_FALSE(settings.Write(values));
-  EXPECT_FALSE(settings.WriteString("DefaultCOM", "ttyUSB0"));
+  EXPECT_EQ(settings.Write(values).reason(), disk.fullReason());
+  EXPECT_EQ(settings.WriteString("DefaultCOM", "ttyUSB0").reason(), disk.fullReason());
   EXPECT_EQ(Text(disk / "Nivarel.ini"), before);
   EXPECT_EQ(disk.Names(), namesBefore) << "a temporary file was left";
 }

@@ -38,6 +38,12 @@ class FullDisk {
   // Gives back what Fill took.
   void Free();
 
+  // Why a write into the filled folder fails, as the programs say it: the disk is full, or with
+  // the file-size limit, the file is too large.
+  const char* fullReason() const {
+    return mounted_ ? "the disk is full" : "the file is larger than this system allows";
+  }
+
  private:
   std::filesystem::path path_;
   bool mounted_ = false;

@@ -21,6 +21,8 @@ class ReadOnlyFolder {
   // False (with whyNot()) when the folder could not be made read-only for this process.
   bool MakeReadOnly();
   const std::string& whyNot() const { return whyNot_; }
+  // Whether the folder is a file system of its own (as root), which becomes read-only as a whole.
+  bool ownFileSystem() const { return mounted_; }
 
  private:
   std::filesystem::path path_;

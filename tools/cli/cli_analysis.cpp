@@ -151,9 +151,10 @@ int RunReport(Arguments args, std::ostream&, std::ostream& err) {
   const auto store = LoadRecording(args[0], err);
   if (!store) return kFailed;
   AnalysisResults results;
-  if (WriteEventReport(DisplayedRecording(*store), results, Settings(), args[1]) !=
-      EventReportOutcome::kWritten) {
-    ReportMessage(err, MessageId::kCantCreateFile);
+  const EventReportWrite report =
+      WriteEventReport(DisplayedRecording(*store), results, Settings(), args[1]);
+  if (report.outcome != EventReportOutcome::kWritten) {
+    ReportMessage(err, Message(MessageId::kCantCreateFile, report.reason));
     return kFailed;
   }
   return kSuccess;

@@ -25,8 +25,9 @@ struct Command {
   int (*run)(Arguments args, std::ostream& out, std::ostream& err);
 };
 
-// Writes a message the viewer would show in a box: its exact text, one a line.
-void ReportMessage(std::ostream& err, MessageId id);
+// Writes a message the viewer would show in a box: its exact text (with the reason a file could
+// not be written, if it says so), one a line.
+void ReportMessage(std::ostream& err, const Message& message);
 
 // Opens FILE for a command that reads a recording: our .dat file or any other program's night
 // the readers know, as the viewer opens it. Null after reporting why it could not be opened.

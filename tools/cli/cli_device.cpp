@@ -122,8 +122,9 @@ class DeviceCommand {
   std::ostream& err_;
 };
 
-bool WriteIdFiles(RecordingStore& store, const std::filesystem::path& folder) {
-  bool ok = true;
+// Every ID's file is tried; the first failure, if any.
+WriteResult WriteIdFiles(RecordingStore& store, const std::filesystem::path& folder) {
+  WriteResult result = WriteResult::Success();
   for (int id = 1; id <= kIdCount; ++id) {
     if (store.g_nIdSampleCount[static_cast<std::size_t>(id - 1)] <= 0) continue;
     store.SelectRecording(id);
@@ -131,9 +132,11 @@ bool WriteIdFiles(RecordingStore& store, const std::filesystem::path& folder) {
                                                 static_cast<std::size_t>(store.g_nSampleCount));
     const auto bytes =
         EncodeDatFile(static_cast<std::uint8_t>(id), samples, store.g_strReportTitle);
-    ok = WriteFileReplacing(folder / ("ID" + std::to_string(id) + ".dat"), bytes) && ok;
+    const WriteResult written =
+        WriteFileReplacing(folder / ("ID" + std::to_string(id) + ".dat"), bytes);
+    if (result) result = written;
   }
-  return ok;
+  return result;
 }
 
 // "all" is every ID (0); anything but a whole decimal number is no ID at all (-1).
@@ -188,8 +191,8 @@ int RunDownload(Arguments args, std::ostream& out, std::ostream& err) {
   for (const std::string& line : listener.WaitFor(DeviceOperation::kCaptureDone).lines) {
     out << VisibleText(line) << '\n';
   }
-  if (!WriteIdFiles(command.store(), folder)) {
-    ReportMessage(err, MessageId::kCantCreateFile);
+  if (const WriteResult written = WriteIdFiles(command.store(), folder); !written) {
+    ReportMessage(err, Message(MessageId::kCantCreateFile, written.reason()));
     return kFailed;
   }
   return listener.MessageCount() > messagesBefore ? kFailed : kSuccess;

@@ -179,8 +179,8 @@ int RunNightsReport(Arguments args, std::ostream& err) {
     return kFailed;
   }
   EnsureGuiApplication();
-  if (!app::WritePatientReport(*report, args[2])) {
-    ReportMessage(err, MessageId::kCantCreateFile);
+  if (const WriteResult written = app::WritePatientReport(*report, args[2]); !written) {
+    ReportMessage(err, Message(MessageId::kCantCreateFile, written.reason()));
     return kFailed;
   }
   return kSuccess;

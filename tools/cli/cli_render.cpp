@@ -247,10 +247,10 @@ int RunRender(Arguments arguments, std::ostream&, std::ostream& err) {
     return kUsage;
   }
 
-  const bool written = request->pdf ? app::WriteFileBytes(request->output, *pdf)
-                                    : app::WritePng(image, request->output);
+  const WriteResult written = request->pdf ? app::WriteFileBytes(request->output, *pdf)
+                                           : app::WritePng(image, request->output);
   if (!written) {
-    ReportMessage(err, MessageId::kCantCreateFile);
+    ReportMessage(err, Message(MessageId::kCantCreateFile, written.reason()));
     return kFailed;
   }
   return kSuccess;

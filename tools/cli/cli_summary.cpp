@@ -128,11 +128,11 @@ int RunSummary(Arguments args, std::ostream&, std::ostream& err) {
   const std::vector<std::filesystem::path> files =
       TakeShard(std::move(found.files), options->shard);
   auto output = OutputFile::Create(options->out);
-  if (!output) {
-    ReportMessage(err, MessageId::kCantCreateFile);
+  if (!output.ok()) {
+    ReportMessage(err, Message(MessageId::kCantCreateFile, output.result().reason()));
     return kFailed;
   }
-  if (!options->jsonLines) output->Write(CsvHeader());
+  if (!options->jsonLines) output.Write(CsvHeader());
   for (const UnreadableFile& unreadable : found.unreadable) {
     err << VisibleText(unreadable.path.string()) << ": " << VisibleText(unreadable.reason) << '\n';
   }
@@ -147,7 +147,7 @@ int RunSummary(Arguments args, std::ostream&, std::ostream& err) {
       [&](std::size_t i) { return SummariseNight(files[i], patients, userData); },
       [&](std::size_t i, SummaryRow&& row) {
         if (const auto* night = std::get_if<NightSummary>(&row)) {
-          output->Write(options->jsonLines ? JsonRow(files[i], *night) : CsvRow(files[i], *night));
+          output.Write(options->jsonLines ? JsonRow(files[i], *night) : CsvRow(files[i], *night));
           if (!night->editsFault.empty()) {
             progress.Clear();
             err << files[i].string() << ": edits not applied: " << night->editsFault << '\n';
@@ -162,8 +162,8 @@ int RunSummary(Arguments args, std::ostream&, std::ostream& err) {
         progress.Show(i + 1);
       });
   progress.Clear();
-  if (!output->Commit()) {
-    ReportMessage(err, MessageId::kCantCreateFile);
+  if (const WriteResult written = output.Commit(); !written) {
+    ReportMessage(err, Message(MessageId::kCantCreateFile, written.reason()));
     return kFailed;
   }
   err << read << (read == 1 ? " night" : " nights") << " read";

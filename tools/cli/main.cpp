@@ -41,8 +41,8 @@ int Usage(std::ostream& err) {
 
 }  // namespace
 
-void ReportMessage(std::ostream& err, MessageId id) {
-  err << DefaultMessageText(id) << '\n';
+void ReportMessage(std::ostream& err, const Message& message) {
+  err << WithReason(DefaultMessageText(message.id), message.reason) << '\n';
 }
 
 }  // namespace nivarel::cli

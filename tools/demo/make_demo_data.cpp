@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
   const auto samples = nivarel::MakeDemoRecording(id, count);
   const auto bytes =
       nivarel::EncodeDatFile(static_cast<std::uint8_t>(id), samples, nivarel::kDefaultReportTitle);
-  if (!nivarel::WriteFileReplacing(argv[1], bytes)) {
-    std::cerr << "Can't create the file\n";
+  if (const auto written = nivarel::WriteFileReplacing(argv[1], bytes); !written) {
+    std::cerr << "Can't create the file: " << written.reason() << '\n';
     return 1;
   }
   return 0;
