@@ -29,9 +29,6 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   ~OutputFile();
 
-  // The temporary file, for writers that open the file by name themselves.
-  const std::filesystem::path& temporaryPath() const { return temp_; }
-
   // False once anything has failed; later writes are ignored then.
   bool ok() const { return errorNumber_ == 0; }
   // How the file stands: the first failure, if any.

@@ -216,6 +216,7 @@ TEST(Workbook, NamesBeyondAsciiArriveAsTheSameCharacters) {
   const std::pair<std::string, std::string> names[] = {
       {"J\xC3\xBCrgen \xE6\x9D\x8E", "J\xC3\xBCrgen \xE6\x9D\x8E"},  // held as UTF-8
       {"J\xFCrgen", "J\xC3\xBCrgen"},                                // held as Latin-1
+      {" <b>Tom & \"Jo\"</b> ", " <b>Tom & \"Jo\"</b> "},  // markup and outer spaces kept
   };
   for (const Format& format : kFormats) {
     for (const auto& [held, shown] : names) {
