@@ -101,8 +101,7 @@ constexpr std::string_view kAppProperties =
     "AppVersion>"
     "</Properties>";
 
-// Cell style 1 shows a date, style 2 a time of day; style 0 is the plain
-// default.
+// Cell style 1 shows a date, style 2 a time of day; style 0 is the plain default.
 std::string Styles() {
   return std::string(
              "<styleSheet "
@@ -140,8 +139,7 @@ std::string Styles() {
          "</styleSheet>";
 }
 
-// The document's creation time, in UTC as the format wants it:
-// 2026-12-15T00:45:06Z.
+// The document's creation time, in UTC as the format wants it: 2026-12-15T00:45:06Z.
 std::string CoreProperties(std::time_t now) {
   std::tm utc{};
   ::gmtime_r(&now, &utc);
@@ -175,8 +173,8 @@ std::string CellName(int row, int column) {
   return ColumnName(column) + std::to_string(row + 1);
 }
 
-// Text as XML character data. Control characters XML cannot hold take the
-// format's own escape, _x0001_.
+// Text as XML character data. Control characters XML cannot hold take the format's own escape,
+// _x0001_.
 void AppendEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -203,8 +201,7 @@ bool HasOuterSpace(std::string_view text) {
   return !text.empty() && (space(text.front()) || space(text.back()));
 }
 
-// The worksheet part, written into the archive's current entry as the cells
-// come, row by row.
+// The worksheet part, written into the archive's current entry as the cells come, row by row.
 class SheetXml : public WorkbookCellSink {
  public:
   SheetXml(ZipWriter& zip, const WorkbookExtent& extent) : zip_(zip) {
@@ -261,9 +258,8 @@ class SheetXml : public WorkbookCellSink {
   }
 
  private:
-  // A width of kWorkbookColumnWidth characters as spreadsheets store it: the
-  // characters' pixels (7 each plus 5 of padding) back in character widths, cut
-  // to 256ths: 10.7109375.
+  // A width of kWorkbookColumnWidth characters as spreadsheets store it: the characters' pixels (7
+  // each plus 5 of padding) back in character widths, cut to 256ths: 10.7109375.
   static std::string ColumnWidth() {
     const int pixels = kWorkbookColumnWidth * 7 + 5;
     const double width = static_cast<int>(pixels * 256.0 / 7) / 256.0;
@@ -281,8 +277,7 @@ class SheetXml : public WorkbookCellSink {
     xml_ += "<c r=\"" + CellName(row, column);
   }
 
-  // `style` closes the reference's quote and adds the style attribute; empty
-  // for none.
+  // `style` closes the reference's quote and adds the style attribute; empty for none.
   void Value(int row, int column, std::string_view style, const std::string& value) {
     BeginCell(row, column);
     xml_ += style;

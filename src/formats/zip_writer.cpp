@@ -20,8 +20,7 @@ constexpr std::uint16_t kMethodDeflate = 8;
 constexpr std::uint16_t kDosDate1980 = (0 << 9) | (1 << 5) | 1;
 // The offsets of an entry's CRC and sizes within its local header.
 constexpr std::uint64_t kLocalCrcOffset = 14;
-// Without Zip64 records, sizes and offsets must stay below 4 GiB; a workbook
-// stays far below.
+// Without Zip64 records, sizes and offsets must stay below 4 GiB; a workbook stays far below.
 constexpr std::uint64_t kZipLimit = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kDeflateChunk = 1 << 16;
 

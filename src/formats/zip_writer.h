@@ -10,13 +10,11 @@
 
 namespace nivarel {
 
-// A zip archive written entry by entry into an OutputFile, each entry deflated
-// as it comes, so that an entry of any size passes through a small buffer.
-// Every byte goes through the file's checked writes: a write that fails makes
-// the file fail, and Finish and the file's Commit then say why. Central
-// directory without Zip64 records: entries and archive stay under 4 GiB.
-// Entries carry no time stamp of their own (1980-01-01), as the archive is a
-// document.
+// A zip archive written entry by entry into an OutputFile, each entry deflated as it comes, so that
+// an entry of any size passes through a small buffer. Every byte goes through the file's checked
+// writes: a write that fails makes the file fail, and Finish and the file's Commit then say why.
+// Central directory without Zip64 records: entries and archive stay under 4 GiB. Entries carry no
+// time stamp of their own (1980-01-01), as the archive is a document.
 class ZipWriter {
  public:
   explicit ZipWriter(OutputFile& file);
@@ -31,9 +29,8 @@ class ZipWriter {
   // An entry with the whole of its content at once.
   void AddEntry(std::string_view name, std::string_view content);
 
-  // Writes the central directory. The first failure along the way, if any: the
-  // file's, or the archive's own (no memory for packing, an archive past 4
-  // GiB).
+  // Writes the central directory. The first failure along the way, if any: the file's, or the
+  // archive's own (no memory for packing, an archive past 4 GiB).
   WriteResult Finish();
 
  private:

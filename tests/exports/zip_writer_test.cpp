@@ -10,8 +10,8 @@
 namespace nivarel {
 namespace {
 
-// Prints every entry of the archive as "name size crc-ok" and then the content
-// of the entry asked for, as Python's own zip reader sees them.
+// Prints every entry of the archive as "name size crc-ok" and then the content of the entry asked
+// for, as Python's own zip reader sees them.
 constexpr const char* kZipReader = R"(
 import sys, zipfile, zlib
 with zipfile.ZipFile(sys.argv[1]) as archive:
@@ -22,8 +22,8 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
     sys.stdout.write(archive.read(sys.argv[2]).decode())
 )";
 
-// Entries of every size, one of them far larger than the packing buffer, read
-// back whole by an independent reader that checks each entry's CRC.
+// Entries of every size, one of them far larger than the packing buffer, read back whole by an
+// independent reader that checks each entry's CRC.
 TEST(ZipWriter, AnIndependentReaderReadsEveryEntryBack) {
   const testing::TempDir dir;
   std::string large;
