@@ -18,7 +18,7 @@
 namespace nivarel {
 namespace {
 
-using Exporter = bool (*)(const Recording&, int, const std::filesystem::path&);
+using Exporter = WriteResult (*)(const Recording&, int, const std::filesystem::path&);
 
 // Starts a new peak-memory measurement for the process.
 void ResetPeakMemory() {
@@ -73,13 +73,14 @@ BENCHMARK_CAPTURE(BM_Export, text, ExportText, "txt")
     ->Arg(259200)
     ->Unit(benchmark::kMillisecond);
 // The workbooks as the viewer writes them: every row reported to a progress window.
-bool XlsWithProgress(const Recording& recording, int unitSetup, const std::filesystem::path& path) {
+WriteResult XlsWithProgress(const Recording& recording, int unitSetup,
+                            const std::filesystem::path& path) {
   int rows = 0;
   return ExportXls(recording, unitSetup, path, [&rows](int done, int) { rows = done; });
 }
 
-bool XlsxWithProgress(const Recording& recording, int unitSetup,
-                      const std::filesystem::path& path) {
+WriteResult XlsxWithProgress(const Recording& recording, int unitSetup,
+                             const std::filesystem::path& path) {
   int rows = 0;
   return ExportXlsx(recording, unitSetup, path, [&rows](int done, int) { rows = done; });
 }
