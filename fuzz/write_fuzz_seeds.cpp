@@ -30,10 +30,10 @@ class SeedFolder {
   }
 
   bool Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    return WriteFileReplacing(folder_ / name, bytes);
+    return static_cast<bool>(WriteFileReplacing(folder_ / name, bytes));
   }
   bool Write(const std::string& name, const std::string& text) const {
-    return WriteFileReplacing(folder_ / name, std::string_view(text));
+    return static_cast<bool>(WriteFileReplacing(folder_ / name, std::string_view(text)));
   }
 
  private:
