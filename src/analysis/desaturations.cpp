@@ -327,27 +327,12 @@ class Detector {
   int highest_ = 0;
 };
 
-// The first second that holds `nadir` (the first of its two seconds); -1 without one.
-int SecondOfNadir(const UsableSpo2& spo2, int nadir) {
-  if (nadir == 0) return -1;
-  for (int second = 0; second + 1 < spo2.Count(); ++second) {
-    const int here = spo2.At(second);
-    const int next = spo2.At(second + 1);
-    if (here != 0 && next != 0 && std::max(here, next) == nadir) return second;
-  }
-  for (int second = 0; second < spo2.Count(); ++second) {
-    if (spo2.At(second) == nadir) return second;
-  }
-  return -1;
-}
-
 }  // namespace
 
 Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2,
                                        std::span<const std::uint8_t> recorded) {
   const UsableSpo2 spo2(std::move(validSpo2), recorded);
-  const int nadir = spo2.HeldNadir();
-  return {Detector(spo2).Run(), nadir, spo2.Artefacts(), SecondOfNadir(spo2, nadir)};
+  return {Detector(spo2).Run(), spo2.HeldNadir(), spo2.Artefacts(), spo2.NadirSecond()};
 }
 
 Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
@@ -362,7 +347,7 @@ int Spo2NadirSecond(std::span<const SampleRecord> samples, const AnalysisEdits& 
   const int seconds = static_cast<int>(samples.size());
   const UsableSpo2 spo2(ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds)),
                         ValidSpo2Readings(samples));
-  return SecondOfNadir(spo2, spo2.HeldNadir());
+  return spo2.NadirSecond();
 }
 
 std::vector<Desaturation> FindDesaturations(std::span<const SampleRecord> samples,

@@ -118,6 +118,26 @@ int UsableSpo2::HeldNadir() const {
   return nadir != kNone ? nadir : low != kNone ? low : 0;
 }
 
+// The chunks tell where the nadir lies: only the first chunk that holds it is read.
+int UsableSpo2::NadirSecond() const {
+  const int nadir = HeldNadir();
+  if (nadir == 0) return -1;
+  const auto holds = [&](auto level) {
+    return std::ranges::find_if(chunks_, [&](const Chunk& c) { return (c.*level) == nadir; });
+  };
+  const auto pairChunk = holds(&Chunk::nadir);
+  if (pairChunk != chunks_.end()) {
+    const int begin = static_cast<int>(pairChunk - chunks_.begin()) * kChunkLength;
+    for (int second = begin;; ++second) {
+      const int here = At(second);
+      const int next = At(second + 1);
+      if (here != 0 && next != 0 && std::max(here, next) == nadir) return second;
+    }
+  }
+  const int begin = static_cast<int>(holds(&Chunk::low) - chunks_.begin()) * kChunkLength;
+  return NextAtOrBelow(begin, Count(), nadir);
+}
+
 // The chunk's figures when every second of it is steady: the seconds from the one before it to
 // the one after it are all valid, and none differs from the next by more than the plausible rate
 // (so no artefact begins in it). False, with nothing changed, otherwise. Written

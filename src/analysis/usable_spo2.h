@@ -66,6 +66,8 @@ class UsableSpo2 {
   // The lowest level held over two consecutive usable seconds (the higher of the two); the
   // lowest single usable second when no two are consecutive; 0 without any.
   int HeldNadir() const;
+  // The first second that holds HeldNadir (the first of its two seconds); -1 without one.
+  int NadirSecond() const;
 
  private:
   struct Chunk {
