@@ -40,6 +40,14 @@ constexpr ExportedSignal kSignals[] = {
 };
 constexpr std::size_t kSampleSignals = std::size(kSignals);
 
+// A night that records motion keeps it as a third signal, its levels 0-255 as they are, so that
+// the export read back has the motion the night had.
+constexpr std::string_view kMotionLabel = "Motion";
+
+bool HasMotion(const Recording& recording) {
+  return !recording.motion.empty() && recording.motion.size() == recording.samples.size();
+}
+
 // The header's text fields take printable ASCII only; an EDF+ subfield has no blanks either.
 std::string SubfieldText(std::string_view text) {
   std::string ascii;
@@ -153,6 +161,8 @@ std::string Header(const Recording& recording, std::size_t records, std::size_t 
   for (const ExportedSignal& signal : kSignals) {
     signals.push_back({signal.label, signal.unit, 0, 255, 0, 255, kSecondsPerRecord});
   }
+  if (HasMotion(recording))
+    signals.push_back({kMotionLabel, "", 0, 255, 0, 255, kSecondsPerRecord});
   signals.push_back({"EDF Annotations", "", -1, 1, -32768, 32767, annotationBytes / 2});
 
   const PatientRecord& patient = recording.patient;
@@ -200,14 +210,21 @@ std::string Header(const Recording& recording, std::size_t records, std::size_t 
   return header;
 }
 
-// One record: a minute of SpO2, the same minute of pulse rate, then its annotations.
+// One record: a minute of SpO2, the same minute of pulse rate and of motion when the night has
+// it, then its annotations.
 void AppendRecord(ByteWriter& out, const Recording& recording, std::size_t record,
                   const std::string& annotations) {
   const std::size_t start = record * kSecondsPerRecord;
+  const std::size_t count = recording.samples.size();
   for (const ExportedSignal& signal : kSignals) {
     for (std::size_t k = start; k < start + kSecondsPerRecord; ++k) {
-      const bool held = k < recording.samples.size();
-      out.U16(static_cast<std::uint16_t>(held ? recording.samples[k].*signal.value : kNoReading));
+      out.U16(
+          static_cast<std::uint16_t>(k < count ? recording.samples[k].*signal.value : kNoReading));
+    }
+  }
+  if (HasMotion(recording)) {
+    for (std::size_t k = start; k < start + kSecondsPerRecord; ++k) {
+      out.U16(k < count ? recording.motion[k] : std::uint16_t{0});
     }
   }
   out.Bytes(annotations.data(), annotations.size());

@@ -28,6 +28,8 @@ constexpr double kLastRecordSlack = 60;
 constexpr double kLongestNightNamed = 1e9;
 // One data record is read at a time; a sleep lab's widest records are a few megabytes.
 constexpr std::size_t kLargestRecord = std::size_t{64} << 20;
+// The ring file's motion byte and the apps' motion column run from 0 (still) to this.
+constexpr double kHighestMotionLevel = 255;
 
 struct EdfSignal {
   std::string label;
@@ -94,7 +96,15 @@ const EdfSignal* AnnotationSignal(const std::vector<EdfSignal>& signals) {
 bool PlausibleRange(SignalKind kind, const EdfSignal& signal) {
   const double low = std::min(signal.physicalMin, signal.physicalMax);
   const double high = std::max(signal.physicalMin, signal.physicalMax);
-  return kind == SignalKind::kSpo2 ? high >= 50 && low <= 100 : high >= 30 && low <= 250;
+  switch (kind) {
+    case SignalKind::kSpo2:
+      return high >= 50 && low <= 100;
+    case SignalKind::kPulse:
+      return high >= 30 && low <= 250;
+    case SignalKind::kMotion:
+      return high > 0;
+  }
+  return false;
 }
 
 // The signal of this kind: named for it, with a unit and range that fit it; an averaged signal
@@ -298,6 +308,25 @@ int RoundedMedian(std::vector<double>& values) {
   return static_cast<int>(std::lround(std::clamp(median, -1.0, 1000.0)));
 }
 
+// SpO2 and pulse rate: a second's value is the median of its readings.
+int MedianOf(const EdfSignal&, std::vector<double>& readings) {
+  return RoundedMedian(readings);
+}
+
+// Motion: a second's level is the highest of its readings, so a short movement is not lost
+// among still samples. The signal's range from 0 to its top is laid onto the ring file's 0-255,
+// so levels written as 0-255 read back as they were, and any movement at all stays above 0.
+int MotionLevelOf(const EdfSignal& signal, std::vector<double>& readings) {
+  const double top = std::max(signal.physicalMin, signal.physicalMax);
+  const double highest = *std::max_element(readings.begin(), readings.end());
+  if (highest <= 0) return 0;
+  const long level = std::lround(std::min(highest / top, 1.0) * kHighestMotionLevel);
+  return static_cast<int>(std::max(level, 1L));
+}
+
+// The value of a second from its readings, of which it has at least one.
+using SecondValue = int (*)(const EdfSignal& signal, std::vector<double>& readings);
+
 // A sample below 0 or outside the digital range (a device's own mark) is no reading.
 std::optional<double> ReadingOf(const EdfSignal& signal, std::int16_t digital) {
   if (digital < signal.digitalMin || digital > signal.digitalMax) return std::nullopt;
@@ -307,10 +336,10 @@ std::optional<double> ReadingOf(const EdfSignal& signal, std::int16_t digital) {
 }
 
 // One value a second over a data record that starts `within` seconds into its first second:
-// each second the median of its readings (no reading when it has samples but none of them is a
+// each second the `valueOf` its readings (no reading when it has samples but none of them is a
 // reading), a second without a sample the last value before it.
 std::vector<int> ValuesBySecond(std::span<const std::uint8_t> record, const EdfSignal& signal,
-                                double within, double duration) {
+                                double within, double duration, SecondValue valueOf = MedianOf) {
   const auto seconds = static_cast<std::size_t>(std::ceil(within + duration));
   std::vector<int> values(seconds, -1);
   std::vector<double> inSecond;
@@ -318,7 +347,7 @@ std::vector<int> ValuesBySecond(std::span<const std::uint8_t> record, const EdfS
   const auto count = static_cast<double>(signal.samples);
   std::size_t current = 0;
   auto close = [&] {
-    if (sampled) values[current] = inSecond.empty() ? -1 : RoundedMedian(inSecond);
+    if (sampled) values[current] = inSecond.empty() ? -1 : valueOf(signal, inSecond);
     inSecond.clear();
     sampled = false;
   };
@@ -353,6 +382,7 @@ struct SignalsRead {
   const EdfSignal* spo2 = nullptr;
   const EdfSignal* pulse = nullptr;
   const EdfSignal* annotations = nullptr;
+  const EdfSignal* motion = nullptr;
 };
 
 // The readings of one data record, one a second, added to `readings`.
@@ -364,12 +394,17 @@ void AddRecord(const EdfHeader& header, const SignalsRead& used,
   const auto pulse = used.pulse
                          ? ValuesBySecond(record, *used.pulse, onset - first, header.duration)
                          : std::vector<int>();
+  const auto motion = used.motion ? ValuesBySecond(record, *used.motion, onset - first,
+                                                   header.duration, MotionLevelOf)
+                                  : std::vector<int>();
   for (std::size_t s = 0; s < spo2.size(); ++s) {
     const ClockSeconds time =
         header.start + static_cast<ClockSeconds>(first) + static_cast<ClockSeconds>(s);
     // Records shorter than a second share their seconds: a second keeps its first reading.
     if (!readings.empty() && readings.back().time == time) continue;
-    readings.push_back({time, spo2[s], s < pulse.size() ? pulse[s] : -1, 0});
+    // A night with a motion signal has a level every second: no reading is no movement.
+    const int level = used.motion ? std::max(motion[s], 0) : -1;
+    readings.push_back({time, spo2[s], s < pulse.size() ? pulse[s] : -1, 0, level});
   }
 }
 
@@ -380,10 +415,12 @@ std::string SignalTaken(const EdfHeader& header, const EdfSignal& signal) {
          (signal.unit.empty() ? "" : ", " + signal.unit) + ")";
 }
 
-// "SpO2 "Saturation" (3 Hz, %), pulse "Pulse" (1 Hz, bpm)".
+// "SpO2 "Saturation" (3 Hz, %), pulse "Pulse" (1 Hz, bpm)", then ", motion "Activity" (1 Hz)"
+// when the file has one.
 std::string SignalsTaken(const EdfHeader& header, const SignalsRead& used) {
   return "SpO2 " + SignalTaken(header, *used.spo2) + ", pulse " +
-         (used.pulse ? SignalTaken(header, *used.pulse) : "none");
+         (used.pulse ? SignalTaken(header, *used.pulse) : "none") +
+         (used.motion ? ", motion " + SignalTaken(header, *used.motion) : "");
 }
 
 ReadOutcome ReadRecords(ByteSource& source, const EdfHeader& header, const SignalsRead& used) {
@@ -447,7 +484,8 @@ ReadOutcome ReadEdf(ByteSource& source) {
   const EdfHeader& header = std::get<EdfHeader>(read);
   SignalsRead used{ChooseSignal(header.signals, SignalKind::kSpo2),
                    ChooseSignal(header.signals, SignalKind::kPulse),
-                   header.plus ? AnnotationSignal(header.signals) : nullptr};
+                   header.plus ? AnnotationSignal(header.signals) : nullptr,
+                   ChooseSignal(header.signals, SignalKind::kMotion)};
   if (!used.spo2) return NoSpo2Signal(header.signals);
   // One record longer than the store holds is refused before it is read.
   if (header.duration > kMaxSamples + kLastRecordSlack) {

@@ -12,7 +12,7 @@ struct KnownName {
   SignalKind kind;
 };
 
-constexpr std::array<KnownName, 18> kKnownNames = {{
+constexpr std::array<KnownName, 20> kKnownNames = {{
     {"spo2", SignalKind::kSpo2},
     {"sao2", SignalKind::kSpo2},
     {"sat", SignalKind::kSpo2},
@@ -31,6 +31,8 @@ constexpr std::array<KnownName, 18> kKnownNames = {{
     {"motion", SignalKind::kMotion},
     {"movement", SignalKind::kMotion},
     {"move", SignalKind::kMotion},
+    {"activity", SignalKind::kMotion},
+    {"actigraphy", SignalKind::kMotion},
 }};
 
 constexpr std::array<std::string_view, 3> kBeatToBeatMarks = {"beattobeat", "bb", "beat"};

@@ -24,7 +24,8 @@ std::string NormalSignalName(std::string_view name);
 //   SpO2:   SpO2, SaO2, Sat, Saturation, Oxygen saturation, O2 sat, O2 saturation, Oxygen level,
 //           A-SpO2
 //   pulse:  Pulse, PR, HR, Heart rate, Pulse rate, A-Pulse
-//   motion: Motion, Movement
+//   motion: Motion, Movement, Move, Activity, Actigraphy (a level of movement; an accelerometer
+//           axis is none: at rest it reads gravity, not stillness)
 // and SpO2 or pulse names followed by "B-B", "BB" or "beat-to-beat" are the beat-to-beat ones.
 SignalName MeaningOfName(std::string_view name);
 

@@ -145,14 +145,10 @@ TEST(Render, ReviewPngShowsTheRequestedSpanWithMissingReadingsAsABand) {
   EXPECT_TRUE(HasColor(image, outline.left, (outline.top + outline.bottom) / 2, style::kBlack));
 }
 
-// A phone-app night that records motion gets a motion strip under the pulse plot, painted by the
-// real Qt painter; a night without motion keeps its plots and draws no motion.
-TEST(Render, ReviewPngOfANightWithMotionDrawsTheMotionStrip) {
+// The motion night's strip: the lone burst at its highest level, stillness white, the first dip
+// shaded with the movement before it drawn low.
+void ExpectMotionStrip(const QImage& image) {
   using testing::MotionNight;
-  TempDir dir;
-  const auto input = dir / "ring.csv";
-  ASSERT_TRUE(WriteFileReplacing(input, std::string_view(MotionNight::Csv())));
-  const QImage image = Render(dir, input, "review", {"--size", "1280x800"});
   ASSERT_EQ(image.size(), QSize(1280, 800));
   const views::ReviewLayout l = views::LayOutReviewPage({0, 0, 1280, 800}, true);
   const views::TimeWindow night{0, MotionNight::kSeconds};
@@ -168,16 +164,38 @@ TEST(Render, ReviewPngOfANightWithMotionDrawsTheMotionStrip) {
   const int before = views::ColumnOfSecond(strip, night, MotionNight::kMotionBeforeFirstDip);
   EXPECT_TRUE(HasColor(image, before, strip.bottom - 3, style::kMotionPen.color));
   EXPECT_FALSE(HasColor(image, before, strip.top + 3, style::kMotionPen.color));
+}
 
-  const QImage level =
-      Render(dir, WriteLevelRecording(dir, 3000), "review", {"--size", "1280x800"});
+// A night that records motion, from the phone app's CSV or a sleep lab's EDF file with an
+// "Activity" signal, gets a motion strip under the pulse plot, painted by the real Qt painter; a
+// night without motion keeps its plots and draws no motion.
+TEST(Render, ReviewPngOfANightWithMotionDrawsTheMotionStrip) {
+  using testing::MotionNight;
+  TempDir dir;
+  const auto writeEdf = [&](const char* name, bool withActivity) {
+    const std::vector<std::uint8_t> edf = MotionNight::Edf(withActivity);
+    return WriteFileReplacing(
+        dir / name, std::string_view(reinterpret_cast<const char*>(edf.data()), edf.size()));
+  };
+  ASSERT_TRUE(WriteFileReplacing(dir / "ring.csv", std::string_view(MotionNight::Csv())));
+  ASSERT_TRUE(writeEdf("lab.edf", true));
+  ASSERT_TRUE(writeEdf("still.edf", false));
+  for (const char* name : {"ring.csv", "lab.edf"}) {
+    SCOPED_TRACE(name);
+    ExpectMotionStrip(Render(dir, dir / name, "review", {"--size", "1280x800"}));
+  }
+
   const QColor motion(style::kMotionPen.color.r, style::kMotionPen.color.g,
                       style::kMotionPen.color.b);
-  int motionPixels = 0;
-  for (int y = 0; y < level.height(); ++y) {
-    for (int x = 0; x < level.width(); ++x) motionPixels += level.pixelColor(x, y) == motion;
+  for (const auto& input : {WriteLevelRecording(dir, 3000), dir / "still.edf"}) {
+    SCOPED_TRACE(input.filename().string());
+    const QImage image = Render(dir, input, "review", {"--size", "1280x800"});
+    int motionPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) motionPixels += image.pixelColor(x, y) == motion;
+    }
+    EXPECT_EQ(motionPixels, 0);
   }
-  EXPECT_EQ(motionPixels, 0);
 }
 
 TEST(Render, PdfThroughThePaperPath) {

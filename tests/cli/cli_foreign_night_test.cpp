@@ -114,6 +114,39 @@ TEST_F(CliForeignNight, AnalyseCountsTheDesaturationsWithMotionOfANightThatRecor
   EXPECT_TRUE(lines[2].starts_with("ring.dat,") && lines[2].ends_with(",0.0,")) << lines[2];
 }
 
+// A sleep lab's EDF file with an "Activity" signal counts the same desaturation with motion as
+// the phone app's CSV of the night; our EDF+ export keeps the motion, so the export opened again
+// counts it too; the same file without the signal says null.
+TEST_F(CliForeignNight, AnEdfNightWithAnActivitySignalCountsItsDesaturationsWithMotion) {
+  using testing::MotionNight;
+  const auto write = [&](const char* name, bool withActivity) {
+    const std::vector<std::uint8_t> bytes = MotionNight::Edf(withActivity);
+    return WriteFileReplacing(
+        dir_ / name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  };
+  ASSERT_TRUE(write("lab.edf", true));
+  ASSERT_TRUE(write("still.edf", false));
+  ASSERT_EQ(Run({"export", "lab.edf", "exported.edf"}).exitCode, 0);
+  const struct {
+    const char* file;
+    const char* count;
+  } cases[] = {{"lab.edf", "1"}, {"exported.edf", "1"}, {"still.edf", "null"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto result = Run({"analyse", c.file});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\"odi3Events\":2,"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(",\"desaturationsWithMotion\":" + std::string(c.count) + "},"),
+              std::string::npos)
+        << result.out;
+  }
+  const std::string info = Run({"info", "lab.edf"}).out;
+  EXPECT_TRUE(
+      info.ends_with("\nsignals: SpO2 \"SpO2\" (1 Hz, %), pulse \"Pulse\" (1 Hz, bpm), "
+                     "motion \"Activity\" (4 Hz)\n"))
+      << info;
+}
+
 TEST_F(CliForeignNight, AFaultNamesTheFileAndLineOnStandardError) {
   ASSERT_TRUE(WriteFileReplacing(dir_ / "cut.csv",
                                  std::string_view("Date,Time,SpO2(%),PR(bpm)\n2024-03-14,23:30:00,"

@@ -11,6 +11,8 @@
 #include "analysis/pulse_rises.h"
 #include "analysis/statistics.h"
 #include "demo_recording.h"
+#include "formats/edf_night.h"
+#include "store/file_io.h"
 #include "support/temp_dir.h"
 
 namespace nivarel {
@@ -252,6 +254,34 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Second60", [](SampleRecord& s) { s.bySecond = 60; },
                   MessageId::kEdfStartDateNotHeld}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A night that records motion keeps it as a third signal; EDFlib and our reader read it back.
+TEST(EdfExport, ANightsMotionIsWrittenAsAThirdSignal) {
+  const testing::TempDir dir;
+  const int count = 130;
+  const auto store = EdfNight(count);
+  for (int k = 0; k < count; ++k) store->motion.push_back(static_cast<std::uint8_t>(k * 7 % 256));
+  ASSERT_TRUE(ExportEdf(DisplayedRecording(*store), AnalysisResults{}, dir / "moved.edf"));
+
+  EdfReader edf(dir / "moved.edf");
+  ASSERT_TRUE(edf.opened());
+  ASSERT_EQ(edf.header.edfsignals, 3);
+  const edf_param_struct& motion = edf.header.signalparam[2];
+  EXPECT_EQ(std::string(motion.label), "Motion          ");
+  EXPECT_EQ(motion.smp_in_datarecord, 60);
+  EXPECT_EQ((std::vector{motion.phys_min, motion.phys_max}), (std::vector{0.0, 255.0}));
+  std::vector<int> expected(store->motion.begin(), store->motion.end());
+  expected.resize(180, 0);  // the last record filled with stillness
+  EXPECT_EQ(edf.Samples(2), expected);
+  const std::vector<int> spo2 = edf.Samples(0);
+  for (int k = 0; k < count; ++k) ASSERT_EQ(spo2[k], store->g_Samples[k].bySpo2) << k;
+
+  const auto bytes = ReadRegularFile(dir / "moved.edf", 1 << 20);
+  ASSERT_TRUE(bytes);
+  const ReadOutcome read = ReadEdf(*bytes);
+  ASSERT_TRUE(std::holds_alternative<ReadNight>(read));
+  EXPECT_EQ(std::get<ReadNight>(read).motion, store->motion);
+}
 
 TEST(EdfExport, ARecordingWithoutSamplesIsRefusedAndCreatesNothing) {
   const testing::TempDir dir;

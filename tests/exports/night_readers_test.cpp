@@ -137,9 +137,10 @@ std::vector<CorpusCase> Corpus() {
   cases.push_back({"ring file version 5, 2 s repeated", ReadRingFile, demo::RingFile(repeated, 5),
                    demo::ExpectedSamples(repeated), demo::ExpectedMotion(repeated)});
 
-  auto edf = [&](std::string name, const NightPlan& plan, EdfLayout layout) {
-    cases.push_back(
-        {std::move(name), ReadEdf, demo::EdfFile(plan, layout), demo::ExpectedSamples(plan)});
+  auto edf = [&](std::string name, const NightPlan& plan, EdfLayout layout,
+                 std::vector<std::uint8_t> motion = {}) {
+    cases.push_back({std::move(name), ReadEdf, demo::EdfFile(plan, layout),
+                     demo::ExpectedSamples(plan), std::move(motion)});
   };
   EdfLayout plain = Layout(1, {Spo2Signal(1), PulseSignal(1)});
   plain.plus = false;
@@ -173,6 +174,19 @@ std::vector<CorpusCase> Corpus() {
       Layout(1, {{"SpO2", EdfValue::kOther, 1, 0, 100, 0, 100},
                  {"SaO2", EdfValue::kSpo2, 25, 0, 255, 0, 255},
                  {"HR", EdfValue::kPulse, 1, 0, 255, 0, 255, "1/min"}}));
+  // Motion: each second's highest level, so a movement in one of four samples is kept.
+  edf("EDF+C, Activity at 4 Hz beside SpO2 and pulse at 1 Hz", every1,
+      Layout(1, {Spo2Signal(1), PulseSignal(1), {"Activity", EdfValue::kMotion, 4}}),
+      demo::ExpectedMotion(every1));
+  edf(
+      "EDF, one Movement sample in each 4-second record", slow,
+      [&] {
+        EdfLayout layout = Layout(
+            4, {{"Movement", EdfValue::kMotion, 1}, Spo2Signal(4, "SaO2"), PulseSignal(4, "PR")});
+        layout.plus = false;
+        return layout;
+      }(),
+      demo::ExpectedMotion(slow));
   edf("EDF+C, scaled physical range", every1,
       Layout(10, {{"Oxygen saturation", EdfValue::kSpo2, 30, 0, 102.3, 0, 1023},
                   PulseSignal(30, "Pulse rate")}));
@@ -214,6 +228,9 @@ TEST(NightReaders, SignalAndColumnNamesAreKnownByTheirMeaning) {
       {"Pulse.1s", SignalKind::kPulse, false},
       {"Pulse beat-to-beat", SignalKind::kPulse, true},
       {"Motion", SignalKind::kMotion, false},
+      {"Activity", SignalKind::kMotion, false},
+      {"Actigraphy", SignalKind::kMotion, false},
+      {"Accel X", std::nullopt, false},
       {"SpO2 Reminder", std::nullopt, false},
       {"PR Reminder", std::nullopt, false},
       {"EEG Fpz-Cz", std::nullopt, false},
@@ -251,6 +268,58 @@ TEST(NightReaders, AnEdfNightSaysWhichSignalsItWasReadFrom) {
     for (auto& sample : expected) sample.byPulseRate = 0;
     return expected;
   }());
+}
+
+// Levels as the demo writer puts them: one second each, SpO2 96, pulse 60.
+NightPlan MotionPlan(const std::vector<int>& levels) {
+  NightPlan plan{kBeforeMidnight, 1, {}};
+  for (const int level : levels) plan.readings.push_back({96, 60, level});
+  return plan;
+}
+
+TEST(NightReaders, AnEdfMotionSignalIsLaidOntoTheZeroTo255OfTheOtherReaders) {
+  const struct {
+    std::string name;
+    demo::EdfSignalLayout signal;
+    std::vector<int> written;
+    std::vector<std::uint8_t> read;
+  } cases[] = {
+      // The smallest movement stays a movement; the top of the range is 255.
+      {"counts 0-1000",
+       {"Activity", EdfValue::kMotion, 1, 0, 1000, 0, 1000},
+       {0, 1, 500, 1000},
+       {0, 1, 128, 255}},
+      // A negative physical value is no reading, as for SpO2 and pulse: no movement.
+      {"signed range",
+       {"Movement", EdfValue::kMotion, 1, -1, 2, -300, 600},
+       {-1, 0, 1, 2},
+       {0, 0, 128, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadOutcome outcome = ReadEdf(
+        demo::EdfFile(MotionPlan(c.written), Layout(1, {Spo2Signal(1), PulseSignal(1), c.signal})));
+    ASSERT_TRUE(std::holds_alternative<ReadNight>(outcome));
+    EXPECT_EQ(std::get<ReadNight>(outcome).motion, c.read);
+  }
+}
+
+TEST(NightReaders, AnEdfMotionSampleOutsideItsDigitalRangeIsNoMovement) {
+  EdfLayout layout = Layout(1, {{"Motion", EdfValue::kMotion, 1}, Spo2Signal(1), PulseSignal(1)});
+  layout.plus = false;
+  auto bytes = demo::EdfFile(MotionPlan({7, 7, 7}), layout);
+  // Second 1's motion sample, the first of its record, becomes -5, below the digital minimum 0.
+  const std::size_t header = 256 + 3 * 256;
+  const std::size_t record = 3 * 2;
+  bytes[header + record] = 0xFB;
+  bytes[header + record + 1] = 0xFF;
+  const ReadOutcome outcome = ReadEdf(bytes);
+  ASSERT_TRUE(std::holds_alternative<ReadNight>(outcome));
+  const ReadNight& night = std::get<ReadNight>(outcome);
+  EXPECT_EQ(night.motion, (std::vector<std::uint8_t>{7, 0, 7}));
+  EXPECT_EQ(night.signalsRead,
+            "SpO2 \"SpO2\" (1 Hz, %), pulse \"Pulse\" (1 Hz), motion "
+            "\"Motion\" (1 Hz)");
 }
 
 TEST(NightReaders, EachReaderKnowsOnlyItsOwnFiles) {

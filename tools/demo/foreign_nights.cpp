@@ -141,7 +141,9 @@ int Digital(const EdfSignalLayout& signal, double physical) {
 std::optional<int> ReadingOf(const NightPlan& plan, std::size_t second, EdfValue value) {
   if (second >= plan.readings.size()) return std::nullopt;
   const Reading& reading = plan.readings[second];
-  const int v = value == EdfValue::kSpo2 ? reading.spo2 : reading.pulse;
+  const int v = value == EdfValue::kSpo2     ? reading.spo2
+                : value == EdfValue::kMotion ? reading.motion
+                                             : reading.pulse;
   if (v < 0) return std::nullopt;
   return v;
 }
@@ -159,6 +161,11 @@ void PutSignalSamples(std::vector<std::uint8_t>& bytes, const NightPlan& plan,
     }
     const auto second = static_cast<std::size_t>(record * recordSeconds + k * recordSeconds / n);
     const auto reading = ReadingOf(plan, second, signal.value);
+    if (signal.value == EdfValue::kMotion) {
+      const bool moving = n <= recordSeconds || k % perSecond == perSecond / 2;
+      PutU16(bytes, Digital(signal, reading && moving ? *reading : 0));
+      continue;
+    }
     const double scatter =
         !reading || *reading == 0 || n < recordSeconds ? 0 : Scatter(k % perSecond, perSecond);
     PutU16(bytes, Digital(signal, reading ? *reading + scatter : signal.noReading));

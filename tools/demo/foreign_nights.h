@@ -75,8 +75,9 @@ std::string FingertipCsv(const std::vector<Row>& rows, const CsvStyle& style);
 // The ring recorder's file: 40-byte header, then a 5-byte record per reading.
 std::vector<std::uint8_t> RingFile(const NightPlan& plan, int version);
 
-// Which value an EDF signal carries.
-enum class EdfValue { kSpo2, kPulse, kOther };
+// Which value an EDF signal carries. A motion signal holds each second's level in one of its
+// samples and 0 in the others.
+enum class EdfValue { kSpo2, kPulse, kMotion, kOther };
 
 // `unit`: the physical dimension ("%" for SpO2, none for others when not given); `noReading`:
 // the physical value written for no reading.
