@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kChartLine = 18;
 constexpr int kAxisWidth = 40;
+constexpr double kAxisStep = 5;
 constexpr Font kChartTitleFont{13, true, false};
 constexpr Font kChartTextFont{13, false, false};
 constexpr Color kCutOffGrey{150, 150, 150};
@@ -29,7 +30,7 @@ std::span<const NightChart> NightCharts() {
       {"T90 (% of analysed time below 90 %)", &NightRow::t90Value, 0, 10, {}},
       {"Held nadir (%)", &NightRow::nadirValue, 50, 100, {}},
       {"Mean SpO2 (%)", &NightRow::meanSpo2Value, 80, 100, {}},
-      {"Desaturation burden", &NightRow::burdenValue, 0, 10, {}},
+      {"Desaturation burden (%\u00b7min/h)", &NightRow::burdenValue, 0, 10, {}},
       {"Pulse-rise index (per hour)", &NightRow::pulseRiseValue, 0, 20, {}},
       {"Analysed time (hours)", &NightRow::analysedHours, 0, 10, {}},
       {"Recording time (hours)", &NightRow::recordingHours, 0, 10, {}},
@@ -53,18 +54,27 @@ NightChartGeometry LayOutNightChart(const Rect& box, int titleHeight, const Nigh
   for (const NightRow& night : nights) {
     if (night.*chart.value) values.emplace_back(night.day, *(night.*chart.value));
   }
+  double low = chart.low;
   double high = chart.high;
-  for (const auto& value : values) high = std::max(high, value.second);
-  geometry.high = high;
+  for (const auto& value : values) {
+    low = std::min(low, value.second);
+    high = std::max(high, value.second);
+  }
+  // The axis ends on whole fives, so the numbers at its ends are the values there and no night
+  // lies beyond them.
+  geometry.low = std::floor(low / kAxisStep) * kAxisStep;
+  geometry.high = std::ceil(high / kAxisStep) * kAxisStep;
   const auto y = [&](double value) {
-    const double share = (std::clamp(value, chart.low, high) - chart.low) / (high - chart.low);
+    const double share = (value - geometry.low) / (geometry.high - geometry.low);
     return plot.bottom - 1 - static_cast<int>(std::lround(share * (plot.Height() - 2)));
   };
   for (const double cutOff : chart.cutOffs) geometry.cutOffYs.push_back(y(cutOff));
   if (nights.empty()) return geometry;
   const int first = nights.front().day;
-  const int span = std::max(1, nights.back().day - first);
+  const int span = nights.back().day - first;
+  // Nights of one date stand in the middle: an axis of one day has no start or end to show.
   const auto x = [&](int day) {
+    if (span == 0) return (plot.left + plot.right) / 2;
     return plot.left + 8 +
            static_cast<int>(static_cast<long long>(day - first) * (plot.Width() - 16) / span);
   };
@@ -91,7 +101,7 @@ void DrawNightChart(Canvas& canvas, const Rect& box, const NightChart& chart,
     canvas.DrawText({box.left, y - kChartLine / 2, plot.left - 4, y + kChartLine / 2},
                     RoundedNumber(value), TextFormat::kVCenter);
   };
-  label(plot.bottom - 1, chart.low);
+  label(plot.bottom - 1, geometry.low);
   label(plot.top + 1, geometry.high);
   canvas.SelectPen({kCutOffGrey, 1, PenStyle::kDot});
   for (std::size_t i = 0; i < chart.cutOffs.size(); ++i) {
@@ -104,11 +114,17 @@ void DrawNightChart(Canvas& canvas, const Rect& box, const NightChart& chart,
   for (const Point& point : geometry.points) {
     canvas.FillSolidRect({point.x - 3, point.y - 3, point.x + 4, point.y + 4}, kNightPoint);
   }
+  const int lastWidth = canvas.TextWidth(nights.back().date);
+  if (nights.front().day == nights.back().day) {
+    const int left = (plot.left + plot.right - lastWidth) / 2;
+    canvas.DrawText({left, plot.bottom + 2, left + lastWidth, box.bottom}, nights.back().date,
+                    TextFormat::kSingleLine);
+    return;
+  }
   canvas.DrawText({plot.left, plot.bottom + 2, plot.left + 200, box.bottom}, nights.front().date,
                   TextFormat::kSingleLine);
-  const int width = canvas.TextWidth(nights.back().date);
-  canvas.DrawText({plot.right - width, plot.bottom + 2, plot.right, box.bottom}, nights.back().date,
-                  TextFormat::kSingleLine);
+  canvas.DrawText({plot.right - lastWidth, plot.bottom + 2, plot.right, box.bottom},
+                  nights.back().date, TextFormat::kSingleLine);
 }
 
 }  // namespace nivarel::views

@@ -12,6 +12,7 @@ namespace {
 constexpr int kCompareMargin = 12;
 constexpr int kCompareLine = 20;
 constexpr int kFiguresWidth = 330;
+constexpr int kCompareLabelGap = 8;
 constexpr int kSpo2Low = 50;
 constexpr int kSpo2High = 100;
 constexpr int kHour = 3600;
@@ -83,15 +84,22 @@ void DrawPanel(Canvas& canvas, const Rect& plot, const ComparedNight& night, int
                     std::to_string(spo2), TextFormat::kVCenter);
   }
   // Each hour after lights off: the hours elapsed and this night's own clock at that moment.
+  // A label near the right end moves left to stay under the plot (the figures stand beside it),
+  // and is left out where it would run into the label before it.
   const ReviewClock clock = night.samples.empty() ? ReviewClock{} : ClockOf(night.samples);
+  int labelsEnd = plot.left;
   for (int hour = 0; hour * kHour <= span; ++hour) {
     const int x = CompareX(plot, hour * kHour, span);
     canvas.SelectPen(style::kReviewGridPen);
     canvas.Line({x, plot.top}, {x, plot.bottom - 1});
     const std::string label =
         "+" + std::to_string(hour) + " h  " + HourMinuteText(clock, night.lightsOff + hour * kHour);
-    canvas.DrawText({x + 2, plot.bottom + 2, x + 110, plot.bottom + kCompareLine}, label,
+    const int width = canvas.TextWidth(label);
+    const int left = std::min(x + 2, plot.right - width);
+    if (left < labelsEnd) continue;
+    canvas.DrawText({left, plot.bottom + 2, left + width, plot.bottom + kCompareLine}, label,
                     TextFormat::kSingleLine);
+    labelsEnd = left + width + kCompareLabelGap;
   }
   DrawTrace(canvas, plot, night, span, colour);
 }

@@ -71,8 +71,8 @@ std::span<const NightColumn> NightColumns() {
       {"ODI4 /h", &NightRow::odi4, &NightRow::odi4Value},
       {"T90 %", &NightRow::t90, &NightRow::t90Value},
       {"Nadir %", &NightRow::nadir, &NightRow::nadirValue},
-      {"Mean SpO2", &NightRow::meanSpo2, &NightRow::meanSpo2Value},
-      {"Burden", &NightRow::burden, &NightRow::burdenValue},
+      {"Mean SpO2 %", &NightRow::meanSpo2, &NightRow::meanSpo2Value},
+      {"Burden %\u00b7min/h", &NightRow::burden, &NightRow::burdenValue},
       {"Pulse rises /h", &NightRow::pulseRiseIndex, &NightRow::pulseRiseValue},
       {"Severity", &NightRow::severity, &NightRow::odi4Value},
   };

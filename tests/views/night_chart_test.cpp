@@ -91,13 +91,65 @@ TEST(NightChart, DrawsItsPointsJoinsCutOffsAndDates) {
   EXPECT_EQ(canvas.TextsEqualTo("ODI4 (events per hour)").size(), 1u);
 }
 
+// Four nights recorded on one date, as the Apnea-ECG nights carry a nominal one.
+std::vector<NightRow> NightsOfOneDate() {
+  std::vector<NightRow> rows;
+  for (const double odi4 : {72.6, 49.4, 0.3, 0.0}) {
+    rows.push_back(MakeNightRow("2020-01-01 22:00:00", 8 * 3600, [&](std::string_view name) {
+      return name == "odi4" ? std::optional<double>(odi4) : std::nullopt;
+    }));
+  }
+  return rows;
+}
+
+TEST(NightChart, NightsOfOneDateStandInTheMiddleUnderTheirDateShownOnce) {
+  const Rect box{10, 20, 550, 320};
+  const NightChart& odi4 = NightChartOf(&NightRow::odi4Value);
+  const auto nights = NightsOfOneDate();
+  const auto geometry = LayOutNightChart(box, 18, odi4, nights);
+  ASSERT_EQ(geometry.points.size(), 4u);
+  const int middle = (geometry.plot.left + geometry.plot.right) / 2;
+  for (const Point& point : geometry.points) EXPECT_EQ(point.x, middle);
+  RecordingCanvas canvas;
+  DrawNightChart(canvas, box, odi4, nights);
+  const auto dates = canvas.TextsEqualTo("2020-01-01");
+  ASSERT_EQ(dates.size(), 1u);
+  EXPECT_LT(dates[0]->box.left, middle);
+  EXPECT_GT(dates[0]->box.right, middle);
+}
+
+// The axis ends on whole fives around every night: no night is drawn at an end it lies beyond,
+// and the numbers at the ends are the values there.
+TEST(NightChart, TheAxisReachesWholeFivesBeyondTheLowestAndHighestNight) {
+  auto nights = NightsWithAGap();
+  nights[0].nadirValue = 42;
+  nights[1].nadirValue = 50;
+  nights[2].nadirValue = 88;
+  nights[0].t90Value = 14.4;
+  const Rect box{0, 0, 400, 200};
+  const auto nadir = LayOutNightChart(box, 18, NightChartOf(&NightRow::nadirValue), nights);
+  EXPECT_EQ(nadir.low, 40);
+  EXPECT_EQ(nadir.high, 100);
+  ASSERT_EQ(nadir.points.size(), 3u);
+  EXPECT_LT(nadir.points[0].y, nadir.plot.bottom - 1);
+  EXPECT_LT(nadir.points[1].y, nadir.points[0].y);
+  const auto t90 = LayOutNightChart(box, 18, NightChartOf(&NightRow::t90Value), nights);
+  EXPECT_EQ(t90.low, 0);
+  EXPECT_EQ(t90.high, 15);
+  EXPECT_GT(t90.points[0].y, t90.plot.top + 1);
+  RecordingCanvas canvas;
+  DrawNightChart(canvas, box, NightChartOf(&NightRow::nadirValue), nights);
+  EXPECT_EQ(canvas.TextsEqualTo("40").size(), 1u);
+  EXPECT_TRUE(canvas.TextsEqualTo("50").empty());
+}
+
 TEST(NightColumns, EveryColumnOfTheTableInOrderWithItsNumber) {
   const auto columns = NightColumns();
   std::vector<std::string_view> headers;
   for (const auto& column : columns) headers.push_back(column.header);
-  EXPECT_EQ(headers, (std::vector<std::string_view>{"Date", "Recording", "Analysed", "ODI3 /h",
-                                                    "ODI4 /h", "T90 %", "Nadir %", "Mean SpO2",
-                                                    "Burden", "Pulse rises /h", "Severity"}));
+  EXPECT_EQ(headers, (std::vector<std::string_view>{
+                         "Date", "Recording", "Analysed", "ODI3 /h", "ODI4 /h", "T90 %", "Nadir %",
+                         "Mean SpO2 %", "Burden %\u00b7min/h", "Pulse rises /h", "Severity"}));
   const NightRow row = MakeNightRow("2026-03-01 22:00:00", 5400, [](std::string_view name) {
     return name == "odi3" ? std::optional<double>(27.04) : std::nullopt;
   });

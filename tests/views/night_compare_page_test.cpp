@@ -77,6 +77,46 @@ TEST(NightComparePage, BothNightsFromTheirLightsOffOnOneAxis) {
   EXPECT_LT(odiA[0]->box.left, odiB[0]->box.left);
 }
 
+// The hour labels of a panel: the texts under its plot that start with "+".
+std::vector<const RecordingCanvas::Text*> HourLabels(const RecordingCanvas& canvas,
+                                                     const Rect& plot) {
+  std::vector<const RecordingCanvas::Text*> labels;
+  for (const auto& text : canvas.texts) {
+    if (text.text.starts_with("+") && text.box.top > plot.top && text.box.top < plot.bottom + 10) {
+      labels.push_back(&text);
+    }
+  }
+  return labels;
+}
+
+TEST(NightComparePage, HourLabelsStayUnderThePlotAndClearOfEachOther) {
+  // Eight whole hours after lights off: the last hour's tick is the plot's right edge.
+  const std::array<ComparedNight, 2> nights = {SteadyNight(1, 22, 0, 8 * 3600, 95, 27.0),
+                                               SteadyNight(8, 22, 30, 6 * 3600, 92, 1.9)};
+  for (const int width : {1600, 700}) {
+    const Rect page{0, 0, width, 800};
+    const ComparePageLayout layout = LayOutComparePage(page, nights);
+    RecordingCanvas canvas;
+    DrawComparePage(canvas, page, nights);
+    for (const Rect& plot : layout.plots) {
+      const auto labels = HourLabels(canvas, plot);
+      ASSERT_GE(labels.size(), 3u) << width;
+      EXPECT_EQ(labels.front()->text.substr(0, 5), "+0 h ");
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_GE(labels[i]->box.left, plot.left) << width << " " << labels[i]->text;
+        EXPECT_LE(labels[i]->box.right, plot.right) << width << " " << labels[i]->text;
+        if (i > 0) {
+          EXPECT_LT(labels[i - 1]->box.right, labels[i]->box.left) << labels[i]->text;
+        }
+      }
+    }
+    if (width == 1600) {
+      EXPECT_EQ(canvas.TextsEqualTo("+8 h  06:00").size(), 1u);
+      EXPECT_EQ(canvas.TextsEqualTo("+8 h  06:30").size(), 1u);
+    }
+  }
+}
+
 TEST(NightComparePage, MissingReadingsBreakTheTrace) {
   std::array<ComparedNight, 2> nights = {SteadyNight(1, 22, 0, 3 * 3600, 95, 5),
                                          SteadyNight(2, 22, 0, 3 * 3600, 95, 5)};
