@@ -38,6 +38,9 @@ constexpr int kPollMilliseconds = 50;
 // The niceness of the threads that read and add a folder's nights.
 constexpr int kBackgroundNice = 10;
 
+// The Rebuild Library dialog's least width, in average characters.
+constexpr int kRebuildDialogWidthInChars = 80;
+
 QString Plain(std::string_view text) {
   const std::string visible = VisibleText(text);
   return QString::fromUtf8(visible.data(), static_cast<qsizetype>(visible.size()));
@@ -92,9 +95,7 @@ NightLibrary* OpenLibraryOrSay(QWidget* parent, LibrarySession& session) {
   std::string error;
   NightLibrary* library = session.Open(error);
   if (!library) {
-    ShowMessage(parent, Plain(error) +
-                            "\n\nFile \u25b8 Rebuild Library... builds it again from the folders "
-                            "that hold your recordings.");
+    ShowMessage(parent, Plain(error) + "\n\n" + RebuildLibraryHint());
   }
   return library;
 }
@@ -209,9 +210,10 @@ CAddFolderWindow::CAddFolderWindow(QWidget* parent, const QString& caption,
   bar_->setRange(0, 0);
   bar_->setMinimumWidth(480);
   reasons_->setReadOnly(true);
-  // Room for a few whole lines of paths and reasons; the window can be made larger.
+  // Room for a few paths and reasons; a long one wraps, so every reason is read whole without
+  // scrolling sideways. The window can be made larger.
   reasons_->setMinimumSize(560, 8 * reasons_->fontMetrics().lineSpacing());
-  reasons_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  reasons_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   reasons_->hide();
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -349,6 +351,9 @@ CRebuildDialog::CRebuildDialog(QWidget* parent)
   intro->setWordWrap(true);
   list_->setReadOnly(true);
   list_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  list_->setPlaceholderText("No folder yet: Add Folder... chooses one.");
+  // Wide enough for the explanation in a few lines and a folder's path on one.
+  setMinimumWidth(kRebuildDialogWidthInChars * fontMetrics().averageCharWidth());
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(intro);
   layout->addWidget(list_);

@@ -22,4 +22,9 @@ void LibrarySession::NotifyChanged() {
   emit changed();
 }
 
+QString RebuildLibraryHint() {
+  return "File \u25b8 Rebuild Library... builds it again from the folders that hold your "
+         "recordings.";
+}
+
 }  // namespace nivarel::app

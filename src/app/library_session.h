@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,5 +36,8 @@ class LibrarySession : public QObject {
   std::filesystem::path path_;
   std::optional<NightLibrary> library_;
 };
+
+// What to do about a library that cannot be used, said after the reason.
+QString RebuildLibraryHint();
 
 }  // namespace nivarel::app

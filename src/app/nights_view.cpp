@@ -120,6 +120,13 @@ CNightsView::CNightsView(LibrarySession& library, QWidget* parent)
   layout->addLayout(chartRow);
   layout->addWidget(chart_, 2);
 
+  // Tab goes through the page as it reads: patient, Compare, table, chart; in the table it leaves
+  // for the next control, since whole rows are chosen there, not cells.
+  table_->setTabKeyNavigation(false);
+  setTabOrder(patients_, compare_);
+  setTabOrder(compare_, table_);
+  setTabOrder(table_, chartPicker_);
+
   connect(patients_, &QComboBox::currentIndexChanged, this, &CNightsView::ShowNightsOfPicked);
   connect(chartPicker_, &QComboBox::currentIndexChanged, chart_, &CNightChartWidget::SetChart);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -143,10 +150,12 @@ void CNightsView::Reload() {
   const auto shown = patientId();
   std::string error;
   NightLibrary* library = OpenExisting(error);
-  problem_->setText(library || !error.empty()
-                        ? TextOf(error)
-                        : QString("No nights in the library yet: File \u25b8 Add to Patient... or "
-                                  "Add Folder to Library... adds them."));
+  if (!library) {
+    problem_->setText(
+        error.empty() ? QString("No nights in the library yet: File \u25b8 Add to Patient... or "
+                                "Add Folder to Library... adds them.")
+                      : TextOf(error) + ' ' + RebuildLibraryHint());
+  }
   problem_->setVisible(library == nullptr);
   const QSignalBlocker quiet(patients_);
   patients_->clear();

@@ -3,11 +3,13 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -231,6 +233,13 @@ TEST_F(LibraryActions, AFolderIsAddedInTheBackgroundWithCountsAndReasons) {
   EXPECT_TRUE(first.reasonsView()->toPlainText().startsWith(
       QString::fromStdString((dir / "nights/lab/broken.dat").string()) + ": "))
       << first.reasonsView()->toPlainText().toStdString();
+  // A reason is longer than the list is wide: it wraps, so it is read whole without scrolling.
+  first.show();
+  QApplication::processEvents();
+  EXPECT_GT(
+      first.reasonsView()->fontMetrics().horizontalAdvance(first.reasonsView()->toPlainText()),
+      first.reasonsView()->viewport()->width());
+  EXPECT_EQ(first.reasonsView()->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(first.button()->text(), "Close");
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(frame.readyText(), "Ready") << "the night on display was added with the folder";
@@ -340,6 +349,19 @@ TEST_F(LibraryActions, ADamagedLibraryIsSaidSoAndRebuiltFromTheFoldersChosen) {
   EXPECT_EQ(testing::FileText(LibraryFile().string() + ".old"), std::string(8192, '\x5a'));
   EXPECT_EQ(Library().Nights().size(), 7u);
   EXPECT_EQ(testing::FileText(dir / "nights/n1.dat"), recording);
+}
+
+TEST_F(LibraryActions, TheRebuildDialogSaysWhatToDoAndShowsAFoldersPathWhole) {
+  CRebuildDialog dialog(&frame);
+  EXPECT_EQ(dialog.folderList()->placeholderText(), "No folder yet: Add Folder... chooses one.");
+  const QString folder = "/home/sleep-lab/recordings/2024/follow-up-nights/ward-3";
+  dialog.AddFolder(folder.toStdString());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QPlainTextEdit* list = dialog.folderList();
+  EXPECT_EQ(list->toPlainText(), folder);
+  EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+  EXPECT_LE(list->fontMetrics().horizontalAdvance(folder), list->viewport()->width());
 }
 
 TEST_F(LibraryActions, TheViewerAndTheCommandLineAddingAtOnceLoseNoNight) {

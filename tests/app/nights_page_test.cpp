@@ -126,9 +126,9 @@ TEST_F(NightsPageTest, ListsThePatientsNightsByDateWithEveryFigure) {
   for (int column = 0; column < page->model()->columnCount(); ++column) {
     headers << page->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
   }
-  EXPECT_EQ(headers,
-            (QStringList{"Date", "Recording", "Analysed", "ODI3 /h", "ODI4 /h", "T90 %", "Nadir %",
-                         "Mean SpO2", "Burden", "Pulse rises /h", "Severity", "File"}));
+  EXPECT_EQ(headers, (QStringList{"Date", "Recording", "Analysed", "ODI3 /h", "ODI4 /h", "T90 %",
+                                  "Nadir %", "Mean SpO2 %", "Burden %\u00b7min/h", "Pulse rises /h",
+                                  "Severity", "File"}));
   const auto row = page->model()->entry(0).row;
   EXPECT_EQ(row.recording, "2:00");
   EXPECT_FALSE(row.analysed.empty());
@@ -178,7 +178,8 @@ TEST_F(NightsPageTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText) {
   const QStringList lines = QApplication::clipboard()->text().split('\n');
   ASSERT_EQ(lines.size(), 4) << QApplication::clipboard()->text().toStdString();
   EXPECT_EQ(lines[0],
-            "Date\tRecording\tAnalysed\tODI3 /h\tODI4 /h\tT90 %\tNadir %\tMean SpO2\tBurden\t"
+            "Date\tRecording\tAnalysed\tODI3 /h\tODI4 /h\tT90 %\tNadir %\tMean SpO2 %\tBurden "
+            "%\u00b7min/h\t"
             "Pulse rises /h\tSeverity\tFile");
   const QStringList second = lines[1].split('\t');
   const QStringList fourth = lines[2].split('\t');
@@ -221,6 +222,10 @@ TEST_F(NightsPageTest, ADamagedLibraryIsSaidOnThePage) {
   auto* page = qobject_cast<CNightsView*>(rig.frame.activeView());
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->problem().contains("rebuild the library")) << page->problem().toStdString();
+  EXPECT_TRUE(page->problem().endsWith(
+      "File \u25b8 Rebuild Library... builds it again from the folders that hold your "
+      "recordings."))
+      << page->problem().toStdString();
   EXPECT_EQ(page->model()->rowCount(), 0);
 }
 
@@ -238,6 +243,26 @@ TEST(NightsPageWithoutLibrary, SaysHowToBeginOneAndMakesNoFile) {
   }
   EXPECT_FALSE(std::filesystem::exists(DefaultLibraryPath()));
   ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(NightsPageTest, TabGoesThroughThePageAsItReads) {
+  rig_->frame.show();
+  rig_->frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&rig_->frame));
+  CNightsView* page = ShowNights();
+  ASSERT_NE(page, nullptr);
+  SelectRows(*page, {0, 1});
+  ASSERT_TRUE(page->compareButton()->isEnabled());
+  page->patientPicker()->setFocus();
+  QApplication::processEvents();
+  const std::vector<QWidget*> expected = {page->compareButton(), page->table(),
+                                          page->chartPicker()};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
+  }
 }
 
 TEST_F(NightsPageTest, DoubleClickOpensTheNightInReview) {
