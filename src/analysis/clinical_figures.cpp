@@ -8,6 +8,7 @@
 
 #include "analysis/desaturations.h"
 #include "analysis/motion_overlap.h"
+#include "analysis/night_columns.h"
 #include "analysis/night_findings.h"
 #include "analysis/pulse_rises.h"
 #include "analysis/usable_spo2.h"
@@ -15,89 +16,61 @@
 namespace nivarel {
 namespace {
 
-// The seconds counted before the pulse rises among them are looked for: a multiple of the pulse
-// rate's blocks whose samples stay in the cache.
-constexpr int kCountedPieceSeconds = 64 * kPulseRateBlockSeconds;
-
-// How many samples hold each byte value: every SpO2 and pulse figure except the nadir and the
-// events follows from it.
-using Histogram = std::array<std::int32_t, 256>;
+// How many samples hold each byte value: every SpO2 figure except the nadir and the events
+// follows from it.
+using Histogram = Spo2Counts;
 
 // The valid pulse rates' count, sum, lowest and highest.
 struct PulseRateTotals {
   std::int64_t count = 0;
   std::int64_t sum = 0;
-  PulseRateRange range;
+  int lowest = 255;
+  int highest = 0;
 };
 
-// The histogram of SpO2, the totals of the valid pulse rates and their blocks (pulse_rises.h).
-// Samples are taken in turn by four tables, so that a value repeated from one second to the next
-// does not hold a sample up behind the one before.
-class ValueCounter {
- public:
-  explicit ValueCounter(int seconds) : pulseRateBlocks_(seconds) {}
-
-  // Counts the samples of `span`, writing their SpO2 as ValidSpo2Readings gives it to
-  // `validSpo2`, taken in the same pass.
-  void Add(std::span<const SampleRecord> recording, SecondSpan span, std::uint8_t* validSpo2) {
-    for (int second = span.begin; second < span.end;) {
-      const int block = PulseRateBlocks::BlockOf(second);
-      const int end = std::min(span.end, (block + 1) * kPulseRateBlockSeconds);
-      const auto begin = static_cast<std::size_t>(second);
-      const PulseRateRange range = AddSpan(
-          recording.subspan(begin, static_cast<std::size_t>(end - second)), validSpo2 + begin);
-      pulseRateBlocks_.Take(block, range);
-      pulseRate_.range.Merge(range);
-      second = end;
+// Kept in lanes, a lane for each second of a block of kLanes, that are added up at the end: a
+// loop of fixed length over lanes of their own runs on all of them at once.
+PulseRateTotals TotalPulseRates(std::span<const std::uint8_t> rates) {
+  constexpr std::size_t kLanes = 16;
+  constexpr std::size_t kBlocksInSixteenBits = 256;  // 256 rates of at most 255 sum below 65 536
+  std::array<std::uint8_t, kLanes> lowestLessOne;    // a second without a rate (0) wraps to 255
+  lowestLessOne.fill(255);
+  std::array<std::uint8_t, kLanes> highest{};
+  PulseRateTotals totals;
+  const std::size_t wholeBlocks = rates.size() / kLanes * kLanes;
+  for (std::size_t i = 0; i < wholeBlocks;) {
+    std::array<std::uint16_t, kLanes> count{};
+    std::array<std::uint16_t, kLanes> sum{};
+    const std::size_t end = std::min(wholeBlocks, i + kLanes * kBlocksInSixteenBits);
+    for (; i < end; i += kLanes) {
+      // A copy of its own, which the lanes' stores cannot touch.
+      std::array<std::uint8_t, kLanes> block;
+      std::copy_n(rates.data() + i, kLanes, block.data());
+      for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        const std::uint8_t rate = block[lane];
+        count[lane] = static_cast<std::uint16_t>(count[lane] + (rate != 0));
+        sum[lane] = static_cast<std::uint16_t>(sum[lane] + rate);
+        lowestLessOne[lane] = std::min(lowestLessOne[lane], static_cast<std::uint8_t>(rate - 1));
+        highest[lane] = std::max(highest[lane], rate);
+      }
+    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      totals.count += count[lane];
+      totals.sum += sum[lane];
     }
   }
-
-  Histogram Spo2() const { return Total(spo2_); }
-  const PulseRateTotals& PulseRate() const { return pulseRate_; }
-  const PulseRateBlocks& PulseRateBlocksOf() const { return pulseRateBlocks_; }
-
- private:
-  using Tables = std::array<Histogram, 4>;
-
-  PulseRateRange AddSpan(std::span<const SampleRecord> samples, std::uint8_t* const spo2Out) {
-    Tables& spo2Tables = spo2_;
-    PulseRateRange pulseRates;
-    std::int64_t pulseRateCount = 0;
-    std::int64_t pulseRateSum = 0;
-    const auto count = [&](std::size_t i, std::size_t lane) {
-      const SampleRecord& sample = samples[i];
-      ++spo2Tables[lane][sample.bySpo2];
-      spo2Out[i] = ValidSpo2Reading(sample.bySpo2);
-      const std::uint8_t pulseRate = ValidPulseRate(sample.byPulseRate);
-      pulseRates.Add(pulseRate);
-      pulseRateCount += pulseRate != 0;
-      pulseRateSum += pulseRate;
-    };
-    std::size_t i = 0;
-    for (; i + 4 <= samples.size(); i += 4) {
-      count(i, 0);
-      count(i + 1, 1);
-      count(i + 2, 2);
-      count(i + 3, 3);
-    }
-    for (; i < samples.size(); ++i) count(i, 0);
-    pulseRate_.count += pulseRateCount;
-    pulseRate_.sum += pulseRateSum;
-    return pulseRates;
+  std::uint8_t low = *std::ranges::min_element(lowestLessOne);
+  std::uint8_t high = *std::ranges::max_element(highest);
+  for (std::size_t i = wholeBlocks; i < rates.size(); ++i) {
+    totals.count += rates[i] != 0;
+    totals.sum += rates[i];
+    low = std::min(low, static_cast<std::uint8_t>(rates[i] - 1));
+    high = std::max(high, rates[i]);
   }
-
-  static Histogram Total(const Tables& tables) {
-    Histogram total{};
-    for (const Histogram& table : tables) {
-      for (std::size_t v = 0; v < total.size(); ++v) total[v] += table[v];
-    }
-    return total;
-  }
-
-  Tables spo2_{};
-  PulseRateTotals pulseRate_;
-  PulseRateBlocks pulseRateBlocks_;
-};
+  totals.lowest = low + 1;
+  totals.highest = high;
+  return totals;
+}
 
 // Samples in the histogram from `low` to `high`, both included.
 std::int64_t CountIn(const Histogram& h, int low, int high) {
@@ -151,8 +124,8 @@ void FillSpo2Figures(const Histogram& h, ClinicalFigures& f) {
 
 void FillPulseFigures(const PulseRateTotals& totals, ClinicalFigures& f) {
   if (totals.count == 0) return;
-  f.prMin = totals.range.lowLessOne + 1;
-  f.prMax = totals.range.high;
+  f.prMin = totals.lowest;
+  f.prMax = totals.highest;
   f.prMean = static_cast<double>(totals.sum) / static_cast<double>(totals.count);
 }
 
@@ -176,30 +149,16 @@ void FillDesaturationFigures(const Spo2Findings& findings, ClinicalFigures& f) {
 NightFindings AnalyseNight(std::span<const SampleRecord> samples, const AnalysisEdits& edits,
                            std::span<const std::uint8_t> motion) {
   const AnalysedSeconds analysed = ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()));
-  const int seconds = static_cast<int>(samples.size());
-  ValueCounter counter(seconds);
-  std::vector<std::uint8_t> validSpo2(samples.size(), 0);
-  const bool whole = analysed.Count() == seconds;
-  std::vector<PulseRise> pulseRises;
-  if (whole) {
-    // The pulse rises are looked for a piece behind the counting, on samples still in the cache.
-    PulseRiseFinder finder(samples, counter.PulseRateBlocksOf());
-    for (int begin = 0; begin < seconds; begin += kCountedPieceSeconds) {
-      counter.Add(samples, {begin, std::min(seconds, begin + kCountedPieceSeconds)},
-                  validSpo2.data());
-      finder.LookBefore(std::min(seconds, begin + kCountedPieceSeconds));
-    }
-    pulseRises = finder.Finish();
-  } else {
-    for (const SecondSpan& span : analysed.spans) counter.Add(samples, span, validSpo2.data());
-    pulseRises = FindPulseRises(samples, edits);
-  }
+  NightColumns night(samples, analysed);
+  std::vector<PulseRise> pulseRises = FindPulseRises(night.PulseRate());
+  const PulseRateTotals pulseRates = TotalPulseRates(night.PulseRate());
   // With seconds left out, the artefact rule still judges the readings as they came.
+  const bool whole = analysed.Count() == static_cast<int>(samples.size());
   const std::vector<std::uint8_t> recorded =
       whole ? std::vector<std::uint8_t>{} : ValidSpo2Readings(samples);
-  Spo2Findings findings = FindDesaturationsAndNadir(std::move(validSpo2), recorded);
+  Spo2Findings findings = FindDesaturationsAndNadir(night.Spo2(), recorded);
   // Artefacts are valid readings left out of every figure.
-  Histogram spo2 = counter.Spo2();
+  Histogram spo2 = night.CountsOfSpo2();
   for (const int second : findings.artefacts) {
     --spo2[samples[static_cast<std::size_t>(second)].bySpo2];
   }
@@ -212,11 +171,11 @@ NightFindings AnalyseNight(std::span<const SampleRecord> samples, const Analysis
   f.below50Seconds = static_cast<int>(CountIn(spo2, 1, kValidSpo2Low - 1));
   f.artefactSeconds = static_cast<int>(findings.artefacts.size());
   FillSpo2Figures(spo2, f);
-  FillPulseFigures(counter.PulseRate(), f);
+  FillPulseFigures(pulseRates, f);
   FillDesaturationFigures(findings, f);
   f.desaturationsWithMotion = DesaturationsWithMotion(findings.desaturations, motion);
   f.pulseRiseEvents = static_cast<int>(pulseRises.size());
-  f.pulseRiseIndex = PerHour(f.pulseRiseEvents, static_cast<int>(counter.PulseRate().count));
+  f.pulseRiseIndex = PerHour(f.pulseRiseEvents, static_cast<int>(pulseRates.count));
   found.pulseRises = std::move(pulseRises);
   found.desaturations = std::move(findings.desaturations);
   found.nadirSecond = findings.nadirSecond;

@@ -329,9 +329,9 @@ class Detector {
 
 }  // namespace
 
-Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2,
+Spo2Findings FindDesaturationsAndNadir(std::span<std::uint8_t> validSpo2,
                                        std::span<const std::uint8_t> recorded) {
-  const UsableSpo2 spo2(std::move(validSpo2), recorded);
+  const UsableSpo2 spo2(validSpo2, recorded);
   return {Detector(spo2).Run(), spo2.HeldNadir(), spo2.Artefacts(), spo2.NadirSecond()};
 }
 
@@ -339,14 +339,16 @@ Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
                                        const AnalysisEdits& edits) {
   const int seconds = static_cast<int>(samples.size());
   const std::vector<std::uint8_t> recorded = ValidSpo2Readings(samples);
-  return FindDesaturationsAndNadir(
-      ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds)), recorded);
+  std::vector<std::uint8_t> analysed =
+      ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds));
+  return FindDesaturationsAndNadir(analysed, recorded);
 }
 
 int Spo2NadirSecond(std::span<const SampleRecord> samples, const AnalysisEdits& edits) {
   const int seconds = static_cast<int>(samples.size());
-  const UsableSpo2 spo2(ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds)),
-                        ValidSpo2Readings(samples));
+  std::vector<std::uint8_t> analysed =
+      ValidSpo2Readings(samples, ResolveAnalysedSeconds(edits, seconds));
+  const UsableSpo2 spo2(analysed, ValidSpo2Readings(samples));
   return spo2.NadirSecond();
 }
 

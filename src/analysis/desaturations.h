@@ -69,9 +69,9 @@ struct Spo2Findings {
 };
 Spo2Findings FindDesaturationsAndNadir(std::span<const SampleRecord> samples,
                                        const AnalysisEdits& edits = {});
-// The same from each second's SpO2 as ValidSpo2Readings gives it.
+// The same from each second's SpO2 as ValidSpo2Readings gives it; its artefacts are set to 0.
 // `recorded`: the readings before the edits left seconds out (see UsableSpo2).
-Spo2Findings FindDesaturationsAndNadir(std::vector<std::uint8_t> validSpo2,
+Spo2Findings FindDesaturationsAndNadir(std::span<std::uint8_t> validSpo2,
                                        std::span<const std::uint8_t> recorded = {});
 
 // The first second that holds the nadir of the seconds `edits` leave analysed (the first of its

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <utility>
 
 #include "analysis/clinical_figures.h"
+#include "analysis/night_columns.h"
 
 namespace nivarel {
 namespace {
@@ -20,60 +20,71 @@ static_assert(
     }(),
     "ValidPulseRate keeps exactly the valid rates");
 
-}  // namespace
+// The lowest and the highest valid rate of each block of kBlockSeconds seconds from the
+// recording's first. Where a block and the one before it lie within kPulseRiseBpm of each other
+// no rise can begin in it, so the detector passes over it without reading its seconds.
+constexpr int kBlockSeconds = 16;
+static_assert(kBlockSeconds >= kPulseRiseOnsetSeconds);
 
-// The detector's parts, named outside this file only by PulseRiseFinder.
-namespace pulse_rise_detection {
+// The lowest and the highest of some valid rates (0 = none), without branches.
+struct RateRange {
+  std::uint8_t lowLessOne = 255;  // the lowest less one: 0 wraps round to 255
+  std::uint8_t high = 0;
 
-// Each second's valid pulse rate (0 = none), from bytes as ValidPulseRate gives them.
-class RateBytes {
- public:
-  explicit RateBytes(std::span<const std::uint8_t> rates) : rates_(rates) {}
-  int Count() const { return static_cast<int>(rates_.size()); }
-  std::uint8_t At(int second) const { return rates_[static_cast<std::size_t>(second)]; }
-
- private:
-  std::span<const std::uint8_t> rates_;
+  void Add(std::uint8_t validRate) {
+    lowLessOne = std::min(lowLessOne, static_cast<std::uint8_t>(validRate - 1));
+    high = std::max(high, validRate);
+  }
+  void Merge(RateRange other) {
+    lowLessOne = std::min(lowLessOne, other.lowLessOne);
+    high = std::max(high, other.high);
+  }
 };
 
-// The same read straight from the samples, when every second is analysed: no copy of the night.
-class SampleRates {
+class RateBlocks {
  public:
-  explicit SampleRates(std::span<const SampleRecord> samples) : samples_(samples) {}
-  int Count() const { return static_cast<int>(samples_.size()); }
-  std::uint8_t At(int second) const {
-    return ValidPulseRate(samples_[static_cast<std::size_t>(second)].byPulseRate);
+  // A whole block's seconds are taken in a loop of fixed length, which runs on all at once.
+  explicit RateBlocks(std::span<const std::uint8_t> rates)
+      : ranges_((rates.size() + kBlockSeconds - 1) / kBlockSeconds) {
+    const std::size_t whole = rates.size() / kBlockSeconds;
+    for (std::size_t block = 0; block < whole; ++block) {
+      const std::uint8_t* const first = rates.data() + block * kBlockSeconds;
+      RateRange range;
+      for (std::size_t i = 0; i < kBlockSeconds; ++i) range.Add(first[i]);
+      ranges_[block] = range;
+    }
+    for (std::size_t i = whole * kBlockSeconds; i < rates.size(); ++i) ranges_[whole].Add(rates[i]);
+  }
+
+  // Whether the rates of `block` and of the block before it lie within kPulseRiseBpm.
+  bool Calm(int block) const {
+    RateRange range = ranges_[static_cast<std::size_t>(block)];
+    if (block > 0) range.Merge(ranges_[static_cast<std::size_t>(block - 1)]);
+    return range.high <= range.lowLessOne + kPulseRiseBpm;
   }
 
  private:
-  std::span<const SampleRecord> samples_;
+  std::vector<RateRange> ranges_;
 };
 
-template <class Rates>
 class RiseDetector {
  public:
-  RiseDetector(const Rates& rates, const PulseRateBlocks& blocks)
-      : rates_(rates), blocks_(blocks) {}
-
-  // Looks at the seconds from where it stopped to before `limit`, whose blocks are all known.
-  void LookBefore(int limit) {
-    while (next_ < limit) {
-      if (next_ % kPulseRateBlockSeconds == 0 && blocks_.Calm(PulseRateBlocks::BlockOf(next_))) {
-        next_ += kPulseRateBlockSeconds;
-      } else {
-        next_ = Visit(next_);
-      }
-    }
-  }
+  explicit RiseDetector(std::span<const std::uint8_t> rates) : rates_(rates), blocks_(rates) {}
 
   std::vector<PulseRise> Run() {
-    LookBefore(Count());
+    for (int second = 0; second < Count();) {
+      if (second % kBlockSeconds == 0 && blocks_.Calm(second / kBlockSeconds)) {
+        second += kBlockSeconds;
+      } else {
+        second = Visit(second);
+      }
+    }
     return std::move(rises_);
   }
 
  private:
-  int Count() const { return rates_.Count(); }
-  int At(int second) const { return rates_.At(second); }
+  int Count() const { return static_cast<int>(rates_.size()); }
+  int At(int second) const { return rates_[static_cast<std::size_t>(second)]; }
 
   // The median of the valid rates of the onset window before `second`; 0 when fewer than half
   // of its seconds are valid.
@@ -106,7 +117,8 @@ class RiseDetector {
   bool RoseFrom(int second, int pr) const {
     std::uint8_t lowestLessOne = 255;  // a second without a rate (0) wraps round to 255
     for (int s = std::max(0, second - kPulseRiseOnsetSeconds); s < second; ++s) {
-      lowestLessOne = std::min(lowestLessOne, static_cast<std::uint8_t>(rates_.At(s) - 1));
+      lowestLessOne = std::min(lowestLessOne,
+                               static_cast<std::uint8_t>(rates_[static_cast<std::size_t>(s)] - 1));
     }
     return pr > lowestLessOne + kPulseRiseBpm;
   }
@@ -143,79 +155,21 @@ class RiseDetector {
     return end;
   }
 
-  const Rates& rates_;
-  const PulseRateBlocks& blocks_;
+  std::span<const std::uint8_t> rates_;
+  RateBlocks blocks_;
   std::vector<PulseRise> rises_;
-  int next_ = 0;  // the next second to look at
 };
 
-template <class Rates>
-PulseRateBlocks BlocksOf(const Rates& rates) {
-  PulseRateBlocks blocks(rates.Count());
-  for (int begin = 0; begin < rates.Count(); begin += kPulseRateBlockSeconds) {
-    PulseRateRange range;
-    const int end = std::min(rates.Count(), begin + kPulseRateBlockSeconds);
-    for (int second = begin; second < end; ++second) range.Add(rates.At(second));
-    blocks.Take(PulseRateBlocks::BlockOf(begin), range);
-  }
-  return blocks;
-}
-
-}  // namespace pulse_rise_detection
-
-using pulse_rise_detection::BlocksOf;
-using pulse_rise_detection::RateBytes;
-using pulse_rise_detection::RiseDetector;
-using pulse_rise_detection::SampleRates;
-
-bool PulseRateBlocks::Calm(int block) const {
-  PulseRateRange range = ranges_[static_cast<std::size_t>(block)];
-  if (block > 0) range.Merge(ranges_[static_cast<std::size_t>(block - 1)]);
-  return range.high <= range.lowLessOne + kPulseRiseBpm;
-}
+}  // namespace
 
 std::vector<PulseRise> FindPulseRises(std::span<const std::uint8_t> validPulseRate) {
-  const RateBytes rates(validPulseRate);
-  return RiseDetector(rates, BlocksOf(rates)).Run();
-}
-
-struct PulseRiseFinder::Looking {
-  Looking(std::span<const SampleRecord> samples, const PulseRateBlocks& blocks)
-      : rates(samples), detector(rates, blocks) {}
-
-  SampleRates rates;
-  RiseDetector<SampleRates> detector;
-};
-
-PulseRiseFinder::PulseRiseFinder(std::span<const SampleRecord> samples,
-                                 const PulseRateBlocks& blocks)
-    : looking_(std::make_unique<Looking>(samples, blocks)) {}
-
-PulseRiseFinder::~PulseRiseFinder() = default;
-
-void PulseRiseFinder::LookBefore(int second) {
-  looking_->detector.LookBefore(second);
-}
-
-std::vector<PulseRise> PulseRiseFinder::Finish() {
-  return looking_->detector.Run();
+  return RiseDetector(validPulseRate).Run();
 }
 
 std::vector<PulseRise> FindPulseRises(std::span<const SampleRecord> samples,
                                       const AnalysisEdits& edits) {
   const AnalysedSeconds analysed = ResolveAnalysedSeconds(edits, static_cast<int>(samples.size()));
-  if (analysed.Count() == static_cast<int>(samples.size())) {
-    const SampleRates rates(samples);
-    return RiseDetector(rates, BlocksOf(rates)).Run();
-  }
-  std::vector<std::uint8_t> pr(samples.size(), 0);
-  for (const SecondSpan& span : analysed.spans) {
-    for (int second = span.begin; second < span.end; ++second) {
-      const auto i = static_cast<std::size_t>(second);
-      pr[i] = ValidPulseRate(samples[i].byPulseRate);
-    }
-  }
-  return FindPulseRises(pr);
+  return FindPulseRises(NightColumns(samples, analysed).PulseRate());
 }
 
 }  // namespace nivarel

@@ -58,13 +58,14 @@ std::vector<std::uint8_t> ValidSpo2Readings(std::span<const SampleRecord> sample
 // A calm chunk takes its figures straight from its readings: no artefact can begin in it (though
 // a settling may reach into it). The other chunks are looked at second by second, and every chunk
 // an artefact touches takes its figures once every artefact is known.
-UsableSpo2::UsableSpo2(std::vector<std::uint8_t> validSpo2, std::span<const std::uint8_t> recorded)
-    : spo2_(std::move(validSpo2)), chunks_((spo2_.size() + kChunkLength - 1) / kChunkLength) {
+UsableSpo2::UsableSpo2(std::span<std::uint8_t> validSpo2, std::span<const std::uint8_t> recorded)
+    : spo2_(validSpo2), chunks_((spo2_.size() + kChunkLength - 1) / kChunkLength) {
   std::vector<int> rough;
   for (int chunk = 0; chunk < static_cast<int>(chunks_.size()); ++chunk) {
     if (!SummariseCalm(chunk)) rough.push_back(chunk);
   }
-  for (const int chunk : LeaveOutArtefacts(rough, recorded.empty() ? spo2_ : recorded)) {
+  for (const int chunk : LeaveOutArtefacts(
+           rough, recorded.empty() ? std::span<const std::uint8_t>(spo2_) : recorded)) {
     Summarise(chunk);
   }
 }

@@ -33,10 +33,10 @@ class UsableSpo2 {
   static constexpr std::uint8_t kNone = 255;  // a level where there is no usable second
 
   // `validSpo2` as ValidSpo2Readings gives it, with the seconds the edits leave out at 0; its
-  // artefacts are set to 0 in place. The artefact rule judges the readings as they came,
-  // `recorded` (the same before the edits), so that an excluded stretch is no sensor gap; empty
-  // when nothing is left out.
-  explicit UsableSpo2(std::vector<std::uint8_t> validSpo2,
+  // artefacts are set to 0 in place, and it is read from there for as long as this lives. The
+  // artefact rule judges the readings as they came, `recorded` (the same before the edits), so that
+  // an excluded stretch is no sensor gap; empty when nothing is left out.
+  explicit UsableSpo2(std::span<std::uint8_t> validSpo2,
                       std::span<const std::uint8_t> recorded = {});
 
   int Count() const { return static_cast<int>(spo2_.size()); }
@@ -81,7 +81,7 @@ class UsableSpo2 {
                                      std::span<const std::uint8_t> recorded);
   void Summarise(int chunk);
 
-  std::vector<std::uint8_t> spo2_;
+  std::span<std::uint8_t> spo2_;
   std::vector<Chunk> chunks_;
   std::vector<int> artefacts_;
 };

@@ -329,5 +329,44 @@ TEST(ClinicalFigures, EveryDipOfTheDemoNightCounts) {
   EXPECT_EQ(figures.odi4Events, static_cast<int>(dips.size()));
 }
 
+// The counted figures over a night long enough to be counted in many rounds, with a tail that
+// fills no whole round and seconds the edits leave out, beside a plain count of the analysed
+// seconds. Every byte value occurs, valid or not.
+TEST(ClinicalFigures, CountedFiguresOfALongNightWithEdits) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::vector<int> spo2;
+  std::vector<int> pulseRate;
+  for (int i = 0; i < 70015; ++i) {
+    spo2.push_back(i % 7 == 0 ? anyByte(random) : 95);
+    pulseRate.push_back(anyByte(random));
+  }
+  const std::vector<SampleRecord> samples = Samples(spo2, pulseRate);
+  const AnalysisEdits edits{{13, kRecordingEnd}, {{100, 4200}, {65000, 65017}}};
+  int validRates = 0;
+  long long rateSum = 0;
+  int lowestRate = 255;
+  int highestRate = 0;
+  int below50 = 0;
+  for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
+    if (!IsAnalysed(edits, i, static_cast<int>(samples.size()))) continue;
+    const int pr = pulseRate[static_cast<std::size_t>(i)];
+    const int reading = spo2[static_cast<std::size_t>(i)];
+    below50 += reading >= 1 && reading < kValidSpo2Low;
+    if (!IsValidPulseRate(pr)) continue;
+    ++validRates;
+    rateSum += pr;
+    lowestRate = std::min(lowestRate, pr);
+    highestRate = std::max(highestRate, pr);
+  }
+  const ClinicalFigures figures = ComputeClinicalFigures(samples, edits);
+  EXPECT_EQ(figures.prMin, lowestRate);
+  EXPECT_EQ(figures.prMax, highestRate);
+  EXPECT_DOUBLE_EQ(figures.prMean, static_cast<double>(rateSum) / validRates);
+  EXPECT_EQ(figures.below50Seconds, below50);
+  EXPECT_EQ(figures.outsidePeriodSeconds, 13);
+  EXPECT_EQ(figures.excludedSeconds, 4100 + 17);
+}
+
 }  // namespace
 }  // namespace nivarel
