@@ -101,9 +101,8 @@ const ClinicalFigures& ReviewModel::VisibleFigures() {
   if (figuresWindow_ != window_ && window_.End() <= night_.Seconds()) {
     const auto first = static_cast<std::size_t>(window_.first);
     const auto span = static_cast<std::size_t>(window_.span);
-    visible_ = ComputeClinicalFigures(
-        night_.samples.subspan(first, span), EditsFrom(night_.analysis, window_.first),
-        night_.HasMotion() ? night_.motion.subspan(first, span) : std::span<const std::uint8_t>{});
+    visible_ = ComputeClinicalFigures(night_.samples.subspan(first, span),
+                                      EditsFrom(night_.analysis, window_.first));
     figuresWindow_ = window_;
   }
   return visible_;

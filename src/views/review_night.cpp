@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/motion_overlap.h"
 #include "analysis/night_findings.h"
 
 namespace nivarel::views {
@@ -29,6 +30,19 @@ ReviewNight PrepareReviewNight(std::span<const SampleRecord> samples, std::strin
   night.prAxis = PulseAxisFor(night.figures.prMin, night.figures.prMax);
   night.title = std::move(title);
   return night;
+}
+
+std::optional<MotionShare> VisibleMotionShare(const ReviewNight& night, TimeWindow window) {
+  if (!night.HasMotion()) return std::nullopt;
+  MotionShare share;
+  for (const ReviewEvent& e : night.events) {
+    const bool shown = e.start < window.End() && e.start + e.duration > window.first;
+    if (!e.IsDesaturation() || !shown) continue;
+    ++share.desaturations;
+    const Desaturation seconds{.startSecond = e.start, .durationSeconds = e.duration};
+    if (OverlapsMotion(seconds, night.motion)) ++share.withMotion;
+  }
+  return share;
 }
 
 }  // namespace nivarel::views

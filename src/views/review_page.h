@@ -77,6 +77,17 @@ std::string ReadoutText(const ReviewNight& night, int second);
 // "22:14–22:44 of 8 h 12 min"; clock times with seconds for spans under ten minutes.
 std::string SpanText(const ReviewNight& night, TimeWindow window);
 
+// How many desaturations overlap motion (analysis/motion_overlap.h), of how many.
+struct MotionShare {
+  int withMotion = 0;
+  int desaturations = 0;
+};
+
+// Of the night's desaturations that reach into `window`, the ones that overlap the night's
+// motion: the rule and the events of the whole night's count, so a movement just before the
+// window counts for a dip at its left edge. nullopt for a night without motion.
+std::optional<MotionShare> VisibleMotionShare(const ReviewNight& night, TimeWindow window);
+
 struct ReviewScene {
   const ReviewNight& night;
   TimeWindow window;

@@ -247,6 +247,59 @@ TEST(ReviewPage, ANightWithMotionDrawsItsLevelsInAStripUnderThePulsePlot) {
   EXPECT_EQ(canvas.TextsEqualTo("1 of 2").size(), 2u) << "whole night and visible span";
 }
 
+// The visible span counts motion by the whole night's rule and events: a movement in the ten
+// seconds before a dip counts for it when the window begins after the movement, and a dip at the
+// window's left edge counts though the window alone holds too little of its baseline to find it.
+// Ten minutes at 96 with one dip to 90 from second 300 (a desaturation from second 302, as the
+// night's figures check), one movement.
+TEST(ReviewPage, TheVisibleSpanCountsMotionJustBeforeTheWindowsFirstSecond) {
+  constexpr int kSeconds = 600;
+  constexpr int kDip = 300;
+  const auto store = StoreWithSamples(kSeconds);
+  const std::vector<int> dip = {95, 94, 93, 92, 91, 90, 90, 90, 90, 90,
+                                90, 90, 90, 90, 90, 90, 90, 92, 94, 96};
+  for (int s = 0; s < kSeconds; ++s) {
+    const bool inDip = s >= kDip && s < kDip + static_cast<int>(dip.size());
+    store->g_Samples[s].bySpo2 = static_cast<std::uint8_t>(inDip ? dip[s - kDip] : 96);
+  }
+  const std::span<const SampleRecord> samples(store->g_Samples.data(), kSeconds);
+  const struct {
+    int moved;  // the second of the one movement
+    int first;  // the window's first second
+    std::string nightCell;
+    std::string spanCell;
+  } cases[] = {
+      {kDip - 5, kDip - 2, "1 of 1", "1 of 1"},   // within the lead, before the window
+      {kDip - 8, kDip + 5, "1 of 1", "1 of 1"},   // the lead's first second; the dip half shown
+      {kDip - 9, kDip - 2, "0 of 1", "0 of 1"},   // just before the lead
+      {kDip - 5, kDip + 30, "1 of 1", "0 of 0"},  // the window after the dip
+      {kDip - 5, 0, "1 of 1", "1 of 1"},          // the whole night shown
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moved);
+    SCOPED_TRACE(c.first);
+    std::vector<std::uint8_t> motion(kSeconds, 0);
+    motion[c.moved] = 40;
+    ReviewModel model(PrepareReviewNight(samples, "ReportTitle", {}, motion),
+                      Spo2AxisChoice::kAutomatic);
+    ASSERT_EQ(model.night().events.size(), 1u);
+    ASSERT_EQ(model.night().events[0].start, kDip + 2);
+    model.SetWindow({c.first, c.first == 0 ? kSeconds : 120});
+    ASSERT_EQ(model.window().first, c.first);
+    RecordingCanvas canvas;
+    model.Paint(canvas, {0, 0, 1060, 700});
+    if (c.nightCell == c.spanCell) {
+      EXPECT_EQ(canvas.TextsEqualTo(c.nightCell).size(), 2u);
+    } else {
+      EXPECT_EQ(canvas.TextsEqualTo(c.nightCell).size(), 1u);
+      EXPECT_EQ(canvas.TextsEqualTo(c.spanCell).size(), 1u);
+    }
+  }
+  // A night without motion has no share for any span.
+  const ReviewNight still = PrepareReviewNight(samples, "ReportTitle", {});
+  EXPECT_FALSE(VisibleMotionShare(still, {kDip - 2, 120}).has_value());
+}
+
 TEST(ReviewPage, ANightWithoutMotionHasNoStripAndNoMotionFigure) {
   const MotionReview fixture;
   ReviewModel model = fixture.Model(false);
