@@ -51,6 +51,7 @@ std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, Q
   views::ComparedNight night;
   night.samples = std::move(std::get<ReadNight>(read).samples);
   night.row = entry.row;
+  night.fileName = path.filename().string();
   const NightEditSession edits = NightEditSession::Open(path, UserDataFolder());
   if (const auto& lightsOff = edits.edits().lightsOff) {
     night.lightsOff = std::clamp(lightsOff->second, 0, static_cast<int>(night.samples.size()));
@@ -73,7 +74,13 @@ CNightCompareView::CNightCompareView(std::array<views::ComparedNight, 2> nights,
 }
 
 QString CNightCompareView::title() const {
-  return "Compare " + CompareText(nights_[0].row.date) + " and " + CompareText(nights_[1].row.date);
+  // Two nights of one date are told apart by their files.
+  const bool oneDate = nights_[0].row.date == nights_[1].row.date;
+  const auto named = [oneDate](const views::ComparedNight& night) {
+    const QString date = CompareText(night.row.date);
+    return oneDate ? date + " (" + CompareText(night.fileName) + ")" : date;
+  };
+  return "Compare " + named(nights_[0]) + " and " + named(nights_[1]);
 }
 
 QSize CNightCompareView::minimumSizeHint() const {

@@ -31,11 +31,12 @@ int Spo2Y(const Rect& plot, int spo2) {
 }
 
 std::string NightTitle(const ComparedNight& night) {
-  if (night.samples.empty()) return night.row.date;
+  const std::string file = night.fileName.empty() ? std::string() : "  " + night.fileName;
+  if (night.samples.empty()) return night.row.date + file;
   const ReviewClock clock = ClockOf(night.samples);
   return ClockDateText(clock, night.lightsOff) + "  lights off " +
          HourMinuteText(clock, night.lightsOff) + "  (" +
-         DurationText(SecondsAfterLightsOff(night)) + ")";
+         DurationText(SecondsAfterLightsOff(night)) + ")" + file;
 }
 
 void DrawTrace(Canvas& canvas, const Rect& plot, const ComparedNight& night, int span,

@@ -16,6 +16,7 @@ struct ComparedNight {
   std::vector<SampleRecord> samples;  // one a second
   int lightsOff = 0;                  // seconds from the first sample; 0 without a lights-off mark
   NightRow row;
+  std::string fileName;  // the recording's file: tells apart two nights of one date
 };
 
 // The two nights one above the other, each from its lights off on one time axis (hours since

@@ -315,6 +315,7 @@ TEST_F(NightsPageTest, CompareShowsBothNightsFromLightsOffWithTheirFigures) {
   EXPECT_EQ(compare->nights()[0].lightsOff, 0);
   EXPECT_EQ(compare->nights()[1].lightsOff, 1800);
   EXPECT_EQ(compare->nights()[1].samples.size(), 7200u);
+  EXPECT_EQ(compare->nights()[0].fileName, "night2.dat");
   EXPECT_EQ(compare->title(), "Compare 2024-06-02 and 2024-06-05");
   EXPECT_TRUE(rig_->frame.windowTitle().startsWith("Compare 2024-06-02 and 2024-06-05"));
   // Drawn by the real Qt painter: the two traces in their colours.
@@ -337,6 +338,15 @@ TEST_F(NightsPageTest, CompareShowsBothNightsFromLightsOffWithTheirFigures) {
   EXPECT_NE(qobject_cast<CReviewView*>(rig_->frame.activeView()), nullptr);
   EXPECT_EQ(rig_->store.g_Samples[0].byDay, 2);
   EXPECT_FALSE(rig_->frame.action(ID_MODE_REVIEW)->isEnabled());
+}
+
+TEST(NightCompareTitle, TwoNightsOfOneDateAreToldApartByTheirFiles) {
+  std::array<views::ComparedNight, 2> nights;
+  nights[0].row.date = nights[1].row.date = "2020-01-01";
+  nights[0].fileName = "a01r.dat";
+  nights[1].fileName = "a03r.dat";
+  const CNightCompareView view(nights);
+  EXPECT_EQ(view.title(), "Compare 2020-01-01 (a01r.dat) and 2020-01-01 (a03r.dat)");
 }
 
 TEST_F(NightsPageTest, CompareOfAMovedNightSaysWhyAndStaysOnThePage) {

@@ -117,6 +117,17 @@ TEST(NightComparePage, HourLabelsStayUnderThePlotAndClearOfEachOther) {
   }
 }
 
+TEST(NightComparePage, EachPanelNamesItsFileSoNightsOfOneDateAreToldApart) {
+  std::array<ComparedNight, 2> nights = {SteadyNight(1, 22, 0, 2 * 3600, 95, 5),
+                                         SteadyNight(1, 22, 0, 2 * 3600, 92, 30)};
+  nights[0].fileName = "a01r.dat";
+  nights[1].fileName = "a03r.dat";
+  RecordingCanvas canvas;
+  DrawComparePage(canvas, {0, 0, 1200, 800}, nights);
+  EXPECT_EQ(canvas.TextsEqualTo("2026/03/01  lights off 22:00  (2 h)  a01r.dat").size(), 1u);
+  EXPECT_EQ(canvas.TextsEqualTo("2026/03/01  lights off 22:00  (2 h)  a03r.dat").size(), 1u);
+}
+
 TEST(NightComparePage, MissingReadingsBreakTheTrace) {
   std::array<ComparedNight, 2> nights = {SteadyNight(1, 22, 0, 3 * 3600, 95, 5),
                                          SteadyNight(2, 22, 0, 3 * 3600, 95, 5)};
