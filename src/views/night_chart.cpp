@@ -108,6 +108,10 @@ void DrawNightChart(Canvas& canvas, const Rect& box, const NightChart& chart,
     canvas.Line({plot.left, geometry.cutOffYs[i]}, {plot.right - 1, geometry.cutOffYs[i]});
     label(geometry.cutOffYs[i], chart.cutOffs[i]);
   }
+  // An empty plot says why, so it is not taken for a chart that failed to draw.
+  if (geometry.points.empty()) {
+    canvas.DrawText(plot, "No night has this figure.", TextFormat::kCenter);
+  }
   if (nights.empty()) return;
   canvas.SelectPen({kNightPoint, 1, PenStyle::kSolid});
   for (const auto& [from, to] : geometry.joins) canvas.Line(from, to);

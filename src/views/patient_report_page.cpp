@@ -57,10 +57,13 @@ void DrawSummaryPage(Canvas& canvas, const Rect& paper, const PatientReport& rep
   canvas.DrawText({left, top, right, top + 30}, "Patient report", TextFormat::kSingleLine);
   top += 36;
   canvas.SelectFont(kTextFont);
-  const std::string period = report.nights.empty() ? std::string("none")
-                                                   : std::to_string(report.nights.size()) +
-                                                         ", from " + report.nights.front().date +
-                                                         " to " + report.nights.back().date;
+  std::string period = "none";
+  if (!report.nights.empty()) {
+    const std::string& first = report.nights.front().date;
+    const std::string& last = report.nights.back().date;
+    period = std::to_string(report.nights.size()) +
+             (first == last ? ", on " + first : ", from " + first + " to " + last);
+  }
   const std::array<std::pair<std::string_view, std::string>, 5> lines = {{
       {"Name:", report.name},
       {"Date of birth:", report.dateOfBirth},

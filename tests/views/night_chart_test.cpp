@@ -143,6 +143,20 @@ TEST(NightChart, TheAxisReachesWholeFivesBeyondTheLowestAndHighestNight) {
   EXPECT_TRUE(canvas.TextsEqualTo("50").empty());
 }
 
+TEST(NightChart, AnEmptyPlotSaysNoNightHasTheFigure) {
+  const auto nights = NightsWithAGap();  // nights with an ODI4 and no pulse-rise index
+  const Rect box{10, 20, 550, 320};
+  for (const auto& [value, empty] :
+       {std::pair{&NightRow::pulseRiseValue, true}, std::pair{&NightRow::odi4Value, false}}) {
+    RecordingCanvas canvas;
+    DrawNightChart(canvas, box, NightChartOf(value), nights);
+    EXPECT_EQ(canvas.TextsEqualTo("No night has this figure.").size(), empty ? 1u : 0u);
+  }
+  RecordingCanvas canvas;
+  DrawNightChart(canvas, box, NightChartOf(&NightRow::odi4Value), {});
+  EXPECT_EQ(canvas.TextsEqualTo("No night has this figure.").size(), 1u);
+}
+
 TEST(NightColumns, EveryColumnOfTheTableInOrderWithItsNumber) {
   const auto columns = NightColumns();
   std::vector<std::string_view> headers;
