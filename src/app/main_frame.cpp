@@ -327,7 +327,7 @@ void CMainFrame::ShowView(int mode) {
     connect(trend, &COximTrendView::pageInfo, this, &CMainFrame::OnPageInfo);
     view = trend;
   } else if (mode == kReviewMode) {
-    auto* review = new CReviewView(store_, settings_);
+    auto* review = new CReviewView(store_, settings_, shownFile_.filename().string());
     review->SetNightEdits(nightEdits_);
     connect(review, &CReviewView::spanInfo, this, &CMainFrame::OnSpanInfo);
     view = review;

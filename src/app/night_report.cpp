@@ -45,19 +45,12 @@ constexpr std::string_view kTrendCaption =
     "Trend \u2014 the recording as stored, 11 minutes a page; desaturations marked red under the "
     "SpO2";
 
-views::ReviewModel WholeNightReview(const RecordingStore& store, const NightEdits& edits,
-                                    const Settings& settings, const std::string& title) {
-  const std::string name = FieldText(store.g_Patient.szName);
-  return views::ReviewModel(
-      views::PrepareReviewNight(DisplayedRecording(store).samples,
-                                name.empty() ? title : title + "   " + name, edits, store.motion),
-      views::ReadSpo2AxisChoice(settings));
-}
-
-// The title pages head with: the recording's own, or its file's name where the recording has
-// only the placeholder.
-std::string ReportTitle(const RecordingStore& store, const NightReportOptions& options) {
-  return store.g_strReportTitle == kDefaultReportTitle ? options.fileName : store.g_strReportTitle;
+views::ReviewModel WholeNightReview(const RecordingStore& store, const NightReportOptions& options,
+                                    const Settings& settings) {
+  return views::ReviewModel(views::PrepareReviewNight(DisplayedRecording(store).samples,
+                                                      views::ReviewTitle(store, options.fileName),
+                                                      options.edits, store.motion),
+                            views::ReadSpo2AxisChoice(settings));
 }
 
 views::ReportIdentity Identify(const RecordingStore& store, const NightReportOptions& options) {
@@ -89,7 +82,7 @@ class NightReport {
               const NightReportOptions& options)
       : store_(store),
         options_(options),
-        title_(ReportTitle(store, options)),
+        title_(views::NightTitle(store, options.fileName)),
         identity_(Identify(store, options)),
         settings_(views::ReadPageSettings(settings, strings)),
         review_(ReviewOf(options)),
@@ -97,7 +90,7 @@ class NightReport {
             SummariseOvernight(DisplayedRecording(store).samples, options.edits, store.motion)),
         listPages_(
             views::DesaturationListPageCount(static_cast<int>(summary_.desaturations.size()))),
-        reviewPage_(WholeNightReview(store, options.edits, settings, title_)) {
+        reviewPage_(WholeNightReview(store, options, settings)) {
     settings_.title = title_;
     settings_.blankUnentered = true;
     ComputeStatistics(store, settings, results_);

@@ -122,7 +122,7 @@ void CReviewView::ChangeEdits(const NightEdits& next) {
 void CReviewView::EditsChanged() {
   const std::span<const SampleRecord> samples(store_.g_Samples.data(),
                                               static_cast<std::size_t>(store_.g_nSampleCount));
-  model_->ReplaceNight(views::PrepareReviewNight(samples, views::ReviewTitle(store_),
+  model_->ReplaceNight(views::PrepareReviewNight(samples, views::ReviewTitle(store_, fileName_),
                                                  session_->edits(), store_.motion));
   model_->ClearSelection();
   syncing_ = true;

@@ -47,19 +47,24 @@ QString ZoomLabel(int span, bool wholeNight) {
   return wholeNight ? QString("Whole night") : FromUtf8(views::DurationText(span));
 }
 
-std::unique_ptr<views::ReviewModel> MakeModel(const RecordingStore& store,
-                                              const Settings& settings) {
+std::unique_ptr<views::ReviewModel> MakeModel(const RecordingStore& store, const Settings& settings,
+                                              const std::string& fileName) {
   const std::span<const SampleRecord> samples(store.g_Samples.data(),
                                               static_cast<std::size_t>(store.g_nSampleCount));
   return std::make_unique<views::ReviewModel>(
-      views::PrepareReviewNight(samples, views::ReviewTitle(store), {}, store.motion),
+      views::PrepareReviewNight(samples, views::ReviewTitle(store, fileName), {}, store.motion),
       views::ReadSpo2AxisChoice(settings));
 }
 
 }  // namespace
 
-CReviewView::CReviewView(RecordingStore& store, const Settings& settings, QWidget* parent)
-    : QMainWindow(parent), store_(store), settings_(settings), model_(MakeModel(store, settings)) {
+CReviewView::CReviewView(RecordingStore& store, const Settings& settings, std::string fileName,
+                         QWidget* parent)
+    : QMainWindow(parent),
+      store_(store),
+      settings_(settings),
+      fileName_(std::move(fileName)),
+      model_(MakeModel(store, settings, fileName_)) {
   setWindowFlags(Qt::Widget);
   auto* page = new QWidget(this);
   auto* column = new QVBoxLayout(page);

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/qt_canvas.h"
 #include "app/view_printing.h"
@@ -35,7 +36,10 @@ class CReviewView : public QMainWindow {
   Q_OBJECT
 
  public:
-  CReviewView(RecordingStore& store, const Settings& settings, QWidget* parent = nullptr);
+  // `fileName`: the name of the night's file, which heads the page when the night has no title
+  // of its own; empty for a recording just downloaded.
+  CReviewView(RecordingStore& store, const Settings& settings, std::string fileName = {},
+              QWidget* parent = nullptr);
   ~CReviewView() override;
 
   // Commands the main window routes to the active view.
@@ -126,6 +130,7 @@ class CReviewView : public QMainWindow {
 
   const RecordingStore& store_;
   const Settings& settings_;
+  std::string fileName_;
   NightEditSession ownEdits_;
   NightEditSession* session_ = &ownEdits_;
   std::unique_ptr<views::ReviewModel> model_;

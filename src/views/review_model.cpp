@@ -10,9 +10,15 @@ Spo2AxisChoice ReadSpo2AxisChoice(const Settings& settings) {
              : Spo2AxisChoice::kAutomatic;
 }
 
-std::string ReviewTitle(const RecordingStore& store) {
+std::string NightTitle(const RecordingStore& store, std::string_view fileName) {
+  const bool placeholder = store.g_strReportTitle == kDefaultReportTitle;
+  return placeholder && !fileName.empty() ? std::string(fileName) : store.g_strReportTitle;
+}
+
+std::string ReviewTitle(const RecordingStore& store, std::string_view fileName) {
+  const std::string title = NightTitle(store, fileName);
   const std::string name = FieldText(store.g_Patient.szName);
-  return name.empty() ? store.g_strReportTitle : store.g_strReportTitle + "   " + name;
+  return name.empty() ? title : title + "   " + name;
 }
 
 ReviewModel::ReviewModel(ReviewNight night, Spo2AxisChoice axis)

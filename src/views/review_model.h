@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/recording_store.h"
@@ -13,8 +14,13 @@ namespace nivarel::views {
 // The SpO2 axis the settings file asks for; any value but 1 is automatic.
 Spo2AxisChoice ReadSpo2AxisChoice(const Settings& settings);
 
-// "ReportTitle   Name" of the recording on display, for the page's header.
-std::string ReviewTitle(const RecordingStore& store);
+// The title a night's own pages head with: its report title, or where it has only the
+// placeholder (another program's night, a saved night never given one) the name of its file,
+// `fileName`; a night without a file (just downloaded) keeps the placeholder.
+std::string NightTitle(const RecordingStore& store, std::string_view fileName);
+
+// "Title   Name": NightTitle and the patient's name, for the Review page's header.
+std::string ReviewTitle(const RecordingStore& store, std::string_view fileName);
 
 // The review page without a window: the night, the window of seconds shown, the zoom, the
 // selected event and the pointer, and the layout of the last paint that mouse and keys work

@@ -310,6 +310,27 @@ TEST_F(MainFrameTest, TheStatusBarNamesTheSignalsOfAnEdfNightOnly) {
   EXPECT_FALSE(paneShowing(taken));
 }
 
+// A night whose file gives it no title heads the Review page with the file's name; the store keeps
+// the placeholder the Trend, Table and Analysis pages show. A saved night keeps its own title.
+TEST_F(MainFrameTest, TheReviewPageOfANightWithoutATitleIsHeadedByItsFileName) {
+  const demo::NightPlan plan{{2023, 12, 31, 23, 55, 0}, 1, demo::MixedReadings(600, 23)};
+  demo::EdfLayout layout;
+  layout.signalLayouts = {{"SpO2", demo::EdfValue::kSpo2, 1}, {"Pulse", demo::EdfValue::kPulse, 1}};
+  const std::filesystem::path edf = dir / "home-study.edf";
+  ASSERT_TRUE(WriteFileReplacing(edf, demo::EdfFile(plan, layout)));
+  const auto reviewTitle = [this] {
+    frame.action(ID_MODE_REVIEW)->trigger();
+    const auto* review = qobject_cast<CReviewView*>(frame.activeView());
+    return review ? review->model().night().title : "no Review page";
+  };
+
+  ASSERT_TRUE(frame.OpenSavedFile(edf));
+  EXPECT_EQ(reviewTitle(), "home-study.edf");
+  EXPECT_EQ(store.g_strReportTitle, "ReportTitle");
+  ASSERT_TRUE(frame.OpenSavedFile(saved));
+  EXPECT_TRUE(reviewTitle().starts_with("Night one")) << reviewTitle();
+}
+
 TEST_F(MainFrameTest, OtherIdBecomesTheRecordingOnDisplay) {
   Download({{2, 300}, {7, 1234}});
   frame.m_bNoData = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "store/file_io.h"
 #include "support/file_text.h"
 #include "support/motion_night.h"
+#include "support/pdf_words.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -145,6 +147,30 @@ TEST_F(CliForeignNight, AnEdfNightWithAnActivitySignalCountsItsDesaturationsWith
       info.ends_with("\nsignals: SpO2 \"SpO2\" (1 Hz, %), pulse \"Pulse\" (1 Hz, bpm), "
                      "motion \"Activity\" (4 Hz)\n"))
       << info;
+}
+
+// Another program's night has only the placeholder title: the Review page is headed by its file's
+// name, as the night report is; the Trend page, the system's own, keeps the placeholder.
+TEST_F(CliForeignNight, TheReviewPageOfANightWithoutATitleIsHeadedByItsFileName) {
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "ring.csv", std::string_view(testing::MotionNight::Csv())));
+  const auto words = [&](const char* view) {
+    const auto rendered = Run({"render", "ring.csv", "--view", view, "--out", "page.pdf"});
+    EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
+    std::vector<std::string> texts;
+    for (const testing::PdfWord& word : testing::ReadPdfWords(dir_ / "page.pdf")) {
+      texts.push_back(word.text);
+    }
+    return texts;
+  };
+  const auto holds = [](const std::vector<std::string>& texts, std::string_view text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  const std::vector<std::string> review = words("review");
+  EXPECT_TRUE(holds(review, "ring.csv"));
+  EXPECT_FALSE(holds(review, "ReportTitle"));
+  const std::vector<std::string> trend = words("trend");
+  EXPECT_TRUE(holds(trend, "ReportTitle"));
+  EXPECT_FALSE(holds(trend, "ring.csv"));
 }
 
 TEST_F(CliForeignNight, AFaultNamesTheFileAndLineOnStandardError) {

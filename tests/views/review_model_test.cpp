@@ -24,6 +24,31 @@ ReviewNight NightWithEvents(const RecordingStore& store) {
   return night;
 }
 
+// A night with only the placeholder title is headed by its file's name; its own title, or no
+// file (a download), keeps the title it has.
+TEST(ReviewTitle, APlaceholderTitleGivesWayToTheFileName) {
+  const struct {
+    std::string title;
+    std::string fileName;
+    std::string patient;
+    std::string night;
+    std::string review;
+  } cases[] = {
+      {"ReportTitle", "ring.csv", "", "ring.csv", "ring.csv"},
+      {"ReportTitle", "lab.edf", "Smith", "lab.edf", "lab.edf   Smith"},
+      {"Night one", "night.dat", "", "Night one", "Night one"},
+      {"ReportTitle", "", "", "ReportTitle", "ReportTitle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title + " / " + c.fileName);
+    RecordingStore store;
+    store.g_strReportTitle = c.title;
+    SetFieldText(store.g_Patient.szName, c.patient);
+    EXPECT_EQ(NightTitle(store, c.fileName), c.night);
+    EXPECT_EQ(ReviewTitle(store, c.fileName), c.review);
+  }
+}
+
 TEST(ReviewModelTest, OpensOnTheWholeNightAndZoomsStepByStepAroundAnAnchor) {
   const auto store = StoreWithSamples(kNight);
   ReviewModel model(NightWithEvents(*store), Spo2AxisChoice::kAutomatic);

@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -122,7 +123,10 @@ class PageDrawer {
       const std::span<const SampleRecord> samples(store.g_Samples.data(),
                                                   static_cast<std::size_t>(store.g_nSampleCount));
       review_.emplace(
-          views::PrepareReviewNight(samples, views::ReviewTitle(store), edits, store.motion),
+          views::PrepareReviewNight(
+              samples,
+              views::ReviewTitle(store, std::filesystem::path(request.input).filename().string()),
+              edits, store.motion),
           views::ReadSpo2AxisChoice(settings));
       review_->SetWindow({request.at, request.span > 0 ? request.span : store.g_nSampleCount});
     }
