@@ -21,19 +21,11 @@
 #include "app/capture_dialog.h"
 #include "app/main_frame.h"
 #include "app/user_messages.h"
+#include "printed_messages.h"
 
 namespace {
 
 using namespace nivarel;
-
-// Message boxes would wait for a user: the texts go to standard output instead.
-class PrintedMessages final : public app::UserMessages {
- public:
-  void Show(QWidget*, const QString& text, app::MessageIcon) override {
-    std::printf("message: %s\n", text.toUtf8().constData());
-  }
-  bool AskOkCancel(QWidget*, const QString&) override { return true; }
-};
 
 pid_t StartSimulator(const std::vector<std::string>& args, std::string& port) {
   int out[2];
@@ -80,7 +72,7 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("nivarel-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
 
-  PrintedMessages messages;
+  bench::PrintedMessages messages;
   app::SetMessages(&messages);
   QElapsedTimer clock;
   clock.start();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -18,6 +19,7 @@
 #include "app/other_id_dialog.h"
 #include "app/patient_info_dialog.h"
 #include "app/progress_dialog.h"
+#include "app/reading_window.h"
 #include "app/report_details_dialog.h"
 #include "app/review_view.h"
 #include "app/table_view.h"
@@ -89,6 +91,49 @@ bool IsWorkbook(const FileFormat* format) {
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What Open reads off the user-interface thread: the night and the edits kept with it.
+struct OpenedFile {
+  std::variant<ReadNight, OpenFault> night;
+  NightEditSession edits;
+};
+
+OpenedFile ReadOpenedFile(const std::filesystem::path& path,
+                          const std::filesystem::path& userDataFolder,
+                          const std::atomic<bool>& stop) {
+  OpenedFile opened;
+  try {
+    opened.night = ReadRecordingFile(path, &stop);
+    if (std::holds_alternative<ReadNight>(opened.night)) {
+      opened.edits = NightEditSession::Open(path, userDataFolder, &stop);
+    }
+  } catch (const std::exception&) {
+    // A night larger than the memory left is a file that cannot be opened, like any other.
+    opened.night = OpenFault{};
+  }
+  return opened;
+}
+
+// What Compare reads off the user-interface thread.
+struct ComparedReads {
+  std::array<views::ComparedNight, 2> nights;
+  QString error;  // why a night could not be read; empty when both were
+};
+
+ComparedReads ReadComparedNights(const std::vector<NightEntry>& chosen,
+                                 const std::atomic<bool>& stop) {
+  ComparedReads read;
+  try {
+    for (std::size_t i = 0; i < read.nights.size() && read.error.isEmpty(); ++i) {
+      if (auto night = LoadComparedNight(chosen[i], read.error, &stop)) {
+        read.nights[i] = std::move(*night);
+      }
+    }
+  } catch (const std::exception&) {
+    read.error = MessageText(MessageId::kCantOpenFile);
+  }
+  return read;
 }
 
 }  // namespace
@@ -256,7 +301,11 @@ void CMainFrame::UpdateCommandStates() {
   actions_.at(ID_ADD_TO_PATIENT)->setEnabled(data && !shownFile_.empty() && !adding);
   actions_.at(ID_ADD_FOLDER)->setEnabled(!adding);
   actions_.at(ID_REBUILD_LIBRARY)->setEnabled(!adding);
-  actions_.at(ID_OPEN_OTHER_ID)->setEnabled(m_bNoIdList == 0);
+  // While a file is read to be shown nothing else may replace the recording on display.
+  for (CommandId id : {ID_FILE_NEW, ID_FIND_BLUETOOTH, ID_OPEN_SAVED_DATA}) {
+    actions_.at(id)->setEnabled(!opening_);
+  }
+  actions_.at(ID_OPEN_OTHER_ID)->setEnabled(m_bNoIdList == 0 && !opening_);
   // On the Nights page the recording on display stays reachable in every mode.
   const bool nights = m_nMode == kNightsMode;
   const bool recording = (nights ? recordingMode_ : m_nMode) != kNoMode;
@@ -361,25 +410,32 @@ void CMainFrame::ShowNights() {
 }
 
 bool CMainFrame::OpenLibraryNight(const std::filesystem::path& path) {
-  if (!MayReplaceRecordingOnDisplay() || !OpenSavedFile(path)) return false;
+  if (opening_ || !MayReplaceRecordingOnDisplay() || !OpenSavedFile(path)) return false;
   ShowReview();
   return true;
 }
 
 bool CMainFrame::CompareSelectedNights() {
-  auto* page = qobject_cast<CNightsView*>(activeView());
+  const QPointer<CNightsView> page = qobject_cast<CNightsView*>(activeView());
   const std::vector<NightEntry> chosen = page ? page->NightsToCompare() : std::vector<NightEntry>{};
-  if (chosen.size() != 2) return false;
-  std::array<views::ComparedNight, 2> nights;
-  for (std::size_t i = 0; i < nights.size(); ++i) {
-    QString error;
-    auto night = LoadComparedNight(chosen[i], error);
-    if (!night) {
-      ShowMessage(this, error);
-      return false;
-    }
-    nights[i] = std::move(*night);
+  if (opening_ || chosen.size() != 2) return false;
+  page->ShowReading(true);
+  std::optional<ComparedReads> read;
+  {
+    const QScopedValueRollback busy(opening_, true);
+    read = ReadWhileResponsive<ComparedReads>(
+        this, QString("Reading") + QChar(0x2026),
+        [&chosen](const std::atomic<bool>& stop) { return ReadComparedNights(chosen, stop); });
   }
+  // The page may have been left while its nights were read: then they are not shown.
+  if (!page) return false;
+  page->ShowReading(false);
+  if (!read) return false;
+  if (!read->error.isEmpty()) {
+    ShowMessage(this, read->error);
+    return false;
+  }
+  std::array<views::ComparedNight, 2> nights = std::move(read->nights);
   // Leaving the comparison shows the earlier night in Review.
   if (!MayReplaceRecordingOnDisplay() || !OpenSavedFile(chosen[0].night.path)) return false;
   client_->SetView(nullptr);
@@ -434,13 +490,34 @@ void CMainFrame::ShowRecordingView() {
 }
 
 bool CMainFrame::OpenSavedFile(const std::filesystem::path& path) {
-  if (const auto fault = OpenRecording(store_, path, patients_)) {
+  if (opening_) return false;
+  std::optional<OpenedFile> opened;
+  {
+    const QScopedValueRollback busy(opening_, true);
+    opened = ReadWhileResponsive<OpenedFile>(
+        this, OpeningText(FromPath(path.filename())),
+        [&path, userData = UserDataFolder()](const std::atomic<bool>& stop) {
+          return ReadOpenedFile(path, userData, stop);
+        });
+  }
+  // Cancelled: the recording on display and the store stay as they were.
+  if (!opened) {
+    UpdateCommandStates();
+    return false;
+  }
+  const auto* unread = std::get_if<OpenFault>(&opened->night);
+  const std::optional<OpenFault> fault =
+      unread ? std::optional(*unread)
+             : ShowReadRecording(store_, path, std::get<ReadNight>(std::move(opened->night)),
+                                 patients_);
+  if (fault) {
     ShowMessage(this, fault->text.empty() ? MessageText(fault->message) : FromUtf8(fault->text));
+    UpdateCommandStates();
     return false;
   }
   shownFile_ = path;
   shownDownloadId_ = 0;
-  nightEdits_ = NightEditSession::Open(path, UserDataFolder());
+  nightEdits_ = std::move(opened->edits);
   ShowRecordingView();
   // Said once, when the night is opened; the night is shown without those edits.
   if (!nightEdits_.loaded().message.empty()) {
@@ -495,6 +572,7 @@ bool CMainFrame::MayReplaceRecordingOnDisplay() {
 }
 
 void CMainFrame::OnOpenSavedData() {
+  if (opening_) return;
   QStringList filters;
   for (const std::string& filter : OpenFilters()) filters << FromUtf8(filter);
   const auto chosen = AskOpenFile(this, filters, "dat");
@@ -502,6 +580,7 @@ void CMainFrame::OnOpenSavedData() {
 }
 
 void CMainFrame::OpenHandedFile(const std::filesystem::path& path) {
+  if (opening_) return;
   setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   raise();
   activateWindow();
@@ -549,6 +628,7 @@ void CMainFrame::CarryEditsTo(const std::filesystem::path& saved) {
 
 // The dialog makes the chosen ID the recording on display; the frame shows it.
 void CMainFrame::OnOpenOtherIdData() {
+  if (opening_) return;
   if (const auto id = OpenOtherIdData(this, store_, patients_)) ShowDownloadedRecording(*id);
 }
 

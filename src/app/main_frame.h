@@ -98,9 +98,14 @@ class CMainFrame : public QMainWindow {
   void OnFilePrint();
   void OnFilePrintPreview();
 
-  // Opens a saved recording (Open Saved Data after its dialog, or a file named at start). False,
-  // with the message shown, when the file cannot be opened; nothing changes then.
+  // Opens a saved recording (Open Saved Data after its dialog, or a file named at start). The file
+  // is read on a thread of its own while the window stays live; a read that takes a while shows
+  // its window with Cancel, which leaves everything as it was. False, with the message shown,
+  // when the file cannot be opened; nothing changes then. Refused (false, nothing said) while
+  // another file is being read.
   bool OpenSavedFile(const std::filesystem::path& path);
+  // A file is being read to be shown (Open, or Compare): no other open and no capture starts.
+  bool opening() const { return opening_; }
   // Makes a downloaded ID the recording on display ("Open other ID data" after its dialog).
   void OpenOtherId(int id);
   // A file handed over by a second start: opened as Open Saved Data opens it, and the window
@@ -184,6 +189,7 @@ class CMainFrame : public QMainWindow {
   QPointer<CAddFolderWindow> addFolderWindow_;
   int recordingMode_ = kNoMode;  // the mode the recording on display was last shown in
   bool comparing_ = false;       // the Review page shows two nights side by side
+  bool opening_ = false;         // a file is being read to be shown
 };
 
 }  // namespace nivarel::app

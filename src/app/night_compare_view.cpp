@@ -41,9 +41,10 @@ class ComparePane : public QWidget {
 
 }  // namespace
 
-std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, QString& error) {
+std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, QString& error,
+                                                      const std::atomic<bool>* stop) {
   const std::filesystem::path path = entry.night.path;
-  auto read = ReadRecordingFile(path);
+  auto read = ReadRecordingFile(path, stop);
   if (const auto* fault = std::get_if<OpenFault>(&read)) {
     error = fault->text.empty() ? MessageText(fault->message) : CompareText(fault->text);
     return std::nullopt;
@@ -52,7 +53,7 @@ std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, Q
   night.samples = std::move(std::get<ReadNight>(read).samples);
   night.row = entry.row;
   night.fileName = path.filename().string();
-  const NightEditSession edits = NightEditSession::Open(path, UserDataFolder());
+  const NightEditSession edits = NightEditSession::Open(path, UserDataFolder(), stop);
   if (const auto& lightsOff = edits.edits().lightsOff) {
     night.lightsOff = std::clamp(lightsOff->second, 0, static_cast<int>(night.samples.size()));
   }

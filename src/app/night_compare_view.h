@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <optional>
 
 #include "app/nights_table_model.h"
@@ -14,8 +15,10 @@ class QPushButton;
 namespace nivarel::app {
 
 // A night of the library read for Compare: its readings and its lights off from the edits kept
-// with it; nullopt with the reason when its file cannot be read.
-std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, QString& error);
+// with it; nullopt with the reason when its file cannot be read. Safe on any thread; `stop` set
+// from another one ends the reading soon with a fault.
+std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, QString& error,
+                                                      const std::atomic<bool>* stop = nullptr);
 
 // Two nights one above the other from their lights off, with their figures side by side. It only
 // shows them; "Back to Review" leaves it for the Review page of the night on display.

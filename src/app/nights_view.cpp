@@ -206,7 +206,13 @@ void CNightsView::ShowNightsOfPicked() {
 }
 
 void CNightsView::SelectionChanged() {
-  compare_->setEnabled(table_->selectionModel()->selectedRows().size() == 2);
+  compare_->setEnabled(!reading_ && table_->selectionModel()->selectedRows().size() == 2);
+}
+
+void CNightsView::ShowReading(bool reading) {
+  reading_ = reading;
+  compare_->setText(reading ? QString("Reading") + QChar(0x2026) : QString("&Compare"));
+  SelectionChanged();
 }
 
 std::vector<NightEntry> CNightsView::NightsToCompare() const {

@@ -56,6 +56,8 @@ class CNightsView : public QWidget {
   // The selected rows as Ctrl+C puts them on the clipboard.
   QString SelectedRowsText() const;
   void CopySelectedRows() const;
+  // While Compare reads its two nights its button says "Reading…" and cannot be pressed again.
+  void ShowReading(bool reading);
 
   QComboBox* patientPicker() const { return patients_; }
   QTableView* table() const { return table_; }
@@ -85,6 +87,7 @@ class CNightsView : public QWidget {
   QComboBox* chartPicker_;
   CNightChartWidget* chart_;
   QPushButton* compare_;
+  bool reading_ = false;
 };
 
 }  // namespace nivarel::app

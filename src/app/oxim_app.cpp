@@ -108,7 +108,8 @@ void COximApp::UseDevices(SerialPort* port, BluetoothApi* bluetooth, Clock* cloc
 
 void COximApp::OnFileNew() {
   linkChoice_.g_bSerialLink = 1;
-  if (m_bCaptureOpen == 1 || !frame_->MayDiscardDownload()) return;
+  // A capture would download into the store a file being opened is to replace.
+  if (m_bCaptureOpen == 1 || frame_->opening() || !frame_->MayDiscardDownload()) return;
   m_bCaptureOpen = 1;
   RunCaptureDialog();
   m_bCaptureOpen = 0;
@@ -119,6 +120,7 @@ void COximApp::OnDeviceArrival() {
 }
 
 void COximApp::OnFindBluetoothRadio() {
+  if (frame_->opening()) return;
   if (bluetooth_ == &bluetoothLibrary_ && !bluetoothLibrary_.IsLoaded()) {
     // Without the library there is no Bluetooth link to switch to.
     ShowMessage(frame_.get(), MessageText(MessageId::kBluetoothLibraryMissing));
@@ -129,11 +131,15 @@ void COximApp::OnFindBluetoothRadio() {
   RunCaptureDialog();
 }
 
-// A capture or a dialog works on the store: the file waits until it has closed.
+// A capture, a dialog or a file being opened works on the store: the file waits until it has
+// ended.
 void COximApp::OpenHandedFile(const std::filesystem::path& path) {
-  if (QWidget* modal = QApplication::activeModalWidget()) {
-    modal->raise();
-    modal->activateWindow();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal || frame_->opening()) {
+    if (modal) {
+      modal->raise();
+      modal->activateWindow();
+    }
     QTimer::singleShot(kHandedFileRetryMilliseconds, frame_.get(),
                        [this, path] { OpenHandedFile(path); });
     return;

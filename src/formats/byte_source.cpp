@@ -35,6 +35,7 @@ std::size_t MemorySource::Read(std::span<std::uint8_t> out) {
 }
 
 std::size_t FileSource::Read(std::span<std::uint8_t> out) {
+  if (stop_ && stop_->load()) failed_ = true;
   std::size_t filled = 0;
   while (filled < out.size() && !failed_) {
     const ssize_t got = ::read(fd_, out.data() + filled, out.size() - filled);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,15 +28,18 @@ class MemorySource final : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
-// An open file, read from its current position; the descriptor stays the caller's.
+// An open file, read from its current position; the descriptor stays the caller's. Once `stop`
+// (when given) is set, the file reads as failed at the next read, so a reader stopped from
+// another thread ends soon, with a fault.
 class FileSource final : public ByteSource {
  public:
-  explicit FileSource(int fd) : fd_(fd) {}
+  explicit FileSource(int fd, const std::atomic<bool>* stop = nullptr) : fd_(fd), stop_(stop) {}
   std::size_t Read(std::span<std::uint8_t> out) override;
   bool Failed() const override { return failed_; }
 
  private:
   int fd_;
+  const std::atomic<bool>* stop_;
   bool failed_ = false;
 };
 

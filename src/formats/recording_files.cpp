@@ -114,11 +114,12 @@ std::string NotARecording(const std::filesystem::path& path, std::string_view wh
   return path.filename().string() + " is not a recording Nivarel can read: " + std::string(why);
 }
 
-std::variant<ReadNight, OpenFault> ReadRecordingFile(const std::filesystem::path& path) {
+std::variant<ReadNight, OpenFault> ReadRecordingFile(const std::filesystem::path& path,
+                                                     const std::atomic<bool>* stop) {
   if (auto fault = NotAFile(path)) return *fault;
   const ScopedFd fd = OpenRegularFile(path);
   if (!fd.ok()) return OpenFault{};
-  FileSource file(fd.get());
+  FileSource file(fd.get(), stop);
   return WithTextOf(file, [&](ByteSource& text) { return ReadFrom(path, text); });
 }
 
@@ -134,7 +135,11 @@ std::optional<OpenFault> OpenRecording(RecordingStore& store, const std::filesys
                                        const PatientFile& patients) {
   auto read = ReadRecordingFile(path);
   if (auto* fault = std::get_if<OpenFault>(&read)) return std::move(*fault);
-  ReadNight& night = std::get<ReadNight>(read);
+  return ShowReadRecording(store, path, std::get<ReadNight>(std::move(read)), patients);
+}
+
+std::optional<OpenFault> ShowReadRecording(RecordingStore& store, const std::filesystem::path& path,
+                                           ReadNight night, const PatientFile& patients) {
   if (!night.id) return ShowForeignNight(store, path, std::move(night), patients);
   ShowSavedRecording(store,
                      SavedRecording{static_cast<std::uint8_t>(*night.id), std::move(night.samples),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,8 +30,10 @@ std::string NotARecording(const std::filesystem::path& path, std::string_view wh
 
 // Reads any recording the program reads, whatever its name, keeping no more of the file than
 // the night it holds; the format is known by the file's start (UTF-16 text is read as the UTF-8
-// text it holds).
-std::variant<ReadNight, OpenFault> ReadRecordingFile(const std::filesystem::path& path);
+// text it holds). Setting `stop` (from another thread) ends the reading soon with the fault "can't
+// open the file".
+std::variant<ReadNight, OpenFault> ReadRecordingFile(const std::filesystem::path& path,
+                                                     const std::atomic<bool>* stop = nullptr);
 
 // The format a recording file is read as, known by its first kRecognitionBytes alone; null when
 // the file cannot be opened.
@@ -42,5 +45,10 @@ const FileFormat* RecordingFormat(const std::filesystem::path& path);
 // report title. On a fault the store is left exactly as it was.
 std::optional<OpenFault> OpenRecording(RecordingStore& store, const std::filesystem::path& path,
                                        const PatientFile& patients);
+
+// The second half of OpenRecording, for a night read elsewhere (on another thread): makes the
+// night read from `path` the store's recording, or leaves the store exactly as it was on a fault.
+std::optional<OpenFault> ShowReadRecording(RecordingStore& store, const std::filesystem::path& path,
+                                           ReadNight night, const PatientFile& patients);
 
 }  // namespace nivarel

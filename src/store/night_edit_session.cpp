@@ -5,11 +5,12 @@
 namespace nivarel {
 
 NightEditSession NightEditSession::Open(const std::filesystem::path& recording,
-                                        const std::filesystem::path& userDataFolder) {
+                                        const std::filesystem::path& userDataFolder,
+                                        const std::atomic<bool>* stop) {
   NightEditSession session;
   session.recording_ = recording;
   session.userDataFolder_ = userDataFolder;
-  session.identity_ = IdentifyFile(recording);
+  session.identity_ = IdentifyFile(recording, stop);
   if (!session.identity_) return session;
   session.loaded_ = LoadSidecar(recording, *session.identity_, userDataFolder);
   session.edits_ = session.loaded_.edits;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -16,9 +17,11 @@ class NightEditSession {
  public:
   NightEditSession() = default;
 
-  // Identifies the recording at `recording` and reads its sidecar.
+  // Identifies the recording at `recording` and reads its sidecar. Once `stop` (when given) is
+  // set, the recording is left unidentified: a session to throw away.
   static NightEditSession Open(const std::filesystem::path& recording,
-                               const std::filesystem::path& userDataFolder);
+                               const std::filesystem::path& userDataFolder,
+                               const std::atomic<bool>* stop = nullptr);
 
   const NightEdits& edits() const { return edits_; }
   // How the sidecar was found when the night was opened.

@@ -108,13 +108,15 @@ std::string Sha256Hex(std::string_view text) {
   return hash.HexDigest();
 }
 
-std::optional<FileIdentity> IdentifyFile(const std::filesystem::path& path) {
+std::optional<FileIdentity> IdentifyFile(const std::filesystem::path& path,
+                                         const std::atomic<bool>* stop) {
   const ScopedFd fd = OpenRegularFile(path);
   if (!fd.ok()) return std::nullopt;
   Sha256 hash;
   FileIdentity identity;
   std::vector<std::uint8_t> buffer(1 << 16);
   for (;;) {
+    if (stop && stop->load()) return std::nullopt;
     const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,7 +39,9 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// nullopt when the file cannot be opened as a regular file or a read fails.
-std::optional<FileIdentity> IdentifyFile(const std::filesystem::path& path);
+// nullopt when the file cannot be opened as a regular file or a read fails, or once `stop` (when
+// given, set from another thread) is set.
+std::optional<FileIdentity> IdentifyFile(const std::filesystem::path& path,
+                                         const std::atomic<bool>* stop = nullptr);
 
 }  // namespace nivarel

@@ -14,12 +14,15 @@
 
 #include "app/night_compare_view.h"
 #include "app/nights_view.h"
+#include "app/reading_window.h"
 #include "app/review_view.h"
 #include "demo_recording.h"
+#include "dialog_driver.h"
 #include "frame_rig.h"
 #include "library/night_library.h"
 #include "library/night_summary.h"
 #include "library/sqlite_db.h"
+#include "slow_night.h"
 #include "store/dat_file.h"
 #include "store/edits_sidecar.h"
 #include "store/file_io.h"
@@ -347,6 +350,35 @@ TEST(NightCompareTitle, TwoNightsOfOneDateAreToldApartByTheirFiles) {
   nights[1].fileName = "a03r.dat";
   const CNightCompareView view(nights);
   EXPECT_EQ(view.title(), "Compare 2020-01-01 (a01r.dat) and 2020-01-01 (a03r.dat)");
+}
+
+// A night that takes long to read: the page says "Reading…" and stays live; Cancel leaves it.
+TEST_F(NightsPageTest, CompareReadsInTheBackgroundAndCancelStaysOnThePage) {
+  WriteSlowCsv(NightPath(5), 256, {});
+  CNightsView* page = ShowNights();
+  ASSERT_NE(page, nullptr);
+  SelectRows(*page, {1, 3});
+  QString buttonText;
+  bool buttonEnabled = true;
+  QString caption;
+  WhenShown<CReadingWindow>([&](CReadingWindow& window) {
+    buttonText = page->compareButton()->text();
+    buttonEnabled = page->compareButton()->isEnabled();
+    caption = window.textLabel()->text();
+    window.cancelButton()->click();
+  });
+  LoopTicks loop;
+  QTest::mouseClick(page->compareButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->compareButton()->text() == "&Compare"; }));
+  EXPECT_EQ(buttonText, "Reading\u2026");
+  EXPECT_FALSE(buttonEnabled);
+  EXPECT_EQ(caption, "Reading\u2026");
+  EXPECT_GE(loop.ticks(), 10);
+  EXPECT_TRUE(page->compareButton()->isEnabled());
+  EXPECT_EQ(rig_->frame.activeView(), page);
+  EXPECT_EQ(rig_->frame.m_bNoData, 1);
+  EXPECT_TRUE(rig_->messages.shown.empty());
 }
 
 TEST_F(NightsPageTest, CompareOfAMovedNightSaysWhyAndStaysOnThePage) {

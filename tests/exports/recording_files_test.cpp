@@ -98,6 +98,26 @@ TEST_F(RecordingFiles, TheContentDecidesTheFormatNotTheName) {
   EXPECT_EQ(store.g_nSampleCount, 800);
 }
 
+// A read stopped from another thread ends as a file that cannot be opened, never as the part of
+// the night read so far; the same file reads whole without the stop.
+TEST_F(RecordingFiles, AStoppedReadIsAFaultOfEveryFormat) {
+  const std::filesystem::path files[] = {
+      Write("night.csv", demo::FingertipCsv(demo::RowsOf(kNight), {})),
+      Write("saved.dat", EncodeDatFile(9, MakeDemoRecording(9, 50), std::string_view("Saved"))),
+      Write("20231026224836", demo::RingFile(kNight, 5)),
+  };
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    const std::atomic<bool> stop{true};
+    const auto stopped = ReadRecordingFile(path, &stop);
+    ASSERT_TRUE(std::holds_alternative<OpenFault>(stopped));
+    EXPECT_EQ(std::get<OpenFault>(stopped).message, MessageId::kCantOpenFile);
+    EXPECT_EQ(std::get<OpenFault>(stopped).text, "");
+    const std::atomic<bool> going{false};
+    EXPECT_TRUE(std::holds_alternative<ReadNight>(ReadRecordingFile(path, &going)));
+  }
+}
+
 TEST_F(RecordingFiles, MotionOfAForeignNightStaysBesideItsSamplesUntilAnotherRecordingIsShown) {
   ASSERT_EQ(OpenRecording(store, Write("20231026224836", demo::RingFile(kNight, 5)), patients),
             std::nullopt);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/file_io.h"
+#include "store/night_edit_session.h"
 #include "support/file_text.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
@@ -181,6 +182,17 @@ TEST_F(SidecarFiles, AnotherRecordingsSidecarIsRefusedAndNotReplacedWithoutAskin
   EXPECT_EQ(FileText(SidecarBeside(night_)), theirs);
   EXPECT_EQ(Save(SomeEdits(), true).outcome, SidecarSaveOutcome::kSaved);
   EXPECT_EQ(Load().state, SidecarState::kApplied);
+}
+
+// An open stopped from another thread leaves the recording unidentified, and so its sidecar
+// unread.
+TEST_F(SidecarFiles, AStoppedIdentificationIdentifiesNothing) {
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(IdentifyFile(night_, &stop), std::nullopt);
+  ASSERT_EQ(Save(SomeEdits()).outcome, SidecarSaveOutcome::kSaved);
+  const NightEditSession stopped = NightEditSession::Open(night_, dataFolder_, &stop);
+  EXPECT_EQ(stopped.edits(), NightEdits{});
+  EXPECT_EQ(NightEditSession::Open(night_, dataFolder_).edits(), SomeEdits());
 }
 
 TEST_F(SidecarFiles, ASameLengthRecordingOfOtherContentIsAnotherRecording) {
