@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 #include "analysis/clinical_figures.h"
@@ -76,7 +77,7 @@ class RiseDetector {
       if (second % kBlockSeconds == 0 && blocks_.Calm(second / kBlockSeconds)) {
         second += kBlockSeconds;
       } else {
-        second = Visit(second);
+        second = VisitBlockFrom(second);
       }
     }
     return std::move(rises_);
@@ -123,10 +124,64 @@ class RiseDetector {
     return pr > lowestLessOne + kPulseRiseBpm;
   }
 
-  // Looks at `second`; returns the next second to look at.
+  // Each second from `begin` to before `end` (a block, or what the night holds of it) whose rate
+  // RoseFrom its onset window, as the bits of a mask. A whole block with a whole window before it
+  // is looked at in loops of fixed length over its seconds side by side.
+  std::uint32_t RisingSeconds(int begin, int end) const {
+    std::array<std::uint8_t, kBlockSeconds> rose{};
+    if (begin < kPulseRiseOnsetSeconds || end - begin < kBlockSeconds) {
+      for (int second = begin; second < end; ++second) {
+        rose[static_cast<std::size_t>(second - begin)] = RoseFrom(second, At(second));
+      }
+      return Bits(rose);
+    }
+    const std::uint8_t* const first = rates_.data() + begin;
+    std::array<std::uint8_t, kBlockSeconds> lowestLessOne;  // as in RoseFrom
+    lowestLessOne.fill(255);
+    for (int back = 1; back <= kPulseRiseOnsetSeconds; ++back) {
+      std::array<std::uint8_t, kBlockSeconds> earlier;
+      std::copy_n(first - back, kBlockSeconds, earlier.data());
+      for (std::size_t i = 0; i < kBlockSeconds; ++i) {
+        lowestLessOne[i] = std::min(lowestLessOne[i], static_cast<std::uint8_t>(earlier[i] - 1));
+      }
+    }
+    std::array<std::uint8_t, kBlockSeconds> now;
+    std::copy_n(first, kBlockSeconds, now.data());
+    for (std::size_t i = 0; i < kBlockSeconds; ++i) {
+      rose[i] = now[i] > lowestLessOne[i] + kPulseRiseBpm;
+    }
+    return Bits(rose);
+  }
+
+  // Flags of 0 or 1 as the bits of a mask, eight at a time by one multiplication: the product
+  // gathers flag i into bit i of its top byte, and no other sum reaches that byte.
+  static std::uint32_t Bits(const std::array<std::uint8_t, kBlockSeconds>& flags) {
+    std::uint32_t bits = 0;
+    for (std::size_t eight = 0; eight < kBlockSeconds; eight += 8) {
+      std::uint64_t word = 0;
+      for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{flags[eight + i]} << (8 * i);
+      bits |= static_cast<std::uint32_t>((word * 0x0102040810204080u) >> 56) << eight;
+    }
+    return bits;
+  }
+
+  // Looks at the seconds from `second` to the end of its block; returns the next second to look
+  // at, past a rise that began in it.
+  int VisitBlockFrom(int second) {
+    const int begin = second - second % kBlockSeconds;
+    const int end = std::min(begin + kBlockSeconds, Count());
+    std::uint32_t rising = RisingSeconds(begin, end) & (~0u << (second - begin));
+    while (rising != 0) {
+      const int next = Visit(begin + std::countr_zero(rising));
+      if (next >= end) return next;
+      rising &= ~0u << (next - begin);
+    }
+    return end;
+  }
+
+  // Looks at a `second` that RoseFrom its onset window; returns the next second to look at.
   int Visit(int second) {
     const int pr = At(second);
-    if (pr == 0 || !RoseFrom(second, pr)) return second + 1;
     const int level = LevelBefore(second);
     if (level == 0 || pr < level + kPulseRiseBpm) return second + 1;
     return Follow(second, level);
