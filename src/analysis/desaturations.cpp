@@ -62,116 +62,103 @@ class OpenEvent {
   int lastValid_ = -2;
 };
 
-// The baseline's pool: the levels held over pairs of consecutive usable seconds outside the
-// desaturations found so far, within the baseline's reach and after the last longer gap, as a
-// histogram that slides forward with the seconds asked about. A pair goes to the table of its
-// first second's parity, so that a level held on goes on being counted without waiting for its
-// last count.
+// The baseline's pool: the levels held over pairs of consecutive usable seconds within the
+// baseline's reach before the second asked about, after the last longer gap and outside the
+// desaturations found so far. The reach is short, so the pool is taken afresh each time, its
+// pairs side by side in loops of fixed length.
 class BaselinePool {
  public:
   BaselinePool(const UsableSpo2& spo2, const std::vector<Desaturation>& events)
       : spo2_(spo2), events_(events) {}
 
   // The upper quartile of the pool before `second`; 0 with fewer than kMinBaselinePairs pairs.
+  // Asked about seconds in order.
   int LevelBefore(int second) {
-    // Seconds far behind are passed over: only the reach and enough before it to see a gap.
-    const int lookBack = kDesaturationBaselineSeconds + kDesaturationGapSeconds + 2;
-    if (second - end_ > lookBack) Clear(second - lookBack);
-    AddUpTo(second);
-    RemoveBefore(second - kDesaturationBaselineSeconds);
-    if (pairs_ < kMinBaselinePairs) return 0;
-    int above = 0;
-    int level = kValidSpo2High;
+    const int reach = second - kDesaturationBaselineSeconds;
+    Held held = HeldFrom(reach, second);
+    LeaveOutEvents(reach, held);
+    const int pairs = CountAtOrAbove(held, 1);
+    if (pairs < kMinBaselinePairs) return 0;
+    std::uint8_t highest = 0;
+    for (const std::uint8_t h : held) highest = std::max(highest, h);
+    int level = highest;
     for (; level > kValidSpo2Low; --level) {
-      const auto i = static_cast<std::size_t>(level);
-      above += levels_[0][i] + levels_[1][i];
-      if (above * 4 >= pairs_) break;
+      if (CountAtOrAbove(held, level) * 4 >= pairs) break;
     }
-    return level;
+    return std::max(level, kValidSpo2Low);
   }
 
  private:
-  static constexpr int kNever = std::numeric_limits<int>::max();
+  // The pairs whose first second lies from the reach on and that end before the second asked
+  // about, side by side; the rest of the table stays 0.
+  static constexpr std::size_t kTable = 128;
+  static constexpr std::size_t kPairs = kDesaturationBaselineSeconds - 1;
+  static_assert(kPairs <= kTable);
+  using Held = std::array<std::uint8_t, kTable>;
+  // The readings from kDesaturationGapSeconds before the reach, where a gap that ends within the
+  // reach may begin, to the second asked about: 0 before the recording, kNone after.
+  static constexpr std::size_t kBefore = kDesaturationGapSeconds;
+  static constexpr std::size_t kSeen = kBefore + kDesaturationBaselineSeconds;
+  using Seen = std::array<std::uint8_t, kTable + 8>;
 
-  // The seconds of a desaturation, `begin` included and `end` not.
-  struct EventSeconds {
-    int begin = kNever;
-    int end = kNever;
-  };
-
-  void Clear(int from) {
-    for (auto& table : levels_) table.fill(0);
-    pairs_ = 0;
-    missing_ = 0;
-    end_ = removeFrom_ = from;
-  }
-
-  // Takes in the seconds from end_ to before `second`, and the pairs that end with them.
-  void AddUpTo(int second) {
-    EventSeconds event = EventFrom(addCursor_, end_ - 1);
-    int missing = missing_;
-    int pairs = pairs_;
-    for (int s = end_; s < second; ++s) {
-      if (spo2_.At(s) == 0) {
-        if (++missing > kDesaturationGapSeconds) {
-          Clear(s + 1);
-          pairs = missing = 0;
-        }
-        continue;
-      }
-      missing = 0;
-      const int first = s - 1;
-      if (first < removeFrom_ || spo2_.At(first) == 0) continue;
-      if (first >= event.end) event = EventFrom(addCursor_, first);
-      if (first + 1 >= event.begin) continue;
-      ++levels_[static_cast<std::size_t>(first & 1)][Held(first)];
-      ++pairs;
+  // The level each pair holds (0 = none), from the first second after a longer gap on.
+  Held HeldFrom(int reach, int second) const {
+    Seen seen;
+    seen.fill(UsableSpo2::kNone);
+    const int first = reach - static_cast<int>(kBefore);
+    const int from = std::max(0, first);
+    std::fill_n(seen.begin(), from - first, std::uint8_t{0});
+    const std::span<const std::uint8_t> readings = spo2_.Readings();
+    std::copy(readings.begin() + from, readings.begin() + second, seen.begin() + (from - first));
+    Held held;
+    for (std::size_t i = 0; i < kTable; ++i) {
+      held[i] = std::min(seen[i + kBefore], seen[i + kBefore + 1]);
     }
-    end_ = second;
-    missing_ = missing;
-    pairs_ = pairs;
+    std::fill(held.begin() + kPairs, held.end(), std::uint8_t{0});
+    const int afterGap = static_cast<int>(AfterLastGap(seen)) - static_cast<int>(kBefore);
+    std::fill_n(held.begin(), std::max(0, afterGap), std::uint8_t{0});
+    return held;
   }
 
-  // Takes out the pairs whose first second lies before `limit`.
-  void RemoveBefore(int limit) {
-    EventSeconds event = EventFrom(removeCursor_, removeFrom_);
-    int pairs = pairs_;
-    for (int first = removeFrom_; first < limit; ++first) {
-      if (spo2_.At(first) == 0 || spo2_.At(first + 1) == 0) continue;
-      if (first >= event.end) event = EventFrom(removeCursor_, first);
-      if (first + 1 >= event.begin) continue;
-      --levels_[static_cast<std::size_t>(first & 1)][Held(first)];
-      --pairs;
+  // The index just after the last run of more than kDesaturationGapSeconds missing readings;
+  // 0 without one.
+  static std::size_t AfterLastGap(const Seen& seen) {
+    std::uint8_t lowest = UsableSpo2::kNone;
+    for (const std::uint8_t reading : seen) lowest = std::min(lowest, reading);
+    if (lowest != 0) return 0;
+    int missing = 0;
+    std::size_t after = 0;
+    for (std::size_t i = 0; i < kSeen; ++i) {
+      missing = seen[i] == 0 ? missing + 1 : 0;
+      if (missing > kDesaturationGapSeconds) after = i + 1;
     }
-    removeFrom_ = std::max(removeFrom_, limit);
-    pairs_ = pairs;
+    return after;
   }
 
-  std::size_t Held(int first) const {
-    return static_cast<std::size_t>(std::min(spo2_.At(first), spo2_.At(first + 1)));
-  }
-
-  // The first desaturation that does not end by `first`; `cursor` walks the desaturations along
-  // with the seconds asked about.
-  EventSeconds EventFrom(std::size_t& cursor, int first) const {
-    while (cursor < events_.size() &&
-           events_[cursor].startSecond + events_[cursor].durationSeconds <= first) {
-      ++cursor;
+  // Sets to 0 the pairs that touch a desaturation's seconds.
+  void LeaveOutEvents(int reach, Held& held) {
+    while (cursor_ < events_.size() && End(events_[cursor_]) <= reach) ++cursor_;
+    for (std::size_t e = cursor_; e < events_.size(); ++e) {
+      const int first = std::max(0, events_[e].startSecond - 1 - reach);
+      const int last = std::min(static_cast<int>(kTable) - 1, End(events_[e]) - 1 - reach);
+      if (first <= last) std::fill(held.begin() + first, held.begin() + last + 1, std::uint8_t{0});
     }
-    if (cursor == events_.size()) return {};
-    const Desaturation& d = events_[cursor];
-    return {d.startSecond, d.startSecond + d.durationSeconds};
+  }
+
+  static int End(const Desaturation& d) { return d.startSecond + d.durationSeconds; }
+
+  // Counted in bytes, which runs on many at once: the table holds fewer than 256 pairs.
+  static int CountAtOrAbove(const Held& held, int level) {
+    static_assert(kTable < 256);
+    const auto atLeast = static_cast<std::uint8_t>(level);
+    std::uint8_t count = 0;
+    for (const std::uint8_t h : held) count = static_cast<std::uint8_t>(count + (h >= atLeast));
+    return count;
   }
 
   const UsableSpo2& spo2_;
   const std::vector<Desaturation>& events_;
-  std::array<std::array<int, 256>, 2> levels_{};
-  int pairs_ = 0;
-  int missing_ = 0;     // missing seconds in a row up to end_
-  int end_ = 0;         // the next second to take in
-  int removeFrom_ = 0;  // the first second of the oldest pair that may still be in the pool
-  std::size_t addCursor_ = 0;
-  std::size_t removeCursor_ = 0;
+  std::size_t cursor_ = 0;  // the first desaturation that may reach the pool
 };
 
 // Follows the usable seconds in order: outside a desaturation each second is asked whether it

@@ -42,6 +42,8 @@ class UsableSpo2 {
   int Count() const { return static_cast<int>(spo2_.size()); }
   // The valid seconds the artefact rule left out, in order.
   const std::vector<int>& Artefacts() const { return artefacts_; }
+  // Each second's reading, 0 where it is missing or an artefact.
+  std::span<const std::uint8_t> Readings() const { return spo2_; }
   // 0 when the second's reading is missing or an artefact.
   int At(int second) const { return spo2_[static_cast<std::size_t>(second)]; }
   // The first usable second from `begin` to before `end` at or below `level`; `end` without one.
