@@ -28,47 +28,27 @@ struct PulseRateTotals {
   int highest = 0;
 };
 
-// Kept in lanes, a lane for each second of a block of kLanes, that are added up at the end: a
-// loop of fixed length over lanes of their own runs on all of them at once.
+// In plain loops over the column, which the compiler runs on many seconds at once; 32-bit
+// sums, so a night is taken in rounds short enough for them.
 PulseRateTotals TotalPulseRates(std::span<const std::uint8_t> rates) {
-  constexpr std::size_t kLanes = 16;
-  constexpr std::size_t kBlocksInSixteenBits = 256;  // 256 rates of at most 255 sum below 65 536
-  std::array<std::uint8_t, kLanes> lowestLessOne;    // a second without a rate (0) wraps to 255
-  lowestLessOne.fill(255);
-  std::array<std::uint8_t, kLanes> highest{};
+  constexpr std::size_t kRound = std::size_t{1} << 24;  // 2^24 rates of at most 255 < 2^32
   PulseRateTotals totals;
-  const std::size_t wholeBlocks = rates.size() / kLanes * kLanes;
-  for (std::size_t i = 0; i < wholeBlocks;) {
-    std::array<std::uint16_t, kLanes> count{};
-    std::array<std::uint16_t, kLanes> sum{};
-    const std::size_t end = std::min(wholeBlocks, i + kLanes * kBlocksInSixteenBits);
-    for (; i < end; i += kLanes) {
-      // A copy of its own, which the lanes' stores cannot touch.
-      std::array<std::uint8_t, kLanes> block;
-      std::copy_n(rates.data() + i, kLanes, block.data());
-      for (std::size_t lane = 0; lane < kLanes; ++lane) {
-        const std::uint8_t rate = block[lane];
-        count[lane] = static_cast<std::uint16_t>(count[lane] + (rate != 0));
-        sum[lane] = static_cast<std::uint16_t>(sum[lane] + rate);
-        lowestLessOne[lane] = std::min(lowestLessOne[lane], static_cast<std::uint8_t>(rate - 1));
-        highest[lane] = std::max(highest[lane], rate);
-      }
+  std::uint8_t lowestLessOne = 255;  // a second without a rate (0) wraps round to 255
+  std::uint8_t highest = 0;
+  for (std::size_t begin = 0; begin < rates.size(); begin += kRound) {
+    std::uint32_t count = 0;
+    std::uint32_t sum = 0;
+    for (const std::uint8_t rate : rates.subspan(begin, std::min(kRound, rates.size() - begin))) {
+      count += rate != 0;
+      sum += rate;
+      lowestLessOne = std::min(lowestLessOne, static_cast<std::uint8_t>(rate - 1));
+      highest = std::max(highest, rate);
     }
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      totals.count += count[lane];
-      totals.sum += sum[lane];
-    }
+    totals.count += count;
+    totals.sum += sum;
   }
-  std::uint8_t low = *std::ranges::min_element(lowestLessOne);
-  std::uint8_t high = *std::ranges::max_element(highest);
-  for (std::size_t i = wholeBlocks; i < rates.size(); ++i) {
-    totals.count += rates[i] != 0;
-    totals.sum += rates[i];
-    low = std::min(low, static_cast<std::uint8_t>(rates[i] - 1));
-    high = std::max(high, rates[i]);
-  }
-  totals.lowest = low + 1;
-  totals.highest = high;
+  totals.lowest = lowestLessOne + 1;
+  totals.highest = highest;
   return totals;
 }
 
