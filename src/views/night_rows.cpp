@@ -58,6 +58,10 @@ NightRow MakeNightRow(std::string_view start, int samples, const FigureLookup& f
   row.meanSpo2 = Decimals(row.meanSpo2Value, 1);
   row.burden = Decimals(row.burdenValue, 1);
   row.pulseRiseIndex = Decimals(row.pulseRiseValue, 1);
+  row.withMotionValue = figure("desaturationsWithMotion");
+  if (const auto events = figure("odi3Events"); row.withMotionValue && events) {
+    row.withMotion = Decimals(row.withMotionValue, 0) + " of " + Decimals(events, 0);
+  }
   row.severity = row.odi4Value ? std::string(OdiSeverity(*row.odi4Value)) : std::string();
   return row;
 }
@@ -74,6 +78,7 @@ std::span<const NightColumn> NightColumns() {
       {"Mean SpO2 %", &NightRow::meanSpo2, &NightRow::meanSpo2Value},
       {"Burden %\u00b7min/h", &NightRow::burden, &NightRow::burdenValue},
       {"Pulse rises /h", &NightRow::pulseRiseIndex, &NightRow::pulseRiseValue},
+      {"Desat.+motion", &NightRow::withMotion, &NightRow::withMotionValue},
       {"Severity", &NightRow::severity, &NightRow::odi4Value},
   };
   return kColumns;

@@ -22,6 +22,7 @@ struct NightRow {
   std::string meanSpo2;
   std::string burden;
   std::string pulseRiseIndex;
+  std::string withMotion;  // "3 of 40" desaturations overlap motion; empty without motion
   std::string severity;
   // The numbers behind the texts, for sorting and charts.
   std::optional<double> recordingHours;
@@ -33,6 +34,7 @@ struct NightRow {
   std::optional<double> meanSpo2Value;
   std::optional<double> burdenValue;
   std::optional<double> pulseRiseValue;
+  std::optional<double> withMotionValue;
 };
 
 // A column of the Nights table: its header, its text and the number it sorts by (none: the text;
@@ -44,7 +46,7 @@ struct NightColumn {
 };
 
 // The Nights table's columns in their order: date, recording time, analysed time, ODI3, ODI4, T90,
-// held nadir, mean SpO2, burden, pulse-rise index, severity.
+// held nadir, mean SpO2, burden, pulse-rise index, desaturations with motion, severity.
 std::span<const NightColumn> NightColumns();
 
 // A clinical figure of the night by its name in ClinicalFields(); nullopt when it has none.

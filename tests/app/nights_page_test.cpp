@@ -27,6 +27,7 @@
 #include "store/edits_sidecar.h"
 #include "store/file_io.h"
 #include "store/night_edit_session.h"
+#include "support/motion_night.h"
 
 namespace nivarel::app {
 namespace {
@@ -109,7 +110,8 @@ class NightsPageTest : public ::testing::Test {
 
 constexpr int kDateColumn = 0;
 constexpr int kOdi3Column = 3;
-constexpr int kFileColumn = 11;
+constexpr int kMotionColumn = 10;
+constexpr int kFileColumn = 12;
 
 TEST_F(NightsPageTest, ListsThePatientsNightsByDateWithEveryFigure) {
   // Reachable with no recording open, from the Mode menu and the toolbar.
@@ -131,7 +133,7 @@ TEST_F(NightsPageTest, ListsThePatientsNightsByDateWithEveryFigure) {
   }
   EXPECT_EQ(headers, (QStringList{"Date", "Recording", "Analysed", "ODI3 /h", "ODI4 /h", "T90 %",
                                   "Nadir %", "Mean SpO2 %", "Burden %\u00b7min/h", "Pulse rises /h",
-                                  "Severity", "File"}));
+                                  "Desat.+motion", "Severity", "File"}));
   const auto row = page->model()->entry(0).row;
   EXPECT_EQ(row.recording, "2:00");
   EXPECT_FALSE(row.analysed.empty());
@@ -183,15 +185,53 @@ TEST_F(NightsPageTest, CtrlCCopiesTheSelectedRowsAsTabSeparatedText) {
   EXPECT_EQ(lines[0],
             "Date\tRecording\tAnalysed\tODI3 /h\tODI4 /h\tT90 %\tNadir %\tMean SpO2 %\tBurden "
             "%\u00b7min/h\t"
-            "Pulse rises /h\tSeverity\tFile");
+            "Pulse rises /h\tDesat.+motion\tSeverity\tFile");
   const QStringList second = lines[1].split('\t');
   const QStringList fourth = lines[2].split('\t');
-  ASSERT_EQ(second.size(), 12);
+  ASSERT_EQ(second.size(), 13);
   EXPECT_EQ(second[kDateColumn], "2024-06-02");
   EXPECT_EQ(second[kOdi3Column], "27.0");
   EXPECT_EQ(fourth[kDateColumn], "2024-06-05");
   EXPECT_EQ(fourth[kOdi3Column], "1.9");
   EXPECT_EQ(lines[3], "");
+}
+
+// A night whose file records motion (the ring's phone-app CSV, 26 Oct 2023) gives how many of
+// its desaturations overlap motion; the .dat nights, which cannot record it, leave the cell empty.
+// Compare sets the two side by side.
+TEST_F(NightsPageTest,
+       ANightWithMotionShowsItsDesaturationsWithMotionAndCompareSetsThemSideBySide) {
+  const auto ring = dir_ / "ring.csv";
+  ASSERT_TRUE(WriteFileReplacing(ring, std::string_view(testing::MotionNight::Csv())));
+  {
+    std::string error;
+    auto library = NightLibrary::Open(DefaultLibraryPath(), error);
+    ASSERT_TRUE(library) << error;
+    PatientFile patients(dir_ / "patients.dat");
+    auto read = SummariseNight(ring, patients, UserDataFolder());
+    ASSERT_TRUE(std::holds_alternative<NightSummary>(read)) << std::get<std::string>(read);
+    const auto ann = library->Patients().front().id;
+    const auto added =
+        library->AddNight([&](std::string&) { return ann; }, ring, std::get<NightSummary>(read));
+    ASSERT_EQ(added.result, AddResult::kAdded) << added.message;
+  }
+  CNightsView* page = ShowNights();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Column(*page, kDateColumn),
+            (QStringList{"2023-10-26", "2024-06-01", "2024-06-02", "2024-06-04", "2024-06-05"}));
+  EXPECT_EQ(Column(*page, kMotionColumn), (QStringList{"1 of 2", "", "", "", ""}));
+  EXPECT_EQ(page->model()->headerData(kMotionColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+            "Desat.+motion");
+
+  SelectRows(*page, {0, 2});
+  QTest::mouseClick(page->compareButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  auto* compare = qobject_cast<CNightCompareView*>(rig_->frame.activeView());
+  ASSERT_NE(compare, nullptr) << (rig_->messages.shown.empty()
+                                      ? std::string()
+                                      : rig_->messages.shown.front().toStdString());
+  EXPECT_EQ(compare->nights()[0].row.withMotion, "1 of 2");
+  EXPECT_EQ(compare->nights()[1].row.withMotion, "");
 }
 
 TEST_F(NightsPageTest, AMovedOrChangedRecordingIsShownAsSuch) {

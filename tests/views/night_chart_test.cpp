@@ -161,9 +161,10 @@ TEST(NightColumns, EveryColumnOfTheTableInOrderWithItsNumber) {
   const auto columns = NightColumns();
   std::vector<std::string_view> headers;
   for (const auto& column : columns) headers.push_back(column.header);
-  EXPECT_EQ(headers, (std::vector<std::string_view>{
-                         "Date", "Recording", "Analysed", "ODI3 /h", "ODI4 /h", "T90 %", "Nadir %",
-                         "Mean SpO2 %", "Burden %\u00b7min/h", "Pulse rises /h", "Severity"}));
+  EXPECT_EQ(headers,
+            (std::vector<std::string_view>{"Date", "Recording", "Analysed", "ODI3 /h", "ODI4 /h",
+                                           "T90 %", "Nadir %", "Mean SpO2 %", "Burden %\u00b7min/h",
+                                           "Pulse rises /h", "Desat.+motion", "Severity"}));
   const NightRow row = MakeNightRow("2026-03-01 22:00:00", 5400, [](std::string_view name) {
     return name == "odi3" ? std::optional<double>(27.04) : std::nullopt;
   });
@@ -172,6 +173,14 @@ TEST(NightColumns, EveryColumnOfTheTableInOrderWithItsNumber) {
   EXPECT_EQ(*(row.*columns[1].value), 1.5);
   EXPECT_FALSE(row.*columns[4].value);
   EXPECT_EQ(columns[0].value, nullptr);
+  EXPECT_EQ(row.withMotion, "") << "a night without motion";
+  // With motion: how many of its desaturations, sorted by the count.
+  const NightRow moving = MakeNightRow("2026-03-01 22:00:00", 5400, [](std::string_view name) {
+    if (name == "desaturationsWithMotion") return std::optional<double>(3);
+    return name == "odi3Events" ? std::optional<double>(40) : std::nullopt;
+  });
+  EXPECT_EQ(moving.*columns[10].text, "3 of 40");
+  EXPECT_EQ(moving.*columns[10].value, 3.0);
 }
 
 }  // namespace

@@ -128,6 +128,30 @@ TEST(NightComparePage, EachPanelNamesItsFileSoNightsOfOneDateAreToldApart) {
   EXPECT_EQ(canvas.TextsEqualTo("2026/03/01  lights off 22:00  (2 h)  a03r.dat").size(), 1u);
 }
 
+// A night that records motion has its desaturations with motion among the figures, beside the
+// other night's empty cell, on the page.
+TEST(NightComparePage, DesaturationsWithMotionStandBesideTheOtherNightsFigures) {
+  std::array<ComparedNight, 2> nights = {SteadyNight(1, 22, 0, 2 * 3600, 95, 5),
+                                         SteadyNight(2, 22, 0, 2 * 3600, 92, 30)};
+  nights[0].row = MakeNightRow("2026-03-01 22:00:00", 2 * 3600, [](std::string_view name) {
+    if (name == "desaturationsWithMotion") return std::optional<double>(3);
+    if (name == "odi3Events") return std::optional<double>(40);
+    return name == "odi3" ? std::optional<double>(20) : std::nullopt;
+  });
+  const Rect page{0, 0, 1200, 800};
+  RecordingCanvas canvas;
+  DrawComparePage(canvas, page, nights);
+  const auto label = canvas.TextsEqualTo("Desat.+motion");
+  const auto value = canvas.TextsEqualTo("3 of 40");
+  ASSERT_EQ(label.size(), 1u);
+  ASSERT_EQ(value.size(), 1u);
+  EXPECT_EQ(value[0]->box.top, label[0]->box.top) << "on the label's line";
+  EXPECT_LE(value[0]->box.bottom, LayOutComparePage(page, nights).figures.bottom);
+  const auto odi3 = canvas.TextsEqualTo("20.0");
+  ASSERT_EQ(odi3.size(), 1u);
+  EXPECT_EQ(value[0]->box.left, odi3[0]->box.left) << "in the first night's column";
+}
+
 TEST(NightComparePage, MissingReadingsBreakTheTrace) {
   std::array<ComparedNight, 2> nights = {SteadyNight(1, 22, 0, 3 * 3600, 95, 5),
                                          SteadyNight(2, 22, 0, 3 * 3600, 95, 5)};
