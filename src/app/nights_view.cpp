@@ -23,10 +23,11 @@ QString TextOf(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The table of nights: Ctrl+C copies whole selected rows, not the one current cell.
+// The table of nights: Ctrl+C copies whole selected rows, not the one current cell; Enter opens
+// the current night, as a double-click does.
 class NightsTable : public QTableView {
  public:
-  NightsTable(const CNightsView& page, QWidget* parent) : QTableView(parent), page_(page) {}
+  NightsTable(CNightsView& page, QWidget* parent) : QTableView(parent), page_(page) {}
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -35,11 +36,16 @@ class NightsTable : public QTableView {
       event->accept();
       return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      page_.OpenNightAt(currentIndex());
+      event->accept();
+      return;
+    }
     QTableView::keyPressEvent(event);
   }
 
  private:
-  const CNightsView& page_;
+  CNightsView& page_;
 };
 
 }  // namespace
@@ -131,9 +137,7 @@ CNightsView::CNightsView(LibrarySession& library, QWidget* parent)
   connect(chartPicker_, &QComboBox::currentIndexChanged, chart_, &CNightChartWidget::SetChart);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CNightsView::SelectionChanged);
-  connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) emit openNight(TextOf(model_->entry(index.row()).night.path));
-  });
+  connect(table_, &QAbstractItemView::doubleClicked, this, &CNightsView::OpenNightAt);
   connect(compare_, &QPushButton::clicked, this, &CNightsView::compareRequested);
   connect(&library_, &LibrarySession::changed, this, &CNightsView::Reload);
   Reload();
@@ -213,6 +217,10 @@ void CNightsView::ShowReading(bool reading) {
   reading_ = reading;
   compare_->setText(reading ? QString("Reading") + QChar(0x2026) : QString("&Compare"));
   SelectionChanged();
+}
+
+void CNightsView::OpenNightAt(const QModelIndex& index) {
+  if (index.isValid()) emit openNight(TextOf(model_->entry(index.row()).night.path));
 }
 
 std::vector<NightEntry> CNightsView::NightsToCompare() const {

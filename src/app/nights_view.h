@@ -53,6 +53,8 @@ class CNightsView : public QWidget {
   std::optional<std::int64_t> patientId() const;
   // The two selected nights by date, or none when not exactly two are selected.
   std::vector<NightEntry> NightsToCompare() const;
+  // Opens the night of a row of the table (double-click or Enter).
+  void OpenNightAt(const QModelIndex& index);
   // The selected rows as Ctrl+C puts them on the clipboard.
   QString SelectedRowsText() const;
   void CopySelectedRows() const;

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <variant>
 
@@ -331,6 +332,25 @@ TEST_F(NightsPageTest, DoubleClickOpensTheNightInReview) {
   rig_->frame.ShowNights();
   EXPECT_TRUE(rig_->frame.action(ID_MODE_TREND)->isEnabled());
   EXPECT_TRUE(rig_->frame.action(ID_MODE_REVIEW)->isEnabled());
+}
+
+TEST_F(NightsPageTest, EnterOpensTheCurrentNightInReview) {
+  rig_->frame.show();
+  rig_->frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&rig_->frame));
+  CNightsView* page = ShowNights();
+  ASSERT_NE(page, nullptr);
+  page->table()->sortByColumn(kDateColumn, Qt::DescendingOrder);
+  page->table()->setFocus();
+  page->table()->setCurrentIndex(page->model()->index(2, kDateColumn));  // 2 June
+  QTest::keyClick(page->table(), Qt::Key_Return);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (rig_->frame.m_nMode != kReviewMode && std::chrono::steady_clock::now() < deadline) {
+    QTest::qWait(10);
+  }
+  EXPECT_EQ(rig_->frame.m_nMode, kReviewMode);
+  EXPECT_EQ(rig_->store.g_Samples[0].byDay, 2);
+  EXPECT_TRUE(rig_->messages.shown.empty());
 }
 
 TEST_F(NightsPageTest, CompareShowsBothNightsFromLightsOffWithTheirFigures) {
