@@ -97,6 +97,17 @@ class NightsPageTest : public ::testing::Test {
     return cells;
   }
 
+  // Clicks Compare; the page it shows, or nullptr with the message said instead.
+  CNightCompareView* ClickCompare(CNightsView& page) {
+    QTest::mouseClick(page.compareButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    auto* compare = qobject_cast<CNightCompareView*>(rig_->frame.activeView());
+    if (!compare && !rig_->messages.shown.empty()) {
+      ADD_FAILURE() << rig_->messages.shown.front().toStdString();
+    }
+    return compare;
+  }
+
   void SelectRows(CNightsView& page, std::initializer_list<int> rows) {
     page.table()->clearSelection();
     for (const int row : rows) {
@@ -225,12 +236,8 @@ TEST_F(NightsPageTest,
             "Desat.+motion");
 
   SelectRows(*page, {0, 2});
-  QTest::mouseClick(page->compareButton(), Qt::LeftButton);
-  QApplication::processEvents();
-  auto* compare = qobject_cast<CNightCompareView*>(rig_->frame.activeView());
-  ASSERT_NE(compare, nullptr) << (rig_->messages.shown.empty()
-                                      ? std::string()
-                                      : rig_->messages.shown.front().toStdString());
+  const CNightCompareView* compare = ClickCompare(*page);
+  ASSERT_NE(compare, nullptr);
   EXPECT_EQ(compare->nights()[0].row.withMotion, "1 of 2");
   EXPECT_EQ(compare->nights()[1].row.withMotion, "");
 }
@@ -364,12 +371,8 @@ TEST_F(NightsPageTest, CompareShowsBothNightsFromLightsOffWithTheirFigures) {
   EXPECT_FALSE(page->compareButton()->isEnabled());
   SelectRows(*page, {3, 1});
   ASSERT_TRUE(page->compareButton()->isEnabled());
-  QTest::mouseClick(page->compareButton(), Qt::LeftButton);
-  QApplication::processEvents();
-  auto* compare = qobject_cast<CNightCompareView*>(rig_->frame.activeView());
-  ASSERT_NE(compare, nullptr) << (rig_->messages.shown.empty()
-                                      ? std::string()
-                                      : rig_->messages.shown.front().toStdString());
+  CNightCompareView* compare = ClickCompare(*page);
+  ASSERT_NE(compare, nullptr);
   EXPECT_EQ(rig_->frame.m_nMode, kReviewMode);
   EXPECT_EQ(compare->nights()[0].row.date, "2024-06-02");
   EXPECT_EQ(compare->nights()[1].row.date, "2024-06-05");
