@@ -84,15 +84,21 @@ bool COximApp::InitInstance(const CommandLine& commandLine, StartPlaces places) 
 
   if (commandLine.file.empty()) {
     OnFileNew();
+    ShowMainWindow();
   } else {
+    // The window comes up first and stays live while a large file is read.
+    ShowMainWindow();
     frame_->OpenSavedFile(commandLine.file);
   }
+  return true;
+}
+
+void COximApp::ShowMainWindow() {
   // Also the size to have where no window manager maximises windows.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     frame_->setGeometry(screen->availableGeometry());
   }
   frame_->showMaximized();
-  return true;
 }
 
 int COximApp::ExitInstance() {

@@ -69,6 +69,8 @@ class COximApp {
 
  private:
   void RunCaptureDialog();
+  // Maximised on the whole available screen.
+  void ShowMainWindow();
   // Opens a file a second start handed over, once no modal window is in the way.
   void OpenHandedFile(const std::filesystem::path& path);
 

@@ -18,6 +18,7 @@
 #include "app/trend_view.h"
 #include "demo_recording.h"
 #include "recording_messages.h"
+#include "slow_night.h"
 #include "store/dat_file.h"
 #include "store/recording.h"
 #include "store/saved_data.h"
@@ -282,6 +283,32 @@ TEST_F(StartUp, AFileHandedOverDuringTheCaptureOpensAfterIt) {
   EXPECT_EQ(samplesDuringCapture, 0);
   EXPECT_TRUE(ProcessEventsUntil([&] { return app.store().g_nSampleCount == 3000; }));
   EXPECT_EQ(app.mainFrame()->m_nMode, kTrendMode);
+}
+
+// A large file named at start: the window is up while it is read, and a file handed over
+// meanwhile waits for it, then opens.
+TEST_F(StartUp, AFileHandedOverWhileTheFirstIsReadOpensAfterIt) {
+  const auto slow = dir / "slow.csv";
+  WriteSlowCsv(slow, 64, "2026-01-01 22:00:00,95,60\n");
+  WriteOther();
+  COximApp app;
+  bool shownWhileReading = false;
+  bool handedOver = false;
+  QTimer handOver;
+  QObject::connect(&handOver, &QTimer::timeout, [&] {
+    if (!app.mainFrame() || !app.mainFrame()->opening()) return;
+    handOver.stop();
+    shownWhileReading = app.mainFrame()->isVisible();
+    COximApp second;
+    handedOver = !second.InitInstance(OpenOther(), Places());
+  });
+  handOver.start(10);
+  ASSERT_TRUE(app.InitInstance({false, {}, slow}, Places()));
+  EXPECT_TRUE(handedOver);
+  EXPECT_TRUE(shownWhileReading);
+  EXPECT_EQ(app.store().g_nSampleCount, 1) << "the file named at start is read to its end first";
+  EXPECT_TRUE(ProcessEventsUntil([&] { return app.store().g_nSampleCount == 777; }));
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(StartUp, TheStringsFileOverridesTextsByNumber) {
