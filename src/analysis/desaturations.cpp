@@ -77,15 +77,27 @@ class BaselinePool {
     const int reach = second - kDesaturationBaselineSeconds;
     Held held = HeldFrom(reach, second);
     LeaveOutEvents(reach, held);
-    const int pairs = CountAtOrAbove(held, 1);
+    // The highest level that a quarter of the pairs hold or exceed (kValidSpo2Low when none
+    // above it does), looked for from the level found last: the pool moves little from one
+    // second asked about to the next, so one pass over it mostly settles it.
+    int level = lastLevel_;
+    const Counts counts = CountAtOrAbove(held, level);
+    const int pairs = counts.pairs;
     if (pairs < kMinBaselinePairs) return 0;
-    std::uint8_t highest = 0;
-    for (const std::uint8_t h : held) highest = std::max(highest, h);
-    int level = highest;
-    for (; level > kValidSpo2Low; --level) {
-      if (CountAtOrAbove(held, level) * 4 >= pairs) break;
+    const auto inUpperQuarter = [&](int atLeast) {
+      return CountAtOrAbove(held, atLeast).atLeast * 4 >= pairs;
+    };
+    if (counts.atLeast * 4 >= pairs) {
+      if (level < kValidSpo2High && counts.atLeastOneMore * 4 >= pairs) {
+        ++level;
+        while (level < kValidSpo2High && inUpperQuarter(level + 1)) ++level;
+      }
+    } else {
+      --level;
+      while (level > kValidSpo2Low && !inUpperQuarter(level)) --level;
     }
-    return std::max(level, kValidSpo2Low);
+    lastLevel_ = level;
+    return level;
   }
 
  private:
@@ -147,18 +159,33 @@ class BaselinePool {
 
   static int End(const Desaturation& d) { return d.startSecond + d.durationSeconds; }
 
+  // How many pairs there are, and how many hold `level` or more, and level + 1 or more.
+  struct Counts {
+    int pairs = 0;
+    int atLeast = 0;
+    int atLeastOneMore = 0;
+  };
+
   // Counted in bytes, which runs on many at once: the table holds fewer than 256 pairs.
-  static int CountAtOrAbove(const Held& held, int level) {
+  static Counts CountAtOrAbove(const Held& held, int level) {
     static_assert(kTable < 256);
-    const auto atLeast = static_cast<std::uint8_t>(level);
-    std::uint8_t count = 0;
-    for (const std::uint8_t h : held) count = static_cast<std::uint8_t>(count + (h >= atLeast));
-    return count;
+    const auto low = static_cast<std::uint8_t>(level);
+    const auto high = static_cast<std::uint8_t>(level + 1);
+    std::uint8_t pairs = 0;
+    std::uint8_t atLeast = 0;
+    std::uint8_t atLeastOneMore = 0;
+    for (const std::uint8_t h : held) {
+      pairs = static_cast<std::uint8_t>(pairs + (h != 0));
+      atLeast = static_cast<std::uint8_t>(atLeast + (h >= low));
+      atLeastOneMore = static_cast<std::uint8_t>(atLeastOneMore + (h >= high));
+    }
+    return {pairs, atLeast, atLeastOneMore};
   }
 
   const UsableSpo2& spo2_;
   const std::vector<Desaturation>& events_;
   std::size_t cursor_ = 0;  // the first desaturation that may reach the pool
+  int lastLevel_ = kValidSpo2High;
 };
 
 // Follows the usable seconds in order: outside a desaturation each second is asked whether it

@@ -87,30 +87,38 @@ class RiseDetector {
   int Count() const { return static_cast<int>(rates_.size()); }
   int At(int second) const { return rates_[static_cast<std::size_t>(second)]; }
 
-  // The median of the valid rates of the onset window before `second`; 0 when fewer than half
-  // of its seconds are valid.
-  int LevelBefore(int second) const {
-    std::array<int, kPulseRiseOnsetSeconds> rates{};
-    std::size_t count = 0;
-    for (int s = std::max(0, second - kPulseRiseOnsetSeconds); s < second; ++s) {
-      if (At(s) != 0) rates[count++] = At(s);
-    }
-    if (count * 2 < rates.size()) return 0;
-    // The rate that sorting would put in the middle: as many below it as lie before the middle.
-    // Counted without branches, which beats a selection on so few.
-    const std::size_t middle = count / 2;
-    const auto inTheMiddle = [&](std::size_t i) {
-      std::size_t below = 0;
-      std::size_t atOrBelow = 0;
-      for (std::size_t j = 0; j < count; ++j) {
-        below += rates[j] < rates[i];
-        atOrBelow += rates[j] <= rates[i];
+  // The onset window before a second: its valid rates, 0 for the rest and for seconds before the
+  // recording, in a table of fixed length that loops over it run on all of it at once.
+  using Window = std::array<std::uint8_t, 16>;
+  static_assert(kPulseRiseOnsetSeconds <= 16);
+
+  Window OnsetWindow(int second) const {
+    Window window{};
+    const int from = std::max(0, second - kPulseRiseOnsetSeconds);
+    std::copy(rates_.begin() + from, rates_.begin() + second, window.begin());
+    return window;
+  }
+
+  // How many of the window's rates lie from `low` to `high`, both included (`low` at least 1).
+  static int CountIn(const Window& window, int low, int high) {
+    const auto from = static_cast<std::uint8_t>(std::clamp(low, 1, 255));
+    const auto to = static_cast<std::uint8_t>(std::clamp(high, 0, 255));
+    int count = 0;
+    for (const std::uint8_t rate : window) count += rate >= from && rate <= to;
+    return count;
+  }
+
+  // The rate that sorting the window's `valid` rates would put in the middle: as many lie below
+  // it as before the middle.
+  static int Median(const Window& window, int valid) {
+    const int middle = valid / 2;
+    for (const std::uint8_t rate : window) {
+      if (rate != 0 && CountIn(window, 1, rate - 1) <= middle &&
+          middle < CountIn(window, 1, rate)) {
+        return rate;
       }
-      return below <= middle && middle < atOrBelow;
-    };
-    std::size_t i = 0;
-    while (!inTheMiddle(i)) ++i;
-    return rates[i];
+    }
+    return 0;
   }
 
   // Whether some valid rate of the onset window before `second` lies kPulseRiseBpm below `pr`:
@@ -180,11 +188,15 @@ class RiseDetector {
   }
 
   // Looks at a `second` that RoseFrom its onset window; returns the next second to look at.
+  // The preceding level is the window's median, when at least half of its seconds are valid.
   int Visit(int second) {
     const int pr = At(second);
-    const int level = LevelBefore(second);
-    if (level == 0 || pr < level + kPulseRiseBpm) return second + 1;
-    return Follow(second, level);
+    const Window window = OnsetWindow(second);
+    const int valid = CountIn(window, 1, 255);
+    if (valid * 2 < kPulseRiseOnsetSeconds) return second + 1;
+    // The median lies kPulseRiseBpm below only when more than half of the rates do.
+    if (CountIn(window, 1, pr - kPulseRiseBpm) <= valid / 2) return second + 1;
+    return Follow(second, Median(window, valid));
   }
 
   // Follows a rise from `start` to its end; returns the second after it.
