@@ -21,60 +21,25 @@ static_assert(
     }(),
     "ValidPulseRate keeps exactly the valid rates");
 
-// The lowest and the highest valid rate of each block of kBlockSeconds seconds from the
-// recording's first. Where a block and the one before it lie within kPulseRiseBpm of each other
-// no rise can begin in it, so the detector passes over it without reading its seconds.
+// The night is looked at in blocks of kBlockSeconds seconds from its first. Where the rates of
+// a block and of the block before it lie within kPulseRiseBpm of each other no rise can begin in
+// it (each second's onset window lies within them), so the detector passes over it without
+// reading its seconds one by one; kCalmStretch seconds are tried at once first.
 constexpr int kBlockSeconds = 16;
+constexpr int kCalmStretch = 4 * kBlockSeconds;
 static_assert(kBlockSeconds >= kPulseRiseOnsetSeconds);
-
-// The lowest and the highest of some valid rates (0 = none), without branches.
-struct RateRange {
-  std::uint8_t lowLessOne = 255;  // the lowest less one: 0 wraps round to 255
-  std::uint8_t high = 0;
-
-  void Add(std::uint8_t validRate) {
-    lowLessOne = std::min(lowLessOne, static_cast<std::uint8_t>(validRate - 1));
-    high = std::max(high, validRate);
-  }
-  void Merge(RateRange other) {
-    lowLessOne = std::min(lowLessOne, other.lowLessOne);
-    high = std::max(high, other.high);
-  }
-};
-
-class RateBlocks {
- public:
-  // A whole block's seconds are taken in a loop of fixed length, which runs on all at once.
-  explicit RateBlocks(std::span<const std::uint8_t> rates)
-      : ranges_((rates.size() + kBlockSeconds - 1) / kBlockSeconds) {
-    const std::size_t whole = rates.size() / kBlockSeconds;
-    for (std::size_t block = 0; block < whole; ++block) {
-      const std::uint8_t* const first = rates.data() + block * kBlockSeconds;
-      RateRange range;
-      for (std::size_t i = 0; i < kBlockSeconds; ++i) range.Add(first[i]);
-      ranges_[block] = range;
-    }
-    for (std::size_t i = whole * kBlockSeconds; i < rates.size(); ++i) ranges_[whole].Add(rates[i]);
-  }
-
-  // Whether the rates of `block` and of the block before it lie within kPulseRiseBpm.
-  bool Calm(int block) const {
-    RateRange range = ranges_[static_cast<std::size_t>(block)];
-    if (block > 0) range.Merge(ranges_[static_cast<std::size_t>(block - 1)]);
-    return range.high <= range.lowLessOne + kPulseRiseBpm;
-  }
-
- private:
-  std::vector<RateRange> ranges_;
-};
 
 class RiseDetector {
  public:
-  explicit RiseDetector(std::span<const std::uint8_t> rates) : rates_(rates), blocks_(rates) {}
+  explicit RiseDetector(std::span<const std::uint8_t> rates) : rates_(rates) {}
 
   std::vector<PulseRise> Run() {
     for (int second = 0; second < Count();) {
-      if (second % kBlockSeconds == 0 && blocks_.Calm(second / kBlockSeconds)) {
+      if (second % kBlockSeconds != 0) {
+        second = VisitBlockFrom(second);
+      } else if (second % kCalmStretch == 0 && Calm(second, kCalmStretch)) {
+        second += kCalmStretch;
+      } else if (Calm(second, kBlockSeconds)) {
         second += kBlockSeconds;
       } else {
         second = VisitBlockFrom(second);
@@ -86,6 +51,20 @@ class RiseDetector {
  private:
   int Count() const { return static_cast<int>(rates_.size()); }
   int At(int second) const { return rates_[static_cast<std::size_t>(second)]; }
+
+  // Whether the valid rates from a block before `second` to `length` seconds after it lie within
+  // kPulseRiseBpm of each other. A plain loop, which the compiler runs on many at once.
+  bool Calm(int second, int length) const {
+    const auto from = static_cast<std::size_t>(std::max(0, second - kBlockSeconds));
+    const auto to = static_cast<std::size_t>(std::min(Count(), second + length));
+    std::uint8_t lowestLessOne = 255;  // a second without a rate (0) wraps round to 255
+    std::uint8_t highest = 0;
+    for (const std::uint8_t rate : rates_.subspan(from, to - from)) {
+      lowestLessOne = std::min(lowestLessOne, static_cast<std::uint8_t>(rate - 1));
+      highest = std::max(highest, rate);
+    }
+    return highest <= lowestLessOne + kPulseRiseBpm;
+  }
 
   // The onset window before a second: its valid rates, 0 for the rest and for seconds before the
   // recording, in a table of fixed length that loops over it run on all of it at once.
@@ -223,7 +202,6 @@ class RiseDetector {
   }
 
   std::span<const std::uint8_t> rates_;
-  RateBlocks blocks_;
   std::vector<PulseRise> rises_;
 };
 
