@@ -28,19 +28,19 @@ struct PulseRateTotals {
   int highest = 0;
 };
 
-// In plain loops over the column, which the compiler runs on many seconds at once; 32-bit
-// sums, so a night is taken in rounds short enough for them.
+// In plain loops over the column, which the compiler runs on many seconds at once; in rounds
+// short enough for 16-bit sums, so that each step takes in many seconds.
 PulseRateTotals TotalPulseRates(std::span<const std::uint8_t> rates) {
-  constexpr std::size_t kRound = std::size_t{1} << 24;  // 2^24 rates of at most 255 < 2^32
+  constexpr std::size_t kRound = 256;  // 256 rates of at most 255 sum below 2^16
   PulseRateTotals totals;
   std::uint8_t lowestLessOne = 255;  // a second without a rate (0) wraps round to 255
   std::uint8_t highest = 0;
   for (std::size_t begin = 0; begin < rates.size(); begin += kRound) {
-    std::uint32_t count = 0;
-    std::uint32_t sum = 0;
+    std::uint16_t count = 0;
+    std::uint16_t sum = 0;
     for (const std::uint8_t rate : rates.subspan(begin, std::min(kRound, rates.size() - begin))) {
-      count += rate != 0;
-      sum += rate;
+      count = static_cast<std::uint16_t>(count + (rate != 0));
+      sum = static_cast<std::uint16_t>(sum + rate);
       lowestLessOne = std::min(lowestLessOne, static_cast<std::uint8_t>(rate - 1));
       highest = std::max(highest, rate);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "analysis/clinical_figures.h"
@@ -53,13 +54,30 @@ class RiseDetector {
   int At(int second) const { return rates_[static_cast<std::size_t>(second)]; }
 
   // Whether the valid rates from a block before `second` to `length` seconds after it lie within
-  // kPulseRiseBpm of each other. A plain loop, which the compiler runs on many at once.
+  // kPulseRiseBpm of each other.
   bool Calm(int second, int length) const {
-    const auto from = static_cast<std::size_t>(std::max(0, second - kBlockSeconds));
-    const auto to = static_cast<std::size_t>(std::min(Count(), second + length));
+    const int from = second - kBlockSeconds;
+    if (from >= 0 && second + length <= Count()) {
+      const std::uint8_t* const first = rates_.data() + from;
+      return length == kCalmStretch ? WithinRiseOfEachOther<kBlockSeconds + kCalmStretch>(first)
+                                    : WithinRiseOfEachOther<2 * kBlockSeconds>(first);
+    }
+    const auto begin = static_cast<std::size_t>(std::max(0, from));
+    const auto end = static_cast<std::size_t>(std::min(Count(), second + length));
+    return WithinRiseOfEachOther(rates_.subspan(begin, end - begin));
+  }
+
+  // A loop of fixed length, which the compiler runs on all of it at once.
+  template <std::size_t kLength>
+  static bool WithinRiseOfEachOther(const std::uint8_t* first) {
+    return WithinRiseOfEachOther(std::span<const std::uint8_t, kLength>(first, kLength));
+  }
+
+  template <std::size_t kExtent>
+  static bool WithinRiseOfEachOther(std::span<const std::uint8_t, kExtent> rates) {
     std::uint8_t lowestLessOne = 255;  // a second without a rate (0) wraps round to 255
     std::uint8_t highest = 0;
-    for (const std::uint8_t rate : rates_.subspan(from, to - from)) {
+    for (const std::uint8_t rate : rates) {
       lowestLessOne = std::min(lowestLessOne, static_cast<std::uint8_t>(rate - 1));
       highest = std::max(highest, rate);
     }
@@ -140,13 +158,18 @@ class RiseDetector {
     return Bits(rose);
   }
 
-  // Flags of 0 or 1 as the bits of a mask, eight at a time by one multiplication: the product
-  // gathers flag i into bit i of its top byte, and no other sum reaches that byte.
+  // Flags of 0 or 1 as the bits of a mask, eight at a time by one multiplication: with flag i in
+  // byte i of a word, the product gathers it into bit i of its top byte, and no other sum reaches
+  // that byte.
   static std::uint32_t Bits(const std::array<std::uint8_t, kBlockSeconds>& flags) {
     std::uint32_t bits = 0;
     for (std::size_t eight = 0; eight < kBlockSeconds; eight += 8) {
       std::uint64_t word = 0;
-      for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{flags[eight + i]} << (8 * i);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, flags.data() + eight, 8);
+      } else {
+        for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{flags[eight + i]} << (8 * i);
+      }
       bits |= static_cast<std::uint32_t>((word * 0x0102040810204080u) >> 56) << eight;
     }
     return bits;
