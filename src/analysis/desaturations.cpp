@@ -115,13 +115,20 @@ class BaselinePool {
 
   // The level each pair holds (0 = none), from the first second after a longer gap on.
   Held HeldFrom(int reach, int second) const {
-    Seen seen;
-    seen.fill(UsableSpo2::kNone);
     const int first = reach - static_cast<int>(kBefore);
-    const int from = std::max(0, first);
-    std::fill_n(seen.begin(), from - first, std::uint8_t{0});
     const std::span<const std::uint8_t> readings = spo2_.Readings();
-    std::copy(readings.begin() + from, readings.begin() + second, seen.begin() + (from - first));
+    // Within the recording the readings are read where they lie (those from `second` on are
+    // passed over below); at its edges from a copy with 0 before it and kNone after.
+    Seen padded;
+    const std::uint8_t* seen = readings.data() + std::max(0, first);
+    if (first < 0 || first + static_cast<int>(padded.size()) > spo2_.Count()) {
+      padded.fill(UsableSpo2::kNone);
+      const int from = std::max(0, first);
+      std::fill_n(padded.begin(), from - first, std::uint8_t{0});
+      std::copy(readings.begin() + from, readings.begin() + second,
+                padded.begin() + (from - first));
+      seen = padded.data();
+    }
     Held held;
     for (std::size_t i = 0; i < kTable; ++i) {
       held[i] = std::min(seen[i + kBefore], seen[i + kBefore + 1]);
@@ -132,11 +139,11 @@ class BaselinePool {
     return held;
   }
 
-  // The index just after the last run of more than kDesaturationGapSeconds missing readings;
-  // 0 without one.
-  static std::size_t AfterLastGap(const Seen& seen) {
+  // The index just after the last run of more than kDesaturationGapSeconds missing readings
+  // among the kSeen from `seen`; 0 without one. A table's worth is looked at at once first.
+  static std::size_t AfterLastGap(const std::uint8_t* seen) {
     std::uint8_t lowest = UsableSpo2::kNone;
-    for (const std::uint8_t reading : seen) lowest = std::min(lowest, reading);
+    for (std::size_t i = 0; i < std::tuple_size_v<Seen>; ++i) lowest = std::min(lowest, seen[i]);
     if (lowest != 0) return 0;
     int missing = 0;
     std::size_t after = 0;
