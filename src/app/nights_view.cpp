@@ -164,8 +164,15 @@ void CNightsView::Reload() {
   const QSignalBlocker quiet(patients_);
   patients_->clear();
   if (library) {
-    for (const Patient& patient : library->Patients()) {
-      patients_->addItem(TextOf(patient.name), QVariant::fromValue<qint64>(patient.id));
+    const std::vector<Patient> patients = library->Patients();
+    for (const Patient& patient : patients) {
+      // Patients of one name are told apart by their number, as the patient dialogs show it.
+      const bool nameShared =
+          std::count_if(patients.begin(), patients.end(),
+                        [&](const Patient& other) { return other.name == patient.name; }) > 1;
+      const QString name = TextOf(patient.name);
+      patients_->addItem(nameShared ? QString("%1 (patient %2)").arg(name).arg(patient.id) : name,
+                         QVariant::fromValue<qint64>(patient.id));
     }
   }
   const int index = shown ? patients_->findData(QVariant::fromValue<qint64>(*shown)) : -1;

@@ -264,6 +264,23 @@ TEST_F(NightsPageTest, FollowsTheLibraryWhenItChanges) {
   EXPECT_EQ(Column(*page, kDateColumn), (QStringList{"2024-06-03", "2024-06-09"}));
 }
 
+TEST_F(NightsPageTest, PatientsOfOneNameAreToldApartByTheirNumber) {
+  {
+    std::string error;
+    auto library = NightLibrary::Open(DefaultLibraryPath(), error);
+    ASSERT_TRUE(library) << error;
+    ASSERT_EQ(library->AddPatient({0, "Ann Example", "1988-02-11", "", ""}), 3);
+  }
+  CNightsView* page = ShowNights();
+  ASSERT_NE(page, nullptr);
+  QStringList names;
+  for (int i = 0; i < page->patientPicker()->count(); ++i) {
+    names << page->patientPicker()->itemText(i);
+  }
+  EXPECT_EQ(names,
+            (QStringList{"Ann Example (patient 1)", "Bob Example", "Ann Example (patient 3)"}));
+}
+
 TEST_F(NightsPageTest, ADamagedLibraryIsSaidOnThePage) {
   std::filesystem::remove(DefaultLibraryPath().string() + "-wal");
   std::filesystem::remove(DefaultLibraryPath().string() + "-shm");
