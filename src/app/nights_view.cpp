@@ -154,26 +154,29 @@ void CNightsView::Reload() {
   const auto shown = patientId();
   std::string error;
   NightLibrary* library = OpenExisting(error);
-  if (!library) {
-    problem_->setText(
-        error.empty() ? QString("No nights in the library yet: File \u25b8 Add to Patient... or "
-                                "Add Folder to Library... adds them.")
-                      : TextOf(error) + ' ' + RebuildLibraryHint());
+  const std::vector<Patient> patients = library ? library->Patients() : std::vector<Patient>();
+  // A library that cannot be read says why; one without patients (none yet, or a rebuild that
+  // found no recordings) says how to begin it.
+  QString problem;
+  if (!error.empty()) {
+    problem = TextOf(error) + ' ' + RebuildLibraryHint();
+  } else if (patients.empty()) {
+    problem = QString(
+        "No nights in the library yet: File \u25b8 Add to Patient... or Add Folder to "
+        "Library... adds them.");
   }
-  problem_->setVisible(library == nullptr);
+  problem_->setText(problem);
+  problem_->setVisible(!problem.isEmpty());
   const QSignalBlocker quiet(patients_);
   patients_->clear();
-  if (library) {
-    const std::vector<Patient> patients = library->Patients();
-    for (const Patient& patient : patients) {
-      // Patients of one name are told apart by their number, as the patient dialogs show it.
-      const bool nameShared =
-          std::count_if(patients.begin(), patients.end(),
-                        [&](const Patient& other) { return other.name == patient.name; }) > 1;
-      const QString name = TextOf(patient.name);
-      patients_->addItem(nameShared ? QString("%1 (patient %2)").arg(name).arg(patient.id) : name,
-                         QVariant::fromValue<qint64>(patient.id));
-    }
+  for (const Patient& patient : patients) {
+    // Patients of one name are told apart by their number, as the patient dialogs show it.
+    const bool nameShared =
+        std::count_if(patients.begin(), patients.end(),
+                      [&](const Patient& other) { return other.name == patient.name; }) > 1;
+    const QString name = TextOf(patient.name);
+    patients_->addItem(nameShared ? QString("%1 (patient %2)").arg(name).arg(patient.id) : name,
+                       QVariant::fromValue<qint64>(patient.id));
   }
   const int index = shown ? patients_->findData(QVariant::fromValue<qint64>(*shown)) : -1;
   patients_->setCurrentIndex(index >= 0 ? index : (patients_->count() > 0 ? 0 : -1));

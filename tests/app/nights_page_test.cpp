@@ -313,6 +313,23 @@ TEST(NightsPageWithoutLibrary, SaysHowToBeginOneAndMakesNoFile) {
   ::unsetenv("XDG_DATA_HOME");
 }
 
+TEST(NightsPageWithoutLibrary, AnEmptyLibrarySaysHowToBeginIt) {
+  testing::TempDir dir;
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  {
+    std::string error;
+    ASSERT_TRUE(NightLibrary::Open(DefaultLibraryPath(), error)) << error;
+    FrameRig rig;
+    rig.frame.ShowNights();
+    auto* page = qobject_cast<CNightsView*>(rig.frame.activeView());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->problem().startsWith("No nights in the library yet"))
+        << page->problem().toStdString();
+    EXPECT_EQ(page->patientPicker()->count(), 0);
+  }
+  ::unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(NightsPageTest, TabGoesThroughThePageAsItReads) {
   rig_->frame.show();
   rig_->frame.activateWindow();
