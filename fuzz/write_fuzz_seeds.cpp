@@ -126,13 +126,18 @@ bool WriteEdfFileSeeds(const fs::path& root) {
   const demo::EdfLayout cpap =
       Layout(60, {{"SpO2.1s", EdfValue::kSpo2, 60, -1, 255, -10, 2550, "%", -1},
                   {"Pulse.1s", EdfValue::kPulse, 60, -1, 300, -10, 3000, "bpm", -1}});
+  const demo::EdfLayout activity =
+      Layout(1, {{"SpO2", EdfValue::kSpo2, 1, 0, 255, 0, 255},
+                 {"Pulse", EdfValue::kPulse, 1, 0, 255, 0, 255},
+                 {"Activity", EdfValue::kMotion, 4, -1, 2, -300, 600}});
   const SeedFolder edf(root, "edf_file");
   return edf.Write("edf_1hz", demo::EdfFile(night, plain)) &&
          edf.Write("edf_plus_c_25hz", demo::EdfFile(Plan(1, 10, 9), fast)) &&
          edf.Write("edf_plus_d_gap_and_end", demo::EdfFile(night, gap)) &&
          edf.Write("scaled_oxygen_saturation", demo::EdfFile(Plan(1, 30, 10), scaled)) &&
          edf.Write("saturation_beside_beat_to_beat", demo::EdfFile(Plan(1, 20, 11), sleepStudy)) &&
-         edf.Write("cpap_one_second_signals", demo::EdfFile(Plan(1, 120, 12), cpap));
+         edf.Write("cpap_one_second_signals", demo::EdfFile(Plan(1, 120, 12), cpap)) &&
+         edf.Write("activity_beside_saturation", demo::EdfFile(Plan(1, 20, 13), activity));
 }
 
 // The first byte chooses the header; the data records follow it.
