@@ -122,6 +122,9 @@ CPatientChoiceDialog::CPatientChoiceDialog(QWidget* parent, const QString& capti
   } else if (!proposedName.empty() && offers.newPatient) {
     patientBox_->setCurrentIndex(patientBox_->findData(kNewPatient));
     newName_->setText(Plain(proposedName));
+  } else if (offers.newPatient && !offers.namesInRecordings) {
+    // A night filed under the first patient by a quick OK would be under the wrong one.
+    patientBox_->setCurrentIndex(patientBox_->findData(kNewPatient));
   }
   auto* form = new QFormLayout;
   form->addRow("&Patient:", patientBox_);

@@ -39,7 +39,8 @@ class CPatientChoiceDialog : public QDialog {
     bool newPatient = true;
   };
   // `proposedName` (the name the recording carries) selects the patient of that name, or a new
-  // patient of that name when the library has none.
+  // patient of that name when the library has none. A recording that names nobody selects no
+  // patient of the library: OK waits for a patient chosen or a new one named.
   CPatientChoiceDialog(QWidget* parent, const QString& caption,
                        const std::vector<Patient>& patients, Offers offers,
                        const std::string& proposedName = {});
@@ -47,6 +48,7 @@ class CPatientChoiceDialog : public QDialog {
   PatientChoice choice() const;
   QComboBox* patientBox() const { return patientBox_; }
   QLineEdit* newNameEdit() const { return newName_; }
+  QPushButton* okButton() const { return ok_; }
 
  private:
   void OnPatientChosen();

@@ -154,6 +154,25 @@ TEST_F(LibraryActions, AnOpenedNightIsOfferedAddedToAPatientAndNeverAddedTwice) 
   EXPECT_EQ(Library().Nights().size(), 1u);
 }
 
+TEST_F(LibraryActions, ANightThatNamesNobodyIsFiledUnderNoOneUntilTheUserSaysWhom) {
+  {
+    NightLibrary library = Library();
+    ASSERT_TRUE(library.AddPatient({0, "Ann Example", "", "", ""}));
+  }
+  ASSERT_TRUE(frame.OpenSavedFile(dir / "nights/n1.dat"));
+  bool okAtFirst = true;
+  QString chosenAtFirst;
+  WhenShown<CPatientChoiceDialog>([&](CPatientChoiceDialog& dialog) {
+    okAtFirst = dialog.okButton()->isEnabled();
+    chosenAtFirst = dialog.patientBox()->currentText();
+    dialog.reject();
+  });
+  frame.action(ID_ADD_TO_PATIENT)->trigger();
+  EXPECT_EQ(chosenAtFirst, "New patient...");
+  EXPECT_FALSE(okAtFirst);
+  EXPECT_TRUE(Library().Nights().empty());
+}
+
 TEST_F(LibraryActions, ADownloadIsOfferedOnceSavedAsADatFile) {
   store.ReplaceSamples(MakeDemoRecording(3, 4000));
   store.g_Patient.nId = 3;
