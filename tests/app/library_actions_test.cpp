@@ -381,6 +381,12 @@ TEST_F(LibraryActions, TheRebuildDialogSaysWhatToDoAndShowsAFoldersPathWhole) {
   EXPECT_EQ(list->toPlainText(), folder);
   EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
   EXPECT_LE(list->fontMetrics().horizontalAdvance(folder), list->viewport()->width());
+  // Tab leaves the list of folders for the buttons.
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.addButton());
 }
 
 TEST_F(LibraryActions, TheViewerAndTheCommandLineAddingAtOnceLoseNoNight) {
