@@ -31,11 +31,12 @@ class OpenEvent {
     if (peak_ - spo2 >= kDesaturationDrop && peak_ - lowest_ >= kDesaturationDrop) {
       return Outcome::kSplits;
     }
-    // Written as selections rather than branches: the readings rise and fall at random.
+    // Selected through a mask, which the compiler keeps free of branches: the readings rise and
+    // fall at random, so a branch would often be guessed wrong.
     lowest_ = std::min(lowest_, spo2);
-    const bool peak = spo2 == lowest_ || spo2 > peak_;
-    peak_ = peak ? spo2 : peak_;
-    peakSecond_ = peak ? second : peakSecond_;
+    const int peak = -static_cast<int>(spo2 == lowest_ || spo2 > peak_);  // all ones at a peak
+    peak_ = (spo2 & peak) | (peak_ & ~peak);
+    peakSecond_ = (second & peak) | (peakSecond_ & ~peak);
     lastValid_ = second;
     return Outcome::kContinues;
   }
