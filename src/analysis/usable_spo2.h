@@ -29,7 +29,7 @@ constexpr std::uint8_t ValidSpo2Reading(std::uint8_t spo2) {
 // be passed over whole.
 class UsableSpo2 {
  public:
-  static constexpr int kChunkLength = 64;
+  static constexpr int kChunkLength = 128;
   static constexpr std::uint8_t kNone = 255;  // a level where there is no usable second
 
   // `validSpo2` as ValidSpo2Readings gives it, with the seconds the edits leave out at 0; its
