@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <unordered_map>
 
@@ -347,16 +349,38 @@ NightState StateOf(const LibraryNight& night) {
   return identity->sha256 == night.contentHash ? NightState::kPresent : NightState::kChanged;
 }
 
+namespace {
+
+constexpr std::array<const char*, 3> kLibraryFileSuffixes = {"-wal", "-shm", ""};
+
+// A name beside `path` that neither a library set aside earlier nor its journals use:
+// NAME.old, then NAME.old.2, NAME.old.3 ...
+std::optional<std::filesystem::path> FreeAsideName(const std::filesystem::path& path) {
+  for (int number = 1; number < 10000; ++number) {
+    const std::string aside =
+        path.string() + ".old" + (number == 1 ? std::string() : "." + std::to_string(number));
+    const bool taken = std::any_of(kLibraryFileSuffixes.begin(), kLibraryFileSuffixes.end(),
+                                   [&](const char* suffix) {
+                                     std::error_code error;
+                                     return std::filesystem::exists(aside + suffix, error) || error;
+                                   });
+    if (!taken) return aside;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool SetLibraryAside(const std::filesystem::path& path) {
-  for (const char* suffix : {"-wal", "-shm", ""}) {
+  // An earlier library set aside is kept: it may be the only copy of what a rebuild cannot
+  // bring back (dates of birth, record numbers, notes).
+  const auto aside = FreeAsideName(path);
+  if (!aside) return false;
+  for (const char* suffix : kLibraryFileSuffixes) {
     const std::filesystem::path file = path.string() + suffix;
-    const std::filesystem::path aside = path.string() + ".old" + suffix;
     std::error_code error;
-    // An earlier journal beside the old name must not be taken for this file's.
-    std::filesystem::remove(aside, error);
-    if (error) return false;
     if (!std::filesystem::exists(file, error)) continue;
-    std::filesystem::rename(file, aside, error);
+    std::filesystem::rename(file, aside->string() + suffix, error);
     if (error) return false;
   }
   return true;

@@ -121,8 +121,9 @@ class NightLibrary {
 // Checks the night's file: gone, other bytes, or as read.
 NightState StateOf(const LibraryNight& night);
 
-// Sets a library file aside (as NAME.old, with its journal files, replacing an earlier one) so a
-// new one can be built from the recordings. False when it could not be moved.
+// Sets a library file aside (as NAME.old with its journal files, or NAME.old.2, NAME.old.3 ...
+// when an earlier one is there, which is kept) so a new one can be built from the recordings.
+// False when it could not be moved.
 bool SetLibraryAside(const std::filesystem::path& path);
 
 }  // namespace nivarel

@@ -228,6 +228,15 @@ TEST_F(NightLibraryTest, ALibraryOfANewerVersionOrDamagedIsRefusedAndCanBeSetAsi
 
   ASSERT_TRUE(SetLibraryAside(libraryPath_));
   EXPECT_EQ(testing::FileText(libraryPath_.string() + ".old"), std::string(4096, 'x'));
+  // A second rebuild keeps the first library set aside: it may be the only copy of the notes.
+  ASSERT_TRUE(WriteFileReplacing(libraryPath_, std::string(4096, 'y')));
+  ASSERT_TRUE(WriteFileReplacing(libraryPath_.string() + "-wal", std::string(64, 'w')));
+  ASSERT_TRUE(SetLibraryAside(libraryPath_));
+  EXPECT_EQ(testing::FileText(libraryPath_.string() + ".old"), std::string(4096, 'x'));
+  EXPECT_EQ(testing::FileText(libraryPath_.string() + ".old.2"), std::string(4096, 'y'));
+  EXPECT_EQ(testing::FileText(libraryPath_.string() + ".old.2-wal"), std::string(64, 'w'));
+  EXPECT_FALSE(std::filesystem::exists(libraryPath_));
+  EXPECT_FALSE(std::filesystem::exists(libraryPath_.string() + "-wal"));
   NightLibrary rebuilt = OpenLibrary();
   EXPECT_EQ(rebuilt.AddNight(To(NewPatient(rebuilt, "Ann")), night, Read(night)).result,
             AddResult::kAdded);
