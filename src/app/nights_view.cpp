@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "views/night_chart.h"
 
@@ -169,13 +170,14 @@ void CNightsView::Reload() {
   problem_->setVisible(!problem.isEmpty());
   const QSignalBlocker quiet(patients_);
   patients_->clear();
+  // Patients of one name are told apart by their number, as the patient dialogs show it.
+  std::unordered_map<std::string, int> patientsNamed;
+  for (const Patient& patient : patients) ++patientsNamed[patient.name];
   for (const Patient& patient : patients) {
-    // Patients of one name are told apart by their number, as the patient dialogs show it.
-    const bool nameShared =
-        std::count_if(patients.begin(), patients.end(),
-                      [&](const Patient& other) { return other.name == patient.name; }) > 1;
     const QString name = TextOf(patient.name);
-    patients_->addItem(nameShared ? QString("%1 (patient %2)").arg(name).arg(patient.id) : name,
+    patients_->addItem(patientsNamed[patient.name] > 1
+                           ? QString("%1 (patient %2)").arg(name).arg(patient.id)
+                           : name,
                        QVariant::fromValue<qint64>(patient.id));
   }
   const int index = shown ? patients_->findData(QVariant::fromValue<qint64>(*shown)) : -1;
