@@ -311,6 +311,31 @@ TEST_F(StartUp, AFileHandedOverWhileTheFirstIsReadOpensAfterIt) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// Nothing downloads into the store while a file is read for it: New data capture does not start.
+TEST_F(StartUp, NoCaptureStartsWhileAFileIsRead) {
+  const auto slow = dir / "slow.csv";
+  WriteSlowCsv(slow, 64, "2026-01-01 22:00:00,95,60\n");
+  COximApp app;
+  bool asked = false;
+  bool captureShown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* capture = qobject_cast<CDlgChooseType*>(QApplication::activeModalWidget())) {
+      captureShown = true;
+      capture->reject();
+    }
+    if (asked || !app.mainFrame() || !app.mainFrame()->opening()) return;
+    asked = true;
+    // From a slot of its own, so that this timer can close a capture that comes up.
+    QTimer::singleShot(0, app.mainFrame(), [&app] { emit app.mainFrame()->fileNewRequested(); });
+  });
+  watch.start(10);
+  ASSERT_TRUE(app.InitInstance({false, {}, slow}, Places()));
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(captureShown);
+  EXPECT_EQ(app.store().g_nSampleCount, 1);
+}
+
 TEST_F(StartUp, TheStringsFileOverridesTextsByNumber) {
   std::ofstream(program / "NivarelStrings.txt") << "166=Keine Patientendatei\n"
                                                    "57600=Neue Aufnahme\\nAufnahme\n";
