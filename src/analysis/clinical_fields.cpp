@@ -65,9 +65,16 @@ std::string ClinicalFieldText(const ClinicalField& field, const ClinicalFigures&
 }
 
 std::string_view OdiSeverity(double odi4) {
-  if (odi4 < 5) return "normal";
-  if (odi4 < 15) return "mild";
-  if (odi4 < 30) return "moderate";
+  // Judged as printed to one decimal, so that 14.96 shown as "15.0" is moderate wherever it is
+  // shown: the value is read back from the same text.
+  char text[32];
+  const char* const end =
+      std::to_chars(text, text + sizeof text, odi4, std::chars_format::fixed, 1).ptr;
+  double shown = odi4;
+  std::from_chars(text, end, shown);
+  if (shown < 5) return "normal";
+  if (shown < 15) return "mild";
+  if (shown < 30) return "moderate";
   return "severe";
 }
 

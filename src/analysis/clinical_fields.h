@@ -32,8 +32,8 @@ std::span<const ClinicalField> ClinicalFields();
 // when the figure has no value.
 std::string ClinicalFieldText(const ClinicalField& field, const ClinicalFigures& figures);
 
-// Severity of a night by its ODI4 and the cut-offs 5, 15 and 30 an hour: "normal", "mild",
-// "moderate", "severe".
+// Severity of a night by its ODI4 as printed to one decimal and the cut-offs 5, 15 and 30 an
+// hour: "normal", "mild", "moderate", "severe".
 std::string_view OdiSeverity(double odi4);
 
 }  // namespace nivarel

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
+#include "analysis/clinical_fields.h"
 #include "views/summary_blocks.h"
 #include "views/summary_page.h"
 #include "views/summary_text.h"
@@ -203,9 +203,9 @@ int DrawSeverity(Canvas& canvas, const Rect& body, int top, const SummaryScene& 
   const auto [l, t, r, b] = body;
   top = DrawSectionHeading(canvas, l, r, top, "Severity");
   const double odi4 = scene.summary.clinical.odi4;
-  const std::array<LabelledValue, 1> row = {
-      LabelledValue{"Oximetry suggests:",
-                    std::string(SeverityOfOdi4(odi4)) + " (ODI4 " + OneDecimal(odi4) + " /h)", l}};
+  const std::array<LabelledValue, 1> row = {LabelledValue{
+      "Oximetry suggests:", std::string(OdiSeverity(odi4)) + " (ODI4 " + OneDecimal(odi4) + " /h)",
+      l}};
   DrawLabelledRow(canvas, top, row, r);
   canvas.SelectFont(style::kSmallFont);
   const int line = canvas.Metrics().lineHeight;
@@ -253,15 +253,6 @@ void DrawInterpretation(Canvas& canvas, const Rect& body, int top, const Summary
 }
 
 }  // namespace
-
-std::string_view SeverityOfOdi4(double odi4) {
-  // Judged as printed, so that 14.96 shown as "15.0" is moderate.
-  const long long tenths = std::llround(odi4 * 10.0);
-  if (tenths < 50) return "normal";
-  if (tenths < 150) return "mild";
-  if (tenths < 300) return "moderate";
-  return "severe";
-}
 
 void DrawSummarySecondPage(Canvas& canvas, const Rect& body, const SummaryScene& scene) {
   int top = DrawPulse(canvas, body, body.top, scene);

@@ -33,8 +33,4 @@ inline constexpr int kSummaryPages = 2;
 void DrawSummaryFirstPage(Canvas& canvas, const Rect& body, const SummaryScene& scene);
 void DrawSummarySecondPage(Canvas& canvas, const Rect& body, const SummaryScene& scene);
 
-// The severity class of an ODI4 as printed to one decimal: "normal", "mild", "moderate",
-// "severe".
-std::string_view SeverityOfOdi4(double odi4);
-
 }  // namespace nivarel::views

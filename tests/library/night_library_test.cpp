@@ -286,10 +286,12 @@ TEST_F(NightLibraryTest, ConnectionsAddingAtOnceLoseNoNight) {
   EXPECT_EQ(library.Patients().size(), static_cast<std::size_t>(kWriters));
 }
 
+// The class follows the figure as printed to one decimal: a night shown as "15.0" is moderate.
 TEST(NightSeverity, FollowsTheCutOffsOfTheOxygenDesaturationIndex) {
   const std::pair<double, std::string_view> cases[] = {
-      {0, "normal"},    {4.9, "normal"},    {5, "mild"},    {14.9, "mild"},
-      {15, "moderate"}, {29.9, "moderate"}, {30, "severe"}, {72.8, "severe"}};
+      {0, "normal"},      {4.9, "normal"},   {4.94, "normal"},    {4.96, "mild"},
+      {5, "mild"},        {14.9, "mild"},    {14.96, "moderate"}, {15, "moderate"},
+      {29.9, "moderate"}, {29.96, "severe"}, {30, "severe"},      {72.8, "severe"}};
   for (const auto& [odi4, severity] : cases) EXPECT_EQ(OdiSeverity(odi4), severity) << odi4;
 }
 
