@@ -201,27 +201,55 @@ class RiseDetector {
     return Follow(second, Median(window, valid));
   }
 
-  // Follows a rise from `start` to its end; returns the second after it.
+  // Follows a rise from `start` to its end; returns the second after it. A block of seconds that
+  // all stay above the return level (so none is missing either) is taken at once.
   int Follow(int start, int level) {
+    const int returned = level + kPulseRiseReturnMargin;
     int peak = At(start);
     int lastValid = start;
     const int end = std::min(Count(), start + kMaxPulseRiseSeconds + 1);
-    for (int second = start + 1; second < end; ++second) {
+    for (int second = start + 1; second < end;) {
+      if (second + kBlockSeconds <= end) {
+        const BlockRange range = RangeOf(second);
+        if (range.lowest > returned) {
+          peak = std::max(peak, static_cast<int>(range.highest));
+          lastValid = second + kBlockSeconds - 1;
+          second += kBlockSeconds;
+          continue;
+        }
+      }
       const int pr = At(second);
       if (pr == 0) {
         if (second - lastValid > kPulseRiseGapSeconds) return second;
-        continue;
-      }
-      if (pr <= level + kPulseRiseReturnMargin) {
+      } else if (pr <= returned) {
         if (second - start >= kMinPulseRiseSeconds) {
           rises_.push_back({start, second - start, level, peak, peak - level});
         }
         return second;
+      } else {
+        peak = std::max(peak, pr);
+        lastValid = second;
       }
-      peak = std::max(peak, pr);
-      lastValid = second;
+      ++second;
     }
     return end;
+  }
+
+  struct BlockRange {
+    std::uint8_t lowest = 255;
+    std::uint8_t highest = 0;
+  };
+
+  // The lowest and the highest rate (0 for a missing one) of the kBlockSeconds from `first`, in a
+  // loop of fixed length.
+  BlockRange RangeOf(int first) const {
+    BlockRange range;
+    for (const std::uint8_t rate :
+         rates_.subspan(static_cast<std::size_t>(first)).first<kBlockSeconds>()) {
+      range.lowest = std::min(range.lowest, rate);
+      range.highest = std::max(range.highest, rate);
+    }
+    return range;
   }
 
   std::span<const std::uint8_t> rates_;
