@@ -9,10 +9,6 @@
 namespace nivarel {
 namespace {
 
-// Seconds taken at once where the readings are made valid: a fixed count lets the compiler do
-// them side by side.
-constexpr std::size_t kSecondsMadeValidAtOnce = 16;
-
 // The counts are kept in four tables, a sample to each in turn, so that a reading repeated from
 // one second to the next does not wait on the count before it.
 using CountTables = std::array<Spo2Counts, 4>;
@@ -35,16 +31,11 @@ void CopyAndCount(const SampleRecord* samples, std::size_t count, std::uint8_t* 
   for (; i < count; ++i) take(i, 0);
 }
 
-// Each column on its own, so that the compiler knows the bytes it writes are the ones it reads.
+// Each column on its own, so that the compiler knows the bytes it writes are the ones it reads
+// and runs the loop on many at once.
 template <std::uint8_t (*valid)(std::uint8_t)>
 void KeepValid(std::uint8_t* column, std::size_t count) {
-  std::size_t block = 0;
-  for (; block + kSecondsMadeValidAtOnce <= count; block += kSecondsMadeValidAtOnce) {
-    for (std::size_t i = block; i < block + kSecondsMadeValidAtOnce; ++i) {
-      column[i] = valid(column[i]);
-    }
-  }
-  for (std::size_t i = block; i < count; ++i) column[i] = valid(column[i]);
+  for (std::size_t i = 0; i < count; ++i) column[i] = valid(column[i]);
 }
 
 }  // namespace
