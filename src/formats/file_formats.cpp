@@ -23,9 +23,13 @@ WriteResult WriteDat(const Recording& recording, const Settings&, const std::fil
 
 ReadOutcome ReadDat(ByteSource& source) {
   const std::vector<std::uint8_t> bytes = ReadBytes(source, kMaxDatFileSize + 1);
-  auto saved = bytes.size() > kMaxDatFileSize ? std::nullopt : DecodeDatFile(bytes);
-  if (!saved) return ReadFault{0, "not a data file this program saved"};
-  return ReadNight{std::move(saved->samples), saved->id, std::move(saved->title), {}};
+  if (bytes.size() > kMaxDatFileSize) {
+    return ReadFault{0, "it is larger than any data file Nivarel saves"};
+  }
+  auto decoded = DecodeDatFileOrSayWhy(bytes);
+  if (auto* why = std::get_if<std::string>(&decoded)) return ReadFault{0, std::move(*why)};
+  auto& saved = std::get<SavedRecording>(decoded);
+  return ReadNight{std::move(saved.samples), saved.id, std::move(saved.title), {}};
 }
 
 WriteResult WriteText(const Recording& recording, const Settings& settings,

@@ -40,21 +40,39 @@ std::string FirstBytes(std::span<const std::uint8_t> head) {
   return text;
 }
 
-// What a file no format reads looked like, judged by its first bytes.
-std::string LooksLike(const std::filesystem::path& path, std::span<const std::uint8_t> head) {
+// A text's first line in quotes, cut short if long.
+std::string QuotedFirstLine(std::span<const std::uint8_t> head) {
+  constexpr std::size_t kTextShown = 60;
+  const std::string_view line = FirstLine(head);
+  return "\"" + std::string(line.substr(0, kTextShown)) +
+         (line.size() > kTextShown ? "...\"" : "\"");
+}
+
+// What the file starts with, for the user: its first line if it is text, else its first bytes.
+std::string BeginningOf(std::span<const std::uint8_t> head) {
+  if (LooksLikeText(head)) return "the line " + QuotedFirstLine(head);
+  return "the bytes " + FirstBytes(head);
+}
+
+// What a file no format reads looked like, judged by its first bytes and, for the extensions of
+// our own formats, by what that format expects; `datFault` is why it is no .dat file.
+std::string LooksLike(const std::filesystem::path& path, std::span<const std::uint8_t> head,
+                      std::string_view datFault) {
   if (head.empty()) return "the file is empty";
+  const std::string extension = FileExtension(path);
+  if (extension == "dat") {
+    return "a .dat file that is damaged or was not saved by Nivarel: " + std::string(datFault);
+  }
+  if (extension == "edf") {
+    return "an .edf file whose header is not EDF (an EDF file starts with \"0\" and seven "
+           "blanks); it starts with " +
+           BeginningOf(head);
+  }
   if (LooksLikeText(head)) {
-    const std::string_view line = FirstLine(head);
-    if (auto csv = CsvHeaderRefusal(line)) return *csv;
-    constexpr std::size_t kTextShown = 60;
-    return "a text file whose first line is \"" + std::string(line.substr(0, kTextShown)) +
-           (line.size() > kTextShown ? "...\"" : "\"");
+    if (auto csv = CsvHeaderRefusal(FirstLine(head))) return *csv;
+    return "a text file whose first line is " + QuotedFirstLine(head);
   }
-  if (FileExtension(path) == "dat") {
-    return "a .dat file that is damaged or was not saved by Nivarel; it starts with the bytes " +
-           FirstBytes(head);
-  }
-  return "a file of an unknown kind; it starts with the bytes " + FirstBytes(head);
+  return "a binary file of no kind Nivarel reads; it starts with the bytes " + FirstBytes(head);
 }
 
 std::optional<OpenFault> NotAFile(const std::filesystem::path& path) {
@@ -74,7 +92,8 @@ std::variant<ReadNight, OpenFault> ReadFrom(const std::filesystem::path& path, B
   if (file.Failed()) return OpenFault{MessageId::kCantOpenFile, {}};
   if (const auto* fault = std::get_if<ReadFault>(&outcome)) {
     if (format.recognises) return FaultIn(path, *fault);
-    return OpenFault{MessageId::kCantOpenFile, NotARecording(path, LooksLike(path, head))};
+    return OpenFault{MessageId::kCantOpenFile,
+                     NotARecording(path, LooksLike(path, head, fault->text))};
   }
   return std::get<ReadNight>(std::move(outcome));
 }

@@ -21,15 +21,44 @@ std::vector<std::uint8_t> EncodeDatFile(std::uint8_t id, std::span<const SampleR
   return std::move(writer.bytes());
 }
 
+namespace {
+
+constexpr std::size_t kDatHeaderSize = 5;  // the ID byte and the sample count
+
+// Why the header's sample count cannot be right for a file of `fileSize` bytes.
+std::optional<std::string> SampleCountFault(std::int32_t count, std::size_t fileSize) {
+  const std::string counted = std::to_string(count);
+  if (count < 0) return "its header counts " + counted + " samples";
+  if (static_cast<std::size_t>(count) > (fileSize - kDatHeaderSize) / kSampleFileSize) {
+    return "it is " + std::to_string(fileSize) + " bytes long, too short for the " + counted +
+           " samples its header counts";
+  }
+  if (count > kMaxSamples) {
+    return "its header counts " + counted + " samples, more than the " +
+           std::to_string(kMaxSamples) + " a recording holds";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<SavedRecording> DecodeDatFile(std::span<const std::uint8_t> bytes) {
+  auto decoded = DecodeDatFileOrSayWhy(bytes);
+  if (auto* recording = std::get_if<SavedRecording>(&decoded)) return std::move(*recording);
+  return std::nullopt;
+}
+
+std::variant<SavedRecording, std::string> DecodeDatFileOrSayWhy(
+    std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kDatHeaderSize) {
+    return "it is " + std::to_string(bytes.size()) + " bytes long, too short for the " +
+           std::to_string(kDatHeaderSize) + "-byte header of a data file";
+  }
   ByteReader reader(bytes);
   SavedRecording recording;
   recording.id = reader.U8();
   const std::int32_t count = reader.I32();
-  if (!reader.ok() || count < 0 || count > kMaxSamples ||
-      static_cast<std::size_t>(count) > reader.remaining() / kSampleFileSize) {
-    return std::nullopt;
-  }
+  if (auto fault = SampleCountFault(count, bytes.size())) return *std::move(fault);
   recording.samples.reserve(static_cast<std::size_t>(count));
   SampleBytes sample{};
   for (std::int32_t i = 0; i < count; ++i) {
@@ -37,7 +66,7 @@ std::optional<SavedRecording> DecodeDatFile(std::span<const std::uint8_t> bytes)
     recording.samples.push_back(DecodeSample(sample.data()));
   }
   auto title = ReadCountedString(reader);
-  if (!title) return std::nullopt;
+  if (!title) return std::string("it ends inside the report title after its samples");
   recording.title = std::move(*title);
   return recording;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "store/recording.h"
@@ -33,6 +34,11 @@ std::vector<std::uint8_t> EncodeDatFile(std::uint8_t id, std::span<const SampleR
 // nullopt when the count is negative or above what the store holds, or when the file ends
 // before its samples and title are complete.
 std::optional<SavedRecording> DecodeDatFile(std::span<const std::uint8_t> bytes);
+
+// As DecodeDatFile, but a refusal says what is wrong, in words a user understands: "it is 7
+// bytes long, too short for the 1633841761 samples its header counts".
+std::variant<SavedRecording, std::string> DecodeDatFileOrSayWhy(
+    std::span<const std::uint8_t> bytes);
 
 // Writes `recording` as a .dat file under the ID of its first sample (0 when it has none); the
 // failure, if the file could not be written.

@@ -235,6 +235,9 @@ TEST_F(LibraryActions, TheNameInTheRecordingIsProposedAndItsPatientChosenWhenKno
 }
 
 TEST_F(LibraryActions, AFolderIsAddedInTheBackgroundWithCountsAndReasons) {
+  const std::string notes = "Slept well\n";
+  WriteNight("nights/lab/notes.edf", std::vector<std::uint8_t>(notes.begin(), notes.end()));
+  WriteNight("nights/lab/empty.edf", {});
   ASSERT_TRUE(frame.OpenSavedFile(dir / "nights/n2.dat"));
   ASSERT_NE(frame.readyText(), "Ready");
   ChooseFile(dir / "nights");
@@ -247,11 +250,21 @@ TEST_F(LibraryActions, AFolderIsAddedInTheBackgroundWithCountsAndReasons) {
   ASSERT_TRUE(first.finished());
   EXPECT_TRUE(frame.action(ID_ADD_FOLDER)->isEnabled());
   EXPECT_EQ(first.statusLabel()->text(),
-            "7 added, 0 already in the library, 1 could not be added (the reasons are below).");
+            "7 added, 0 already in the library, 3 could not be added (the reasons are below).");
   EXPECT_TRUE(first.reasonsView()->isVisibleTo(&first));
-  EXPECT_TRUE(first.reasonsView()->toPlainText().startsWith(
-      QString::fromStdString((dir / "nights/lab/broken.dat").string()) + ": "))
-      << first.reasonsView()->toPlainText().toStdString();
+  // Each unreadable file is named with what is wrong in the terms of the kind its name claims.
+  const std::string lab = (dir / "nights/lab").string();
+  EXPECT_EQ(first.reasonsView()->toPlainText().toStdString(),
+            lab +
+                "/broken.dat: broken.dat is not a recording Nivarel can read: a .dat file that "
+                "is damaged or was not saved by Nivarel: its header counts -1 samples\n" +
+                lab +
+                "/empty.edf: empty.edf is not a recording Nivarel can read: the file is "
+                "empty\n" +
+                lab +
+                "/notes.edf: notes.edf is not a recording Nivarel can read: an .edf file "
+                "whose header is not EDF (an EDF file starts with \"0\" and seven blanks); "
+                "it starts with the line \"Slept well\"");
   // A reason is longer than the list is wide: it wraps, so it is read whole without scrolling.
   first.show();
   QApplication::processEvents();
@@ -276,7 +289,7 @@ TEST_F(LibraryActions, AFolderIsAddedInTheBackgroundWithCountsAndReasons) {
   ChoosePatient("Unnamed");
   frame.action(ID_ADD_FOLDER)->trigger();
   EXPECT_EQ(WaitForFolder().statusLabel()->text(),
-            "0 added, 7 already in the library, 1 could not be added (the reasons are below).");
+            "0 added, 7 already in the library, 3 could not be added (the reasons are below).");
   EXPECT_EQ(Library().Nights().size(), 7u);
 }
 

@@ -56,7 +56,7 @@ TEST(CliInfo, BadFilesGiveTheViewersMessageAndStatusOne) {
   const std::pair<std::filesystem::path, std::string> cases[] = {
       {dir / "cut.dat",
        "cut.dat is not a recording Nivarel can read: a .dat file that is damaged or was not saved "
-       "by Nivarel; it starts with the bytes 01 05 00 00 00\n"},
+       "by Nivarel: it is 5 bytes long, too short for the 5 samples its header counts\n"},
       {dir / "missing.dat", "can't open the file\n"}};
   for (const auto& [path, message] : cases) {
     const auto result = RunProcess({NIVAREL_CLI, "info", path.string()});

@@ -163,6 +163,11 @@ TEST_F(RecordingFiles, AFileNoFormatReadsIsNamedWithWhatItLookedLike) {
       {.plus = true,
        .signalLayouts = {{"EEG Fpz-Cz", demo::EdfValue::kOther, 10, -500, 500, -32768, 32767},
                          {"HR", demo::EdfValue::kPulse, 1, 0, 255, 0, 255}}});
+  // A count the store cannot hold in a file long enough for it, and a title cut short.
+  std::string crowded("\x01\x01\xE9\x07\x00", 5);
+  crowded.resize(crowded.size() + (kMaxSamples + 1) * kSampleFileSize);
+  const std::vector<std::uint8_t> titled = EncodeDatFile(1, {}, "Night one");
+  const std::string untitled(titled.begin(), titled.end() - 1);
   const struct {
     std::string name;
     std::string content;
@@ -176,10 +181,31 @@ TEST_F(RecordingFiles, AFileNoFormatReadsIsNamedWithWhatItLookedLike) {
       {"notes.txt", "Slept well\r\nwoke at six\n",
        "a text file whose first line is \"Slept well\""},
       {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
-       "a file of an unknown kind; it starts with the bytes 89 50 4E 47 0D 0A 1A 0A"},
+       "a binary file of no kind Nivarel reads; it starts with the bytes 89 50 4E 47 0D 0A 1A 0A"},
+      {"tiny.dat", "garbage",
+       "a .dat file that is damaged or was not saved by Nivarel: it is 7 bytes long, too short "
+       "for the 1633841761 samples its header counts"},
       {"broken.dat", std::string("\x01\x05\x00\x00\x00", 5),
-       "a .dat file that is damaged or was not saved by Nivarel; it starts with the bytes 01 05 "
-       "00 00 00"},
+       "a .dat file that is damaged or was not saved by Nivarel: it is 5 bytes long, too short "
+       "for the 5 samples its header counts"},
+      {"stub.dat", "\x01\x02",
+       "a .dat file that is damaged or was not saved by Nivarel: it is 2 bytes long, too short "
+       "for the 5-byte header of a data file"},
+      {"negative.dat", "\x01\xFF\xFF\xFF\xFF\x00",
+       "a .dat file that is damaged or was not saved by Nivarel: its header counts -1 samples"},
+      {"crowded.dat", crowded,
+       "a .dat file that is damaged or was not saved by Nivarel: its header counts 518401 "
+       "samples, more than the 518400 a recording holds"},
+      {"untitled.dat", untitled,
+       "a .dat file that is damaged or was not saved by Nivarel: it ends inside the report title "
+       "after its samples"},
+      {"empty.dat", "", "the file is empty"},
+      {"notes.edf", "Slept well\nwoke at six\n",
+       "an .edf file whose header is not EDF (an EDF file starts with \"0\" and seven blanks); it "
+       "starts with the line \"Slept well\""},
+      {"image.edf", std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+       "an .edf file whose header is not EDF (an EDF file starts with \"0\" and seven blanks); it "
+       "starts with the bytes 89 50 4E 47 0D 0A 1A 0A"},
       {"eeg.edf", std::string(eeg.begin(), eeg.end()),
        "an EDF file without an oxygen saturation (SpO2) signal; its signals are EEG Fpz-Cz, HR, "
        "EDF Annotations"},
