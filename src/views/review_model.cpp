@@ -104,11 +104,8 @@ void ReviewModel::ExtendSelection(int second) {
 }
 
 const ClinicalFigures& ReviewModel::VisibleFigures() {
-  if (figuresWindow_ != window_ && window_.End() <= night_.Seconds()) {
-    const auto first = static_cast<std::size_t>(window_.first);
-    const auto span = static_cast<std::size_t>(window_.span);
-    visible_ = ComputeClinicalFigures(night_.samples.subspan(first, span),
-                                      EditsFrom(night_.analysis, window_.first));
+  if (figuresWindow_ != window_) {
+    visible_ = VisibleSpanFigures(night_, window_);
     figuresWindow_ = window_;
   }
   return visible_;

@@ -81,8 +81,7 @@ class ReviewModel {
   void ExtendSelection(int second);
   void ClearSelection() { selectionStart_.reset(); }
 
-  // The clinical figures of the seconds shown, worked out again only when the window moves; their
-  // desaturations with motion are VisibleMotionShare's, of the night's events.
+  // VisibleSpanFigures of the seconds shown, worked out again only when the window moves.
   const ClinicalFigures& VisibleFigures();
   // Lays the page out in `draw` and paints it.
   void Paint(Canvas& canvas, const Rect& draw);

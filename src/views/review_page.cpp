@@ -336,7 +336,7 @@ std::string PerHourOrCount(double perHour, int events, int validSeconds) {
   return std::to_string(events) + (events == 1 ? " event" : " events");
 }
 
-std::vector<std::string> FigureCells(const ClinicalFigures& f, std::optional<MotionShare> motion) {
+std::vector<std::string> FigureCells(const ClinicalFigures& f) {
   std::vector<std::string> cells = {DurationText(f.validSeconds),
                                     DurationText(NoReadingSeconds(f)),
                                     DurationText(f.below50Seconds),
@@ -352,9 +352,9 @@ std::vector<std::string> FigureCells(const ClinicalFigures& f, std::optional<Mot
                                     Fixed(f.prMean, 1),
                                     std::to_string(f.prMax),
                                     Fixed(f.pulseRiseIndex, 1)};
-  if (motion) {
-    cells.push_back(std::to_string(motion->withMotion) + " of " +
-                    std::to_string(motion->desaturations));
+  if (f.desaturationsWithMotion) {
+    cells.push_back(std::to_string(*f.desaturationsWithMotion) + " of " +
+                    std::to_string(f.odi3Events));
   }
   return cells;
 }
@@ -383,20 +383,13 @@ void DrawFigures(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& 
   std::vector<std::string_view> heads(kFigureHeads.begin(), kFigureHeads.end());
   if (scene.night.figures.desaturationsWithMotion) heads.push_back(kMotionFigureHead);
   DrawFigureRow(canvas, p, p.top + 4, "", heads);
-  const ClinicalFigures& night = scene.night.figures;
-  const std::optional<MotionShare> nightMotion =
-      night.desaturationsWithMotion
-          ? std::optional(MotionShare{*night.desaturationsWithMotion, night.odi3Events})
-          : std::nullopt;
   const struct {
     std::string_view label;
     const ClinicalFigures& figures;
-    std::optional<MotionShare> motion;
-  } rows[] = {{"Whole night", night, nightMotion},
-              {"Visible span", scene.visible, VisibleMotionShare(scene.night, scene.window)}};
+  } rows[] = {{"Whole night", scene.night.figures}, {"Visible span", scene.visible}};
   int top = p.top + 4 + kFigureRowHeight;
-  for (const auto& [label, figures, motion] : rows) {
-    const std::vector<std::string> cells = FigureCells(figures, motion);
+  for (const auto& [label, figures] : rows) {
+    const std::vector<std::string> cells = FigureCells(figures);
     DrawFigureRow(canvas, p, top, label, std::vector<std::string_view>(cells.begin(), cells.end()));
     top += kFigureRowHeight;
   }

@@ -77,22 +77,18 @@ std::string ReadoutText(const ReviewNight& night, int second);
 // "22:14–22:44 of 8 h 12 min"; clock times with seconds for spans under ten minutes.
 std::string SpanText(const ReviewNight& night, TimeWindow window);
 
-// How many desaturations overlap motion (analysis/motion_overlap.h), of how many.
-struct MotionShare {
-  int withMotion = 0;
-  int desaturations = 0;
-};
-
-// Of the night's desaturations that reach into `window`, the ones that overlap the night's
-// motion: the rule and the events of the whole night's count, so a movement just before the
-// window counts for a dip at its left edge. nullopt for a night without motion.
-std::optional<MotionShare> VisibleMotionShare(const ReviewNight& night, TimeWindow window);
+// The clinical figures of the seconds `window` shows, one row with the whole night's. The SpO2
+// and pulse-rate figures are those of its analysed seconds. Its events are the night's own that
+// reach into it (the ones the page shades; a window alone holds too little baseline to find a dip
+// at its left edge): desaturations per hour of its valid SpO2 time, pulse rises per hour of its
+// valid pulse-rate time, and desaturations with motion judged on the night's whole motion track.
+ClinicalFigures VisibleSpanFigures(const ReviewNight& night, TimeWindow window);
 
 struct ReviewScene {
   const ReviewNight& night;
   TimeWindow window;
   ValueAxis spo2Axis;
-  const ClinicalFigures& visible;            // of the window's seconds
+  const ClinicalFigures& visible;            // VisibleSpanFigures of the window
   std::optional<int> pointer;                // second under the mouse
   std::optional<int> selectedEvent;          // index into the night's events
   std::optional<SecondSpan> selection = {};  // seconds selected to exclude or include again

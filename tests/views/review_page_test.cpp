@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "recording_canvas.h"
 #include "support/motion_night.h"
@@ -247,44 +248,52 @@ TEST(ReviewPage, ANightWithMotionDrawsItsLevelsInAStripUnderThePulsePlot) {
   EXPECT_EQ(canvas.TextsEqualTo("1 of 2").size(), 2u) << "whole night and visible span";
 }
 
+// Ten minutes at 96 with one dip to 90 from second kOneDip (a desaturation from second 302, as
+// the night's figures check).
+constexpr int kTenMinutes = 600;
+constexpr int kOneDip = 300;
+
+std::unique_ptr<RecordingStore> TenMinutesWithOneDip() {
+  auto store = StoreWithSamples(kTenMinutes);
+  const std::vector<int> dip = {95, 94, 93, 92, 91, 90, 90, 90, 90, 90,
+                                90, 90, 90, 90, 90, 90, 90, 92, 94, 96};
+  for (int s = 0; s < kTenMinutes; ++s) {
+    const bool inDip = s >= kOneDip && s < kOneDip + static_cast<int>(dip.size());
+    store->g_Samples[s].bySpo2 = static_cast<std::uint8_t>(inDip ? dip[s - kOneDip] : 96);
+  }
+  return store;
+}
+
 // The visible span counts motion by the whole night's rule and events: a movement in the ten
 // seconds before a dip counts for it when the window begins after the movement, and a dip at the
 // window's left edge counts though the window alone holds too little of its baseline to find it.
-// Ten minutes at 96 with one dip to 90 from second 300 (a desaturation from second 302, as the
-// night's figures check), one movement.
+// TenMinutesWithOneDip with one movement.
 TEST(ReviewPage, TheVisibleSpanCountsMotionJustBeforeTheWindowsFirstSecond) {
-  constexpr int kSeconds = 600;
-  constexpr int kDip = 300;
-  const auto store = StoreWithSamples(kSeconds);
-  const std::vector<int> dip = {95, 94, 93, 92, 91, 90, 90, 90, 90, 90,
-                                90, 90, 90, 90, 90, 90, 90, 92, 94, 96};
-  for (int s = 0; s < kSeconds; ++s) {
-    const bool inDip = s >= kDip && s < kDip + static_cast<int>(dip.size());
-    store->g_Samples[s].bySpo2 = static_cast<std::uint8_t>(inDip ? dip[s - kDip] : 96);
-  }
-  const std::span<const SampleRecord> samples(store->g_Samples.data(), kSeconds);
+  const auto store = TenMinutesWithOneDip();
+  const std::span<const SampleRecord> samples(store->g_Samples.data(), kTenMinutes);
   const struct {
     int moved;  // the second of the one movement
     int first;  // the window's first second
     std::string nightCell;
     std::string spanCell;
   } cases[] = {
-      {kDip - 5, kDip - 2, "1 of 1", "1 of 1"},   // within the lead, before the window
-      {kDip - 8, kDip + 5, "1 of 1", "1 of 1"},   // the lead's first second; the dip half shown
-      {kDip - 9, kDip - 2, "0 of 1", "0 of 1"},   // just before the lead
-      {kDip - 5, kDip + 30, "1 of 1", "0 of 0"},  // the window after the dip
-      {kDip - 5, 0, "1 of 1", "1 of 1"},          // the whole night shown
+      {kOneDip - 5, kOneDip - 2, "1 of 1", "1 of 1"},  // within the lead, before the window
+      {kOneDip - 8, kOneDip + 5, "1 of 1",
+       "1 of 1"},  // the lead's first second; the dip half shown
+      {kOneDip - 9, kOneDip - 2, "0 of 1", "0 of 1"},   // just before the lead
+      {kOneDip - 5, kOneDip + 30, "1 of 1", "0 of 0"},  // the window after the dip
+      {kOneDip - 5, 0, "1 of 1", "1 of 1"},             // the whole night shown
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.moved);
     SCOPED_TRACE(c.first);
-    std::vector<std::uint8_t> motion(kSeconds, 0);
+    std::vector<std::uint8_t> motion(kTenMinutes, 0);
     motion[c.moved] = 40;
     ReviewModel model(PrepareReviewNight(samples, "ReportTitle", {}, motion),
                       Spo2AxisChoice::kAutomatic);
     ASSERT_EQ(model.night().events.size(), 1u);
-    ASSERT_EQ(model.night().events[0].start, kDip + 2);
-    model.SetWindow({c.first, c.first == 0 ? kSeconds : 120});
+    ASSERT_EQ(model.night().events[0].start, kOneDip + 2);
+    model.SetWindow({c.first, c.first == 0 ? kTenMinutes : 120});
     ASSERT_EQ(model.window().first, c.first);
     RecordingCanvas canvas;
     model.Paint(canvas, {0, 0, 1060, 700});
@@ -297,7 +306,96 @@ TEST(ReviewPage, TheVisibleSpanCountsMotionJustBeforeTheWindowsFirstSecond) {
   }
   // A night without motion has no share for any span.
   const ReviewNight still = PrepareReviewNight(samples, "ReportTitle", {});
-  EXPECT_FALSE(VisibleMotionShare(still, {kDip - 2, 120}).has_value());
+  EXPECT_FALSE(VisibleSpanFigures(still, {kOneDip - 2, 120}).desaturationsWithMotion.has_value());
+}
+
+// The span's ODI cells count the dip the page shades at the window's left edge, as its motion
+// cell does: one row, one list of events. TenMinutesWithOneDip without movement.
+TEST(ReviewPage, TheVisibleSpansEventCellsCountTheShadedDipAtTheWindowsLeftEdge) {
+  const auto store = TenMinutesWithOneDip();
+  const std::span<const SampleRecord> samples(store->g_Samples.data(), kTenMinutes);
+  const std::vector<std::uint8_t> motion(kTenMinutes, 0);
+  const struct {
+    int first;
+    std::string spanOdiCell;
+    std::string spanMotionCell;
+  } cases[] = {
+      {kOneDip - 2, "1 event", "0 of 1"},     // the dip whole in the window's first seconds
+      {kOneDip + 5, "1 event", "0 of 1"},     // the dip half shown
+      {kOneDip + 30, "0 events", "0 of 0"},   // the window after the dip
+      {kOneDip - 130, "0 events", "0 of 0"},  // the window before it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    ReviewModel model(PrepareReviewNight(samples, "ReportTitle", {}, motion),
+                      Spo2AxisChoice::kAutomatic);
+    model.SetWindow({c.first, 120});
+    ASSERT_EQ(model.window().first, c.first);
+    RecordingCanvas canvas;
+    model.Paint(canvas, {0, 0, 1060, 700});
+    // The whole night's ODI3 and ODI4 read "1 event" (a night under an hour gives counts).
+    const std::size_t nightOdiCells = 2;
+    const std::size_t spanOdiCells = 2;
+    if (c.spanOdiCell == "1 event") {
+      EXPECT_EQ(canvas.TextsEqualTo("1 event").size(), nightOdiCells + spanOdiCells);
+    } else {
+      EXPECT_EQ(canvas.TextsEqualTo("1 event").size(), nightOdiCells);
+      EXPECT_EQ(canvas.TextsEqualTo(c.spanOdiCell).size(), spanOdiCells);
+    }
+    EXPECT_EQ(canvas.TextsEqualTo(c.spanMotionCell).size(), c.spanMotionCell == "0 of 1" ? 2u : 1u);
+  }
+}
+
+// Two hours at 96: dips by 6 points at 1000, 3000 and 5000 and one by 3 at 4000, pulse rises at
+// 2000 and 3004, the seconds from 6000 to 6600 excluded. A span's events are the night's that
+// reach into it, its rates per hour of its own analysed valid time.
+TEST(ReviewPage, TheVisibleSpansRatesAreTheNightsEventsPerHourOfTheSpansValidTime) {
+  constexpr int kSeconds = 7200;
+  const auto store = StoreWithSamples(kSeconds);
+  const std::vector<int> deep = {95, 94, 93, 92, 91, 90, 90, 90, 90, 90,
+                                 90, 90, 90, 90, 90, 90, 90, 92, 94, 96};
+  const std::vector<int> shallow = {95, 94, 93, 93, 93, 93, 93, 93, 93, 93,
+                                    93, 93, 93, 93, 93, 93, 93, 94, 95, 96};
+  for (int s = 0; s < kSeconds; ++s) store->g_Samples[s].bySpo2 = 96;
+  const auto lay = [&](int from, const std::vector<int>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      store->g_Samples[from + static_cast<int>(i)].bySpo2 = static_cast<std::uint8_t>(values[i]);
+    }
+  };
+  for (const int from : {1000, 3000, 5000}) lay(from, deep);
+  lay(4000, shallow);
+  for (const int from : {2000, 3004}) {
+    for (int s = from; s < from + 10; ++s) store->g_Samples[s].byPulseRate = 80;
+  }
+  NightEdits edits;
+  ASSERT_TRUE(ExcludeStretch(edits, 6000, 6600, "probe off", {"2010-05-29 07:00", "tech"}));
+  const ReviewNight night = PrepareReviewNight(
+      {store->g_Samples.data(), static_cast<std::size_t>(kSeconds)}, "ReportTitle", edits);
+  ASSERT_EQ(night.figures.odi3Events, 4);
+  ASSERT_EQ(night.figures.odi4Events, 3);
+  ASSERT_EQ(night.figures.pulseRiseEvents, 2);
+
+  // The whole night as a span gives the whole night's event figures.
+  const ClinicalFigures whole = VisibleSpanFigures(night, {0, kSeconds});
+  const ClinicalFigures& n = night.figures;
+  EXPECT_EQ(std::tie(whole.validSeconds, whole.odi3Events, whole.odi4Events, whole.longFalls,
+                     whole.pulseRiseEvents),
+            std::tie(n.validSeconds, n.odi3Events, n.odi4Events, n.longFalls, n.pulseRiseEvents));
+  EXPECT_DOUBLE_EQ(whole.odi3, n.odi3);
+  EXPECT_DOUBLE_EQ(whole.odi4, n.odi4);
+  EXPECT_DOUBLE_EQ(whole.pulseRiseIndex, n.pulseRiseIndex);
+
+  // An hour from inside the dip and the rise at 3000: both reach into it though it holds none
+  // of their baseline; 600 of its seconds are excluded.
+  const ClinicalFigures span = VisibleSpanFigures(night, {3005, 3600});
+  EXPECT_EQ(span.validSeconds, 3000);
+  EXPECT_EQ(span.odi3Events, 3);
+  EXPECT_EQ(span.odi4Events, 2);
+  EXPECT_EQ(span.pulseRiseEvents, 1);
+  EXPECT_DOUBLE_EQ(span.odi3, 3.6);
+  EXPECT_DOUBLE_EQ(span.odi4, 2.4);
+  EXPECT_DOUBLE_EQ(span.pulseRiseIndex, 1.2);
+  EXPECT_FALSE(span.desaturationsWithMotion.has_value());
 }
 
 TEST(ReviewPage, ANightWithoutMotionHasNoStripAndNoMotionFigure) {
