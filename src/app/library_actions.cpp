@@ -21,7 +21,9 @@
 #include "app/library_session.h"
 #include "app/patient_report.h"
 #include "app/progress_dialog.h"
+#include "app/reading_window.h"
 #include "app/user_messages.h"
+#include "store/messages.h"
 #include "store/visible_text.h"
 
 namespace nivarel::app {
@@ -168,10 +170,18 @@ std::optional<AddResult> AddNightToPatient(QWidget* parent, LibrarySession& sess
                                            const PatientFile& patients) {
   NightLibrary* library = OpenLibraryOrSay(parent, session);
   if (!library) return std::nullopt;
-  std::variant<NightSummary, std::string> read;
-  const std::filesystem::path userData = UserDataFolder();
-  RunWithProgress(parent,
-                  [&](const ProgressReport&) { read = SummariseNight(file, patients, userData); });
+  using Summary = std::variant<NightSummary, std::string>;
+  const std::optional<Summary> summary = ReadWhileResponsive<Summary>(
+      parent, ReadingText(FromPath(file.filename())),
+      [&file, &patients, userData = UserDataFolder()](const std::atomic<bool>& stop) -> Summary {
+        try {
+          return SummariseNight(file, patients, userData, &stop);
+        } catch (const std::exception&) {
+          return std::string(DefaultMessageText(MessageId::kCantOpenFile));
+        }
+      });
+  if (!summary) return std::nullopt;
+  const Summary& read = *summary;
   if (const auto* why = std::get_if<std::string>(&read)) {
     ShowMessage(parent, QString("The night could not be read: %1.").arg(Plain(*why)));
     return std::nullopt;

@@ -58,7 +58,8 @@ class CPatientChoiceDialog : public QDialog {
   QPushButton* ok_ = nullptr;
 };
 
-// "Add to Patient...": reads the night in `file`, asks whose it is (proposing the name it carries)
+// "Add to Patient...": reads the night in `file` on a thread of its own (a slow read shows the
+// reading window, "Reading NAME…", with Cancel), asks whose it is (proposing the name it carries)
 // and adds it, saying how it went. Nullopt when it was not read or the user cancelled.
 std::optional<AddResult> AddNightToPatient(QWidget* parent, LibrarySession& session,
                                            const std::filesystem::path& file,

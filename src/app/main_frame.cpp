@@ -684,8 +684,14 @@ void CMainFrame::OfferToAddNight() {
 }
 
 void CMainFrame::OnAddToPatient() {
-  if (shownFile_.empty()) return;
-  const auto added = AddNightToPatient(this, library_, shownFile_, patients_);
+  if (opening_ || shownFile_.empty()) return;
+  std::optional<AddResult> added;
+  {
+    // While the night is read nothing replaces it; the file named is the one shown now.
+    const QScopedValueRollback busy(opening_, true);
+    added = AddNightToPatient(this, library_, std::filesystem::path(shownFile_), patients_);
+  }
+  UpdateCommandStates();
   if (!added || *added == AddResult::kFailed) return;
   ShowNightPrompt({});
   if (*added != AddResult::kAlreadyThere) library_.NotifyChanged();

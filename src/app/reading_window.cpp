@@ -56,4 +56,8 @@ QString OpeningText(const QString& fileName) {
   return "Opening " + fileName + QChar(0x2026);
 }
 
+QString ReadingText(const QString& fileName) {
+  return "Reading " + fileName + QChar(0x2026);
+}
+
 }  // namespace nivarel::app

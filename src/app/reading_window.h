@@ -52,4 +52,7 @@ std::optional<Result> ReadWhileResponsive(QWidget* parent, const QString& text, 
 // "Opening NAME…".
 QString OpeningText(const QString& fileName);
 
+// "Reading NAME…", for a file read for something other than showing it.
+QString ReadingText(const QString& fileName);
+
 }  // namespace nivarel::app

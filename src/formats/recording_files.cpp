@@ -151,8 +151,8 @@ const FileFormat* RecordingFormat(const std::filesystem::path& path) {
 }
 
 std::optional<OpenFault> OpenRecording(RecordingStore& store, const std::filesystem::path& path,
-                                       const PatientFile& patients) {
-  auto read = ReadRecordingFile(path);
+                                       const PatientFile& patients, const std::atomic<bool>* stop) {
+  auto read = ReadRecordingFile(path, stop);
   if (auto* fault = std::get_if<OpenFault>(&read)) return std::move(*fault);
   return ShowReadRecording(store, path, std::get<ReadNight>(std::move(read)), patients);
 }

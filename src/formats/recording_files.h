@@ -42,9 +42,10 @@ const FileFormat* RecordingFormat(const std::filesystem::path& path);
 // Opens any recording the program reads, whatever its name: our .dat file (its ID, title and
 // patient slot, as Open Saved Data does) or another program's night, which gets the first free
 // recording ID, an empty patient record (with the name the file gives, if any) and keeps the
-// report title. On a fault the store is left exactly as it was.
+// report title. On a fault the store is left exactly as it was. `stop` as for ReadRecordingFile.
 std::optional<OpenFault> OpenRecording(RecordingStore& store, const std::filesystem::path& path,
-                                       const PatientFile& patients);
+                                       const PatientFile& patients,
+                                       const std::atomic<bool>* stop = nullptr);
 
 // The second half of OpenRecording, for a night read elsewhere (on another thread): makes the
 // night read from `path` the store's recording, or leaves the store exactly as it was on a fault.

@@ -18,16 +18,17 @@ std::string FormatOfFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::variant<NightSummary, std::string> SummariseNight(
-    const std::filesystem::path& path, const PatientFile& patients,
-    const std::filesystem::path& userDataFolder) {
+std::variant<NightSummary, std::string> SummariseNight(const std::filesystem::path& path,
+                                                       const PatientFile& patients,
+                                                       const std::filesystem::path& userDataFolder,
+                                                       const std::atomic<bool>* stop) {
   RecordingStore store;
-  if (const auto fault = OpenRecording(store, path, patients)) {
+  if (const auto fault = OpenRecording(store, path, patients, stop)) {
     return fault->text.empty() ? std::string(DefaultMessageText(fault->message)) : fault->text;
   }
   const Recording recording = DisplayedRecording(store);
   if (recording.samples.empty()) return std::string("the file holds no readings");
-  const auto identity = IdentifyFile(path);
+  const auto identity = IdentifyFile(path, stop);
   if (!identity) return std::string(DefaultMessageText(MessageId::kCantOpenFile));
   NightSummary night;
   night.contentHash = identity->sha256;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,9 +28,11 @@ struct NightSummary {
 };
 
 // The night in `path` read as the viewer opens it (`patients` gives a .dat file its patient), or
-// the reason it could not be read. The edits are looked for in `userDataFolder` too.
+// the reason it could not be read. The edits are looked for in `userDataFolder` too. Setting
+// `stop` (from another thread) ends the reading soon with the reason "can't open the file".
 std::variant<NightSummary, std::string> SummariseNight(const std::filesystem::path& path,
                                                        const PatientFile& patients,
-                                                       const std::filesystem::path& userDataFolder);
+                                                       const std::filesystem::path& userDataFolder,
+                                                       const std::atomic<bool>* stop = nullptr);
 
 }  // namespace nivarel

@@ -16,11 +16,13 @@
 
 #include "app/library_actions.h"
 #include "app/main_frame.h"
+#include "app/reading_window.h"
 #include "demo_recording.h"
 #include "dialog_driver.h"
 #include "file_dialog_driver.h"
 #include "foreign_nights.h"
 #include "frame_rig.h"
+#include "slow_night.h"
 #include "store/dat_file.h"
 #include "store/file_io.h"
 #include "support/file_text.h"
@@ -232,6 +234,59 @@ TEST_F(LibraryActions, TheNameInTheRecordingIsProposedAndItsPatientChosenWhenKno
   const auto nights = Library().Nights(1);
   EXPECT_EQ(nights.size(), 2u);
   EXPECT_EQ(Library().Patients().size(), 1u);
+}
+
+// The night on display grows after it was opened, so Add to Patient reads a large file.
+constexpr const char* kTwoCsvReadings = "2026-01-01 22:00:00,95,60\n2026-01-01 22:00:01,94,61\n";
+
+TEST_F(LibraryActions, AddToPatientReadsALargeNightWhileTheWindowStaysLive) {
+  WriteSlowCsv(dir / "slow.csv", 0, kTwoCsvReadings);
+  ASSERT_TRUE(frame.OpenSavedFile(dir / "slow.csv"));
+  WriteSlowCsv(dir / "slow.csv", 64, kTwoCsvReadings);
+  // Meanwhile no other night replaces the one being added.
+  std::optional<bool> otherOpened;
+  QTimer::singleShot(30, [&] { otherOpened = frame.OpenSavedFile(dir / "nights/n1.dat"); });
+  ChoosePatient("New patient...", "Slow Sleeper");
+  LoopTicks loop;
+  frame.action(ID_ADD_TO_PATIENT)->trigger();
+  EXPECT_GE(loop.ticks(), 3) << "the event loop stood still while the night was read";
+  EXPECT_EQ(otherOpened, false);
+  EXPECT_EQ(frame.readyText(), "Ready");
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back(),
+            "The night was added to the library, to the patient Slow Sleeper.");
+  NightLibrary library = Library();
+  const auto nights = library.Nights(library.PatientNamed("Slow Sleeper"));
+  ASSERT_EQ(nights.size(), 1u);
+  EXPECT_EQ(nights.front().path, (dir / "slow.csv").string());
+}
+
+TEST_F(LibraryActions, CancellingTheReadOfAddToPatientAddsNothingAndAsksNothing) {
+  WriteSlowCsv(dir / "huge.csv", 0, kTwoCsvReadings);
+  ASSERT_TRUE(frame.OpenSavedFile(dir / "huge.csv"));
+  WriteSlowCsv(dir / "huge.csv", 256, kTwoCsvReadings);
+  QString caption;
+  WhenShown<CReadingWindow>([&](CReadingWindow& window) {
+    caption = window.textLabel()->text();
+    window.cancelButton()->click();
+  });
+  // A patient dialog would be answered with Cancel and noted.
+  bool asked = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<CPatientChoiceDialog*>(QApplication::activeModalWidget())) {
+      asked = true;
+      dialog->reject();
+    }
+  });
+  watch.start(5);
+  frame.action(ID_ADD_TO_PATIENT)->trigger();
+  EXPECT_EQ(caption, "Reading huge.csv\u2026");
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(Library().Nights().empty());
+  EXPECT_NE(frame.readyText(), "Ready") << "the night is still offered for the library";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(LibraryActions, AFolderIsAddedInTheBackgroundWithCountsAndReasons) {
