@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <utility>
 
+#include "analysis/byte_flags.h"
 #include "analysis/clinical_figures.h"
 #include "analysis/night_columns.h"
 
@@ -29,6 +29,7 @@ static_assert(
 constexpr int kBlockSeconds = 16;
 constexpr int kCalmStretch = 4 * kBlockSeconds;
 static_assert(kBlockSeconds >= kPulseRiseOnsetSeconds);
+static_assert(kBlockSeconds == std::tuple_size_v<SixteenFlags>);
 
 class RiseDetector {
  public:
@@ -133,12 +134,12 @@ class RiseDetector {
   // RoseFrom its onset window, as the bits of a mask. A whole block with a whole window before it
   // is looked at in loops of fixed length over its seconds side by side.
   std::uint32_t RisingSeconds(int begin, int end) const {
-    std::array<std::uint8_t, kBlockSeconds> rose{};
+    SixteenFlags rose{};
     if (begin < kPulseRiseOnsetSeconds || end - begin < kBlockSeconds) {
       for (int second = begin; second < end; ++second) {
         rose[static_cast<std::size_t>(second - begin)] = RoseFrom(second, At(second));
       }
-      return Bits(rose);
+      return FlagBits(rose);
     }
     const std::uint8_t* const first = rates_.data() + begin;
     std::array<std::uint8_t, kBlockSeconds> lowestLessOne;  // as in RoseFrom
@@ -155,24 +156,7 @@ class RiseDetector {
     for (std::size_t i = 0; i < kBlockSeconds; ++i) {
       rose[i] = now[i] > lowestLessOne[i] + kPulseRiseBpm;
     }
-    return Bits(rose);
-  }
-
-  // Flags of 0 or 1 as the bits of a mask, eight at a time by one multiplication: with flag i in
-  // byte i of a word, the product gathers it into bit i of its top byte, and no other sum reaches
-  // that byte.
-  static std::uint32_t Bits(const std::array<std::uint8_t, kBlockSeconds>& flags) {
-    std::uint32_t bits = 0;
-    for (std::size_t eight = 0; eight < kBlockSeconds; eight += 8) {
-      std::uint64_t word = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, flags.data() + eight, 8);
-      } else {
-        for (std::size_t i = 0; i < 8; ++i) word |= std::uint64_t{flags[eight + i]} << (8 * i);
-      }
-      bits |= static_cast<std::uint32_t>((word * 0x0102040810204080u) >> 56) << eight;
-    }
-    return bits;
+    return FlagBits(rose);
   }
 
   // Looks at the seconds from `second` to the end of its block; returns the next second to look

@@ -1,9 +1,11 @@
 #include "analysis/usable_spo2.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
+#include "analysis/byte_flags.h"
 #include "analysis/clinical_figures.h"
 #include "analysis/spo2_artefacts.h"
 
@@ -71,17 +73,18 @@ UsableSpo2::UsableSpo2(std::span<std::uint8_t> validSpo2, std::span<const std::u
   }
 }
 
-// Blocks without such a second are passed over in loops of fixed length, which run on all of a
-// block at once: a reading less one (0 wraps round to 255) lies below `level` exactly then.
+// Taken a block at a time in loops of fixed length, which run on all of a block at once: a
+// reading less one (0 wraps round to 255) lies below `level` exactly then.
 int UsableSpo2::NextAtOrBelow(int begin, int end, int level) const {
-  constexpr int kBlock = 16;
+  constexpr int kBlock = std::tuple_size_v<SixteenFlags>;
   const std::uint8_t* const spo2 = spo2_.data();
   const auto atMost = static_cast<std::uint8_t>(std::clamp(level, 0, 255));
   int second = begin;
   for (; second + kBlock <= end; second += kBlock) {
-    std::uint8_t found = 0;
-    for (int i = 0; i < kBlock; ++i) found |= LessOne(spo2[second + i]) < atMost;
-    if (found != 0) break;
+    SixteenFlags found;
+    for (int i = 0; i < kBlock; ++i) found[i] = LessOne(spo2[second + i]) < atMost;
+    const std::uint32_t bits = FlagBits(found);
+    if (bits != 0) return second + std::countr_zero(bits);
   }
   while (second < end && (spo2[second] == 0 || spo2[second] > level)) ++second;
   return second;

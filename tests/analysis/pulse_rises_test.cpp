@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/byte_flags.h"
 #include "analysis/clinical_figures.h"
 #include "value_series.h"
 
@@ -79,6 +80,18 @@ TEST(PulseRises, WanderingPulseWithRises) {
       testing::Samples(Repeat(96, static_cast<int>(withRises.size())), withRises));
   EXPECT_EQ(figures.pulseRiseEvents, static_cast<int>(starts.size()));
   EXPECT_DOUBLE_EQ(figures.pulseRiseIndex, 30.0);
+}
+
+// Each flag of sixteen lands on its own bit, alone and among others.
+TEST(FlagBits, EachFlagLandsOnItsOwnBit) {
+  for (std::size_t i = 0; i < 16; ++i) {
+    SixteenFlags flags{};
+    flags[i] = 1;
+    EXPECT_EQ(FlagBits(flags), 1u << i) << i;
+    flags.fill(1);
+    flags[i] = 0;
+    EXPECT_EQ(FlagBits(flags), 0xFFFFu & ~(1u << i)) << i;
+  }
 }
 
 }  // namespace
