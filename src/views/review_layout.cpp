@@ -16,7 +16,7 @@ constexpr int kPlotGap = 16;
 constexpr int kTimeAxisHeight = 32;
 constexpr int kOverviewHeight = 36;
 constexpr int kOverviewGap = 6;
-constexpr int kFiguresHeight = 58;
+constexpr int kFiguresMargin = 4;  // above the panel's first band and below its last
 constexpr int kMotionHeight = 40;
 constexpr int kMotionGap = 6;
 
@@ -148,13 +148,14 @@ int ValueRow(const ValueAxis& axis, const Rect& plot, int value) {
   return plot.bottom - 1 - (v - axis.low) * rows / std::max(axis.high - axis.low, 1);
 }
 
-ReviewLayout LayOutReviewPage(const Rect& draw, bool motion) {
+ReviewLayout LayOutReviewPage(const Rect& draw, bool motion, int figureBands) {
+  const int figuresHeight = 2 * kFiguresMargin + std::max(figureBands, 1) * kFigureBandHeight;
   ReviewLayout l;
   l.draw = draw;
   const int left = draw.left + kAxisLabelWidth;
   const int right = std::max(draw.right - kRightMargin, left);
   l.header = {draw.left, draw.top, draw.right, draw.top + kHeaderHeight};
-  l.figures = {draw.left, std::max(draw.bottom - kFiguresHeight, l.header.bottom), draw.right,
+  l.figures = {draw.left, std::max(draw.bottom - figuresHeight, l.header.bottom), draw.right,
                draw.bottom};
   const int overviewBottom = std::max(l.figures.top - kOverviewGap, l.header.bottom);
   l.overview = {left, std::max(overviewBottom - kOverviewHeight, l.header.bottom), right,

@@ -102,7 +102,12 @@ struct ReviewLayout {
   int Columns() const { return spo2Plot.Width(); }
 };
 
-ReviewLayout LayOutReviewPage(const Rect& draw, bool motion = false);
+// The clinical figures panel lays its columns out in bands, as many as its width needs; each band
+// is two lines of heads over the whole night's row and the visible span's.
+inline constexpr int kFigureRowHeight = 16;
+inline constexpr int kFigureBandHeight = 4 * kFigureRowHeight;
+
+ReviewLayout LayOutReviewPage(const Rect& draw, bool motion = false, int figureBands = 1);
 
 // The column of `plot` where `second` begins (see ColumnSeconds).
 int ColumnOfSecond(const Rect& plot, TimeWindow window, int second);

@@ -112,7 +112,8 @@ const ClinicalFigures& ReviewModel::VisibleFigures() {
 }
 
 void ReviewModel::Paint(Canvas& canvas, const Rect& draw) {
-  layout_ = LayOutReviewPage(draw, night_.HasMotion());
+  const int bands = FigureBands(canvas, draw.Width(), night_.HasMotion());
+  layout_ = LayOutReviewPage(draw, night_.HasMotion(), bands);
   const ClinicalFigures& visible = VisibleFigures();
   DrawReviewPage(canvas, layout_,
                  {night_, window_, Spo2Axis(), visible, pointer_, selected_, selection()},

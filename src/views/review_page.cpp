@@ -11,7 +11,6 @@ namespace nivarel::views {
 namespace {
 
 constexpr int kTickSpacing = 90;  // columns between time labels at least
-constexpr int kFigureRowHeight = 16;
 constexpr int kFigureLabelWidth = 100;
 constexpr int kReadoutHeight = 18;
 
@@ -328,6 +327,64 @@ constexpr std::array<std::string_view, 15> kFigureHeads = {
     "ODI3 /h",      "ODI4 /h",     "PR low bpm",
     "PR mean bpm",  "PR high bpm", "PR rises /h"};
 constexpr std::string_view kMotionFigureHead = "Desat.+motion";
+// The widest a cell gets: a valid time of ten hours and more.
+constexpr std::string_view kWidestFigureCell = "10 h 00 min";
+constexpr int kFigureCellGap = 6;
+
+std::vector<std::string_view> FigureHeads(bool motion) {
+  std::vector<std::string_view> heads(kFigureHeads.begin(), kFigureHeads.end());
+  if (motion) heads.push_back(kMotionFigureHead);
+  return heads;
+}
+
+// A head on two lines, broken at the space (or after the '+') that makes the wider line the
+// narrowest; `second` is empty for a head without a break.
+struct HeadLines {
+  std::string_view first;
+  std::string_view second;
+};
+
+HeadLines BrokenHead(Canvas& canvas, std::string_view head) {
+  HeadLines best{head, {}};
+  int bestWidth = canvas.TextWidth(head);
+  for (std::size_t at = 0; at < head.size(); ++at) {
+    if (head[at] != ' ' && head[at] != '+') continue;
+    const HeadLines lines{head.substr(0, head[at] == '+' ? at + 1 : at), head.substr(at + 1)};
+    const int width = std::max(canvas.TextWidth(lines.first), canvas.TextWidth(lines.second));
+    if (width < bestWidth) {
+      best = lines;
+      bestWidth = width;
+    }
+  }
+  return best;
+}
+
+// How the panel's columns lie: `perBand` columns of `columnWidth` in each band.
+struct FigureGrid {
+  int perBand = 1;
+  int bands = 1;
+  int columnWidth = 0;
+};
+
+// Every column is as wide as the widest head on two lines and the widest cell need; a panel
+// narrower than all of them side by side puts them in more bands.
+FigureGrid FigureGridFor(Canvas& canvas, int panelWidth, bool motion) {
+  canvas.SelectFont(style::kSmallFont);
+  const std::vector<std::string_view> heads = FigureHeads(motion);
+  int need = canvas.TextWidth(kWidestFigureCell);
+  for (const std::string_view head : heads) {
+    const HeadLines lines = BrokenHead(canvas, head);
+    need = std::max({need, canvas.TextWidth(lines.first), canvas.TextWidth(lines.second)});
+  }
+  need += kFigureCellGap;
+  const int count = static_cast<int>(heads.size());
+  const int room = std::max(panelWidth - kFigureLabelWidth - 8, need);
+  const int fit = std::clamp(room / need, 1, count);
+  const int bands = (count + fit - 1) / fit;
+  // The columns are shared out evenly, so the last band is not left with one or two.
+  const int perBand = (count + bands - 1) / bands;
+  return {perBand, bands, room / perBand};
+}
 
 // A span of less than an hour gives its desaturations as counts: a rate per hour from a few
 // minutes would claim more than they show.
@@ -359,45 +416,77 @@ std::vector<std::string> FigureCells(const ClinicalFigures& f) {
   return cells;
 }
 
-void DrawFigureRow(Canvas& canvas, const Rect& panel, int top, std::string_view label,
-                   std::span<const std::string_view> cells) {
-  const int columnWidth = (panel.Width() - kFigureLabelWidth - 8) / static_cast<int>(cells.size());
-  canvas.DrawText({panel.left + 8, top, panel.left + kFigureLabelWidth, top + kFigureRowHeight},
-                  label, TextFormat::kVCenter);
-  int left = panel.left + kFigureLabelWidth;
-  for (const std::string_view cell : cells) {
-    canvas.DrawText({left, top, left + columnWidth - 2, top + kFigureRowHeight}, cell,
-                    TextFormat::kCenter);
-    left += columnWidth;
+// A head that fits its column on one line stands on the band's second line, over its cells.
+void DrawFigureHead(Canvas& canvas, const Rect& column, std::string_view head) {
+  const HeadLines lines = canvas.TextWidth(head) <= column.Width() - kFigureCellGap
+                              ? HeadLines{{}, head}
+                              : BrokenHead(canvas, head);
+  const Rect second{column.left, column.top + kFigureRowHeight, column.right,
+                    column.top + 2 * kFigureRowHeight};
+  if (lines.second.empty()) {
+    canvas.DrawText(second, lines.first, TextFormat::kCenter);
+    return;
+  }
+  canvas.DrawText({column.left, column.top, column.right, second.top}, lines.first,
+                  TextFormat::kCenter);
+  canvas.DrawText(second, lines.second, TextFormat::kCenter);
+}
+
+// The band's heads and the two rows' cells; the heads' rule is drawn after every band's text.
+void DrawFigureBand(Canvas& canvas, const Rect& panel, int top, const FigureGrid& grid, int band,
+                    std::span<const std::string_view> heads,
+                    const std::vector<std::string>* const (&rows)[2]) {
+  const int first = band * grid.perBand;
+  const int end = std::min(first + grid.perBand, static_cast<int>(heads.size()));
+  const int rowsTop = top + 2 * kFigureRowHeight;
+  constexpr std::string_view kLabels[] = {"Whole night", "Visible span"};
+  for (int r = 0; r < 2; ++r) {
+    const int rowTop = rowsTop + r * kFigureRowHeight;
+    canvas.DrawText(
+        {panel.left + 8, rowTop, panel.left + kFigureLabelWidth, rowTop + kFigureRowHeight},
+        kLabels[r], TextFormat::kVCenter);
+  }
+  for (int i = first; i < end; ++i) {
+    const int left = panel.left + kFigureLabelWidth + (i - first) * grid.columnWidth;
+    const int right = left + grid.columnWidth - 2;
+    DrawFigureHead(canvas, {left, top, right, rowsTop}, heads[static_cast<std::size_t>(i)]);
+    for (int r = 0; r < 2; ++r) {
+      const int rowTop = rowsTop + r * kFigureRowHeight;
+      canvas.DrawText({left, rowTop, right, rowTop + kFigureRowHeight},
+                      (*rows[r])[static_cast<std::size_t>(i)], TextFormat::kCenter);
+    }
   }
 }
 
 void DrawFigures(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene) {
   const Rect& p = layout.figures;
-  if (p.Height() < 3 * kFigureRowHeight) return;
+  const bool motion = scene.night.figures.desaturationsWithMotion.has_value();
+  const FigureGrid grid = FigureGridFor(canvas, p.Width(), motion);
+  if (p.Height() < grid.bands * kFigureBandHeight) return;
   canvas.FillSolidRect(p, style::kWhite);
   canvas.SelectFont(style::kSmallBoldFont);
   canvas.DrawText({p.left + 8, p.top + 4, p.left + kFigureLabelWidth, p.top + 4 + kFigureRowHeight},
                   "Clinical figures", TextFormat::kVCenter);
   canvas.SelectFont(style::kSmallFont);
-  std::vector<std::string_view> heads(kFigureHeads.begin(), kFigureHeads.end());
-  if (scene.night.figures.desaturationsWithMotion) heads.push_back(kMotionFigureHead);
-  DrawFigureRow(canvas, p, p.top + 4, "", heads);
-  const struct {
-    std::string_view label;
-    const ClinicalFigures& figures;
-  } rows[] = {{"Whole night", scene.night.figures}, {"Visible span", scene.visible}};
-  int top = p.top + 4 + kFigureRowHeight;
-  for (const auto& [label, figures] : rows) {
-    const std::vector<std::string> cells = FigureCells(figures);
-    DrawFigureRow(canvas, p, top, label, std::vector<std::string_view>(cells.begin(), cells.end()));
-    top += kFigureRowHeight;
+  const std::vector<std::string> night = FigureCells(scene.night.figures);
+  const std::vector<std::string> visible = FigureCells(scene.visible);
+  const std::vector<std::string>* const rows[2] = {&night, &visible};
+  const std::vector<std::string_view> heads = FigureHeads(motion);
+  for (int band = 0; band < grid.bands; ++band) {
+    DrawFigureBand(canvas, p, p.top + 4 + band * kFigureBandHeight, grid, band, heads, rows);
   }
   canvas.SelectPen(style::kReviewFramePen);
-  canvas.Line({p.left, p.top + 4 + kFigureRowHeight}, {p.right, p.top + 4 + kFigureRowHeight});
+  for (int band = 0; band < grid.bands; ++band) {
+    const int rule = p.top + 4 + band * kFigureBandHeight + 2 * kFigureRowHeight;
+    canvas.Line({p.left, rule}, {p.right, rule});
+  }
 }
 
 }  // namespace
+
+int FigureBands(Canvas& canvas, int width, bool motion) {
+  return FigureGridFor(canvas, width, motion).bands;
+}
 
 std::string_view EventKindText(ReviewEvent::Kind kind) {
   switch (kind) {

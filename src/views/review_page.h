@@ -94,6 +94,10 @@ struct ReviewScene {
   std::optional<SecondSpan> selection = {};  // seconds selected to exclude or include again
 };
 
+// How many bands the clinical figures panel of a page `width` wide needs for its columns to show
+// every head whole (on at most two lines) and every cell.
+int FigureBands(Canvas& canvas, int width, bool motion);
+
 // Draws the page; `summaries` is the caller's buffer for the column ranges, kept between paints.
 void DrawReviewPage(Canvas& canvas, const ReviewLayout& layout, const ReviewScene& scene,
                     ColumnSummaries& summaries);

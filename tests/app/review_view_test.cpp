@@ -5,15 +5,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QWheelEvent>
 
 #include "analysis/desaturations.h"
+#include "app/qt_canvas.h"
 #include "app/review_view.h"
 #include "demo_recording.h"
 #include "support/temp_dir.h"
@@ -327,6 +330,84 @@ TEST_F(ReviewViewTest, GoToNadirPassesOverAnExcludedStretch) {
   EXPECT_EQ(review.model().night().figures.spo2Nadir, 86);
   EXPECT_TRUE(shows(analysed));
   EXPECT_FALSE(shows(8430));
+}
+
+// Draws through the Qt canvas and keeps every text with its box and font.
+class TextKeepingCanvas : public QtCanvas {
+ public:
+  struct Drawn {
+    views::Rect box;
+    std::string text;
+    views::Font font;
+  };
+  using QtCanvas::QtCanvas;
+  void SelectFont(const views::Font& font) override {
+    font_ = font;
+    QtCanvas::SelectFont(font);
+  }
+  void DrawText(const views::Rect& box, std::string_view text, views::TextFormat format) override {
+    texts.push_back({box, std::string(text), font_});
+    QtCanvas::DrawText(box, text, format);
+  }
+  std::vector<Drawn> texts;
+
+ private:
+  views::Font font_;
+};
+
+// The viewer fills the screen; its Review page keeps the Events and Edits docks beside the
+// canvas, which leaves the figures panel a fraction of the width. At the sizes of common screens
+// every text of the panel fits its box in the page's own font, so none is cut with an ellipsis,
+// and every head is there, on one line or broken on two in one column.
+TEST(ReviewFiguresPanel, NoHeadOrCellIsCutWithTheDocksOpen) {
+  auto store = NightWithEvents();
+  std::vector<std::uint8_t> motion(kNight, 0);
+  motion[590] = 30;
+  store->ReplaceSamples(
+      std::vector<SampleRecord>(store->g_Samples.begin(), store->g_Samples.begin() + kNight),
+      motion);
+  testing::TempDir dir;
+  const Settings settings{dir / "Nivarel.ini"};
+  const QSize sizes[] = {{1280, 720}, {1366, 690}, {1920, 1000}, {1024, 690}};
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(size.width());
+    CReviewView view(*store, settings);
+    view.resize(size);
+    view.show();
+    view.canvas()->grab();
+    ASSERT_TRUE(view.eventList()->isVisible());
+    const QSize canvasSize = view.canvas()->size();
+    EXPECT_LT(canvasSize.width(), size.width() * 3 / 4) << "the docks take their room";
+    QImage image(canvasSize, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QtFontBook fonts;
+    TextKeepingCanvas canvas(painter, fonts);
+    view.model().Paint(canvas, {0, 0, canvasSize.width(), canvasSize.height()});
+    const views::Rect panel = view.model().layout().figures;
+    std::vector<std::string> panelTexts;
+    for (const auto& drawn : canvas.texts) {
+      if (drawn.box.top < panel.top) continue;
+      panelTexts.push_back(drawn.text);
+      const QFontMetricsF metrics(fonts.FontFor(drawn.font));
+      EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(drawn.text)), drawn.box.Width())
+          << drawn.text;
+      EXPECT_LE(drawn.box.bottom, panel.bottom) << drawn.text;
+    }
+    const auto shown = [&](const std::string& text) {
+      return std::ranges::find(panelTexts, text) != panelTexts.end();
+    };
+    for (const std::string head :
+         {"Valid time", "<50 % not analysed", "SpO2 nadir %", "T<=88 %", "ODI3 /h", "ODI4 /h",
+          "PR mean bpm", "PR rises /h", "Desat.+motion"}) {
+      const auto broken = std::ranges::any_of(panelTexts, [&](const std::string& first) {
+        return head.starts_with(first) && first.size() < head.size() &&
+               (shown(head.substr(first.size() + 1)) ||
+                (first.ends_with('+') && shown(head.substr(first.size()))));
+      });
+      EXPECT_TRUE(shown(head) || broken) << head;
+    }
+    EXPECT_TRUE(shown("Whole night") && shown("Visible span"));
+  }
 }
 
 }  // namespace

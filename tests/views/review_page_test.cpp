@@ -57,6 +57,21 @@ bool HasFill(const RecordingCanvas& canvas, const Rect& rect, Color color) {
                      [&](const auto& f) { return f.rect == rect && f.color == color; });
 }
 
+// Whether the figures panel shows `head`: on one line, or on two in one column (the first line
+// ending where the head breaks, at a space or after a '+').
+bool ShowsHead(const RecordingCanvas& canvas, std::string_view head) {
+  if (!canvas.TextsEqualTo(head).empty()) return true;
+  for (const auto& first : canvas.texts) {
+    for (const auto& second : canvas.texts) {
+      const bool below = first.box.left == second.box.left && first.box.bottom == second.box.top;
+      const bool joined = first.text + " " + second.text == head ||
+                          (first.text.ends_with('+') && first.text + second.text == head);
+      if (below && joined) return true;
+    }
+  }
+  return false;
+}
+
 TEST(ReviewPage, MissingReadingsBreakTheCurveOverAGreyBandAndNeverDropToZero) {
   auto store = StoreWithSamples(1000);
   for (int s = 100; s < 200; ++s) store->g_Samples[static_cast<std::size_t>(s)].bySpo2 = 0;
@@ -174,9 +189,12 @@ TEST(ReviewPage, PointerHeaderAndFiguresTellWhatIsShown) {
   const int x = ColumnOfSecond(drawn.layout.spo2Plot, {840, 1800}, 1000);
   EXPECT_EQ(c.StrokesIn(style::kPointerPen.color).size(), 2u);
   for (const auto* line : c.StrokesIn(style::kPointerPen.color)) EXPECT_EQ(line->points[0].x, x);
-  for (const char* text : {"Whole night", "Visible span", "SpO2 nadir %", "ODI3 /h", "79", "83",
-                           "6 events", "1 event", "30 min", "8 h 12 min"}) {
+  for (const char* text :
+       {"Whole night", "Visible span", "79", "83", "6 events", "1 event", "30 min", "8 h 12 min"}) {
     EXPECT_FALSE(c.TextsEqualTo(text).empty()) << text;
+  }
+  for (const char* head : {"SpO2 nadir %", "<50 % not analysed", "ODI3 /h"}) {
+    EXPECT_TRUE(ShowsHead(c, head)) << head;
   }
   // Ticks every five minutes on the half hour shown, on whole clock minutes.
   EXPECT_EQ(c.TextsEqualTo("22:15").size(), 1u);
@@ -244,7 +262,7 @@ TEST(ReviewPage, ANightWithMotionDrawsItsLevelsInAStripUnderThePulsePlot) {
            f.color == style::kDesaturationShade;
   }));
   // The figures panel counts the desaturations with motion, of all the night's desaturations.
-  EXPECT_EQ(canvas.TextsEqualTo("Desat.+motion").size(), 1u);
+  EXPECT_TRUE(ShowsHead(canvas, "Desat.+motion"));
   EXPECT_EQ(canvas.TextsEqualTo("1 of 2").size(), 2u) << "whole night and visible span";
 }
 
@@ -406,7 +424,7 @@ TEST(ReviewPage, ANightWithoutMotionHasNoStripAndNoMotionFigure) {
   EXPECT_EQ(model.layout().motionPlot, Rect{});
   EXPECT_TRUE(canvas.StrokesIn(style::kMotionPen.color).empty());
   EXPECT_TRUE(canvas.TextsEqualTo("Motion").empty());
-  EXPECT_TRUE(canvas.TextsEqualTo("Desat.+motion").empty());
+  EXPECT_FALSE(ShowsHead(canvas, "Desat.+motion"));
   // The plots take the room the strip would have had.
   EXPECT_EQ(model.layout().prPlot.bottom, model.layout().timeAxis.top);
 }
