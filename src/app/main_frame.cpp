@@ -115,20 +115,34 @@ OpenedFile ReadOpenedFile(const std::filesystem::path& path,
   return opened;
 }
 
-// What Compare reads off the user-interface thread.
+QString FaultText(const OpenFault& fault) {
+  return fault.text.empty() ? MessageText(fault.message) : FromUtf8(fault.text);
+}
+
+// What Compare reads off the user-interface thread: the two nights, and the earlier one as Open
+// reads it, to be shown in Review once the comparison is left (so it is read once).
 struct ComparedReads {
   std::array<views::ComparedNight, 2> nights;
+  OpenedFile earlier;
   QString error;  // why a night could not be read; empty when both were
 };
 
 ComparedReads ReadComparedNights(const std::vector<NightEntry>& chosen,
+                                 const std::filesystem::path& userDataFolder,
                                  const std::atomic<bool>& stop) {
   ComparedReads read;
   try {
-    for (std::size_t i = 0; i < read.nights.size() && read.error.isEmpty(); ++i) {
-      if (auto night = LoadComparedNight(chosen[i], read.error, &stop)) {
-        read.nights[i] = std::move(*night);
+    for (std::size_t i = 0; i < read.nights.size(); ++i) {
+      OpenedFile opened = ReadOpenedFile(chosen[i].night.path, userDataFolder, stop);
+      if (const auto* fault = std::get_if<OpenFault>(&opened.night)) {
+        read.error = FaultText(*fault);
+        break;
       }
+      // The earlier night keeps its readings for Review; the later one gives them up.
+      auto& samples = std::get<ReadNight>(opened.night).samples;
+      read.nights[i] =
+          ComparedNightOf(chosen[i], i == 0 ? samples : std::move(samples), opened.edits.edits());
+      if (i == 0) read.earlier = std::move(opened);
     }
   } catch (const std::exception&) {
     read.error = MessageText(MessageId::kCantOpenFile);
@@ -425,7 +439,9 @@ bool CMainFrame::CompareSelectedNights() {
     const QScopedValueRollback busy(opening_, true);
     read = ReadWhileResponsive<ComparedReads>(
         this, QString("Reading") + QChar(0x2026),
-        [&chosen](const std::atomic<bool>& stop) { return ReadComparedNights(chosen, stop); });
+        [&chosen, userData = UserDataFolder()](const std::atomic<bool>& stop) {
+          return ReadComparedNights(chosen, userData, stop);
+        });
   }
   // The page may have been left while its nights were read: then they are not shown.
   if (!page) return false;
@@ -437,7 +453,11 @@ bool CMainFrame::CompareSelectedNights() {
   }
   std::array<views::ComparedNight, 2> nights = std::move(read->nights);
   // Leaving the comparison shows the earlier night in Review.
-  if (!MayReplaceRecordingOnDisplay() || !OpenSavedFile(chosen[0].night.path)) return false;
+  if (!MayReplaceRecordingOnDisplay() ||
+      !ShowOpenedNight(chosen[0].night.path, std::move(read->earlier.night),
+                       std::move(read->earlier.edits))) {
+    return false;
+  }
   client_->SetView(nullptr);
   auto* compare = new CNightCompareView(std::move(nights));
   connect(compare, &CNightCompareView::leave, this, &CMainFrame::ShowReview, Qt::QueuedConnection);
@@ -505,19 +525,23 @@ bool CMainFrame::OpenSavedFile(const std::filesystem::path& path) {
     UpdateCommandStates();
     return false;
   }
-  const auto* unread = std::get_if<OpenFault>(&opened->night);
+  return ShowOpenedNight(path, std::move(opened->night), std::move(opened->edits));
+}
+
+bool CMainFrame::ShowOpenedNight(const std::filesystem::path& path,
+                                 std::variant<ReadNight, OpenFault> night, NightEditSession edits) {
+  const auto* unread = std::get_if<OpenFault>(&night);
   const std::optional<OpenFault> fault =
       unread ? std::optional(*unread)
-             : ShowReadRecording(store_, path, std::get<ReadNight>(std::move(opened->night)),
-                                 patients_);
+             : ShowReadRecording(store_, path, std::get<ReadNight>(std::move(night)), patients_);
   if (fault) {
-    ShowMessage(this, fault->text.empty() ? MessageText(fault->message) : FromUtf8(fault->text));
+    ShowMessage(this, FaultText(*fault));
     UpdateCommandStates();
     return false;
   }
   shownFile_ = path;
   shownDownloadId_ = 0;
-  nightEdits_ = std::move(opened->edits);
+  nightEdits_ = std::move(edits);
   ShowRecordingView();
   // Said once, when the night is opened; the night is shown without those edits.
   if (!nightEdits_.loaded().message.empty()) {

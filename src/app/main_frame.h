@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <variant>
 
 #include "analysis/analysis_results.h"
 #include "app/commands.h"
@@ -14,6 +15,7 @@
 #include "app/library_session.h"
 #include "app/mdi_client.h"
 #include "app/unit_setup_dialog.h"
+#include "formats/recording_files.h"
 #include "store/night_edit_session.h"
 #include "store/patient_file.h"
 #include "store/recording_store.h"
@@ -155,6 +157,9 @@ class CMainFrame : public QMainWindow {
   // Before an open replaces the recording on display: false when the user keeps an unsaved
   // downloaded recording.
   bool MayReplaceRecordingOnDisplay();
+  // Makes the night read from `path` the one on display, or says why it cannot be.
+  bool ShowOpenedNight(const std::filesystem::path& path, std::variant<ReadNight, OpenFault> night,
+                       NightEditSession edits);
   // "ID 3  Name Ann — night.dat — Nivarel" while a recording is shown, else "Nivarel".
   void UpdateTitle();
   // The status bar's pane of the signals read, shown only while such a recording is on display.

@@ -6,11 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <variant>
-
-#include "app/user_messages.h"
-#include "formats/recording_files.h"
-#include "store/night_edit_session.h"
+#include <filesystem>
 
 namespace nivarel::app {
 namespace {
@@ -41,20 +37,13 @@ class ComparePane : public QWidget {
 
 }  // namespace
 
-std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, QString& error,
-                                                      const std::atomic<bool>* stop) {
-  const std::filesystem::path path = entry.night.path;
-  auto read = ReadRecordingFile(path, stop);
-  if (const auto* fault = std::get_if<OpenFault>(&read)) {
-    error = fault->text.empty() ? MessageText(fault->message) : CompareText(fault->text);
-    return std::nullopt;
-  }
+views::ComparedNight ComparedNightOf(const NightEntry& entry, std::vector<SampleRecord> samples,
+                                     const NightEdits& edits) {
   views::ComparedNight night;
-  night.samples = std::move(std::get<ReadNight>(read).samples);
+  night.samples = std::move(samples);
   night.row = entry.row;
-  night.fileName = path.filename().string();
-  const NightEditSession edits = NightEditSession::Open(path, UserDataFolder(), stop);
-  if (const auto& lightsOff = edits.edits().lightsOff) {
+  night.fileName = std::filesystem::path(entry.night.path).filename().string();
+  if (const auto& lightsOff = edits.lightsOff) {
     night.lightsOff = std::clamp(lightsOff->second, 0, static_cast<int>(night.samples.size()));
   }
   return night;

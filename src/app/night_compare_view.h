@@ -3,22 +3,21 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <atomic>
-#include <optional>
+#include <vector>
 
 #include "app/nights_table_model.h"
 #include "app/qt_canvas.h"
+#include "store/night_edits.h"
+#include "store/records.h"
 #include "views/night_compare_page.h"
 
 class QPushButton;
 
 namespace nivarel::app {
 
-// A night of the library read for Compare: its readings and its lights off from the edits kept
-// with it; nullopt with the reason when its file cannot be read. Safe on any thread; `stop` set
-// from another one ends the reading soon with a fault.
-std::optional<views::ComparedNight> LoadComparedNight(const NightEntry& entry, QString& error,
-                                                      const std::atomic<bool>* stop = nullptr);
+// A night of the library as Compare shows it: its readings and its lights off from its edits.
+views::ComparedNight ComparedNightOf(const NightEntry& entry, std::vector<SampleRecord> samples,
+                                     const NightEdits& edits);
 
 // Two nights one above the other from their lights off, with their figures side by side. It only
 // shows them; "Back to Review" leaves it for the Review page of the night on display.

@@ -94,6 +94,21 @@ class LibraryActions : public ::testing::Test, protected DataHome, protected Fra
     return *window;
   }
 
+  // Triggers Add to Patient; whether it asked whose the night is (answered with Cancel).
+  bool AddToPatientAsksWhose() {
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&asked] {
+      if (auto* dialog = qobject_cast<CPatientChoiceDialog*>(QApplication::activeModalWidget())) {
+        asked = true;
+        dialog->reject();
+      }
+    });
+    watch.start(5);
+    frame.action(ID_ADD_TO_PATIENT)->trigger();
+    return asked;
+  }
+
   // Answers the patient dialog: the entry whose text starts with `entry`, and a new name when
   // given.
   static void ChoosePatient(const QString& entry, const QString& newName = {}) {
@@ -133,18 +148,7 @@ TEST_F(LibraryActions, AnOpenedNightIsOfferedAddedToAPatientAndNeverAddedTwice) 
   // The same bytes again, from another path: refused in plain words, no question asked.
   std::filesystem::copy_file(dir / "nights/n1.dat", dir / "copy.dat");
   ASSERT_TRUE(frame.OpenSavedFile(dir / "copy.dat"));
-  bool asked = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<CPatientChoiceDialog*>(QApplication::activeModalWidget())) {
-      asked = true;
-      dialog->reject();
-    }
-  });
-  watch.start(5);
-  frame.action(ID_ADD_TO_PATIENT)->trigger();
-  watch.stop();
-  EXPECT_FALSE(asked);
+  EXPECT_FALSE(AddToPatientAsksWhose());
   EXPECT_EQ(messages.shown.back(),
             "This recording is already in the library (patient Bob Example). It was not added "
             "again.");
@@ -270,19 +274,8 @@ TEST_F(LibraryActions, CancellingTheReadOfAddToPatientAddsNothingAndAsksNothing)
     caption = window.textLabel()->text();
     window.cancelButton()->click();
   });
-  // A patient dialog would be answered with Cancel and noted.
-  bool asked = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<CPatientChoiceDialog*>(QApplication::activeModalWidget())) {
-      asked = true;
-      dialog->reject();
-    }
-  });
-  watch.start(5);
-  frame.action(ID_ADD_TO_PATIENT)->trigger();
+  EXPECT_FALSE(AddToPatientAsksWhose());
   EXPECT_EQ(caption, "Reading huge.csv\u2026");
-  EXPECT_FALSE(asked);
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_TRUE(Library().Nights().empty());
   EXPECT_NE(frame.readyText(), "Ready") << "the night is still offered for the library";

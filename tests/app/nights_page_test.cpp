@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <stdlib.h>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <variant>
 
@@ -438,6 +441,56 @@ TEST_F(NightsPageTest, CompareShowsBothNightsFromLightsOffWithTheirFigures) {
   EXPECT_NE(qobject_cast<CReviewView*>(rig_->frame.activeView()), nullptr);
   EXPECT_EQ(rig_->store.g_Samples[0].byDay, 2);
   EXPECT_FALSE(rig_->frame.action(ID_MODE_REVIEW)->isEnabled());
+}
+
+// Counts the opens of one file, as the kernel reports them.
+class FileOpens {
+ public:
+  explicit FileOpens(const std::filesystem::path& path) : fd_(::inotify_init1(IN_NONBLOCK)) {
+    EXPECT_GE(fd_, 0);
+    // Closes too: the kernel folds an event into an identical one not yet read.
+    EXPECT_GE(::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE), 0);
+  }
+  ~FileOpens() { ::close(fd_); }
+  FileOpens(const FileOpens&) = delete;
+  FileOpens& operator=(const FileOpens&) = delete;
+
+  // The opens since the last call.
+  int Take() {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        inotify_event event;
+        std::memcpy(&event, buffer + at, sizeof event);
+        opens += (event.mask & IN_OPEN) != 0;
+        at += static_cast<ssize_t>(sizeof event + event.len);
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
+
+// The earlier night is read once, for the comparison and for Review after it, as often as one
+// Open reads it.
+TEST_F(NightsPageTest, CompareReadsTheEarlierNightNoMoreThanOpenDoes) {
+  FileOpens earlier(NightPath(2));
+  ASSERT_TRUE(rig_->frame.OpenSavedFile(NightPath(2)));
+  const int opensOfOneOpen = earlier.Take();
+  ASSERT_GT(opensOfOneOpen, 0);
+  ASSERT_TRUE(rig_->frame.OpenSavedFile(NightPath(1)));
+  CNightsView* page = ShowNights();
+  ASSERT_NE(page, nullptr);
+  SelectRows(*page, {3, 1});
+  earlier.Take();
+  ASSERT_NE(ClickCompare(*page), nullptr);
+  EXPECT_EQ(earlier.Take(), opensOfOneOpen);
+  // It is the night on display, as if opened.
+  EXPECT_EQ(rig_->store.g_Samples[0].byDay, 2);
+  EXPECT_EQ(rig_->store.g_nSampleCount, 7200);
 }
 
 TEST(NightCompareTitle, TwoNightsOfOneDateAreToldApartByTheirFiles) {
