@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "formats/byte_source.h"
@@ -59,7 +60,10 @@ std::string BeginningOf(std::span<const std::uint8_t> head) {
 std::string LooksLike(const std::filesystem::path& path, std::span<const std::uint8_t> head,
                       std::string_view datFault) {
   if (head.empty()) return "the file is empty";
-  const std::string extension = FileExtension(path);
+  // Letter case aside, as Add Folder finds recordings: "NIGHT.DAT" is a .dat file.
+  std::string extension = FileExtension(path);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == "dat") {
     return "a .dat file that is damaged or was not saved by Nivarel: " + std::string(datFault);
   }

@@ -188,7 +188,7 @@ TEST_F(RecordingFiles, AFileNoFormatReadsIsNamedWithWhatItLookedLike) {
       {"broken.dat", std::string("\x01\x05\x00\x00\x00", 5),
        "a .dat file that is damaged or was not saved by Nivarel: it is 5 bytes long, too short "
        "for the 5 samples its header counts"},
-      {"stub.dat", "\x01\x02",
+      {"STUB.DAT", "\x01\x02",
        "a .dat file that is damaged or was not saved by Nivarel: it is 2 bytes long, too short "
        "for the 5-byte header of a data file"},
       {"negative.dat", "\x01\xFF\xFF\xFF\xFF\x00",
