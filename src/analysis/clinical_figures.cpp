@@ -16,10 +16,6 @@
 namespace nivarel {
 namespace {
 
-// How many samples hold each byte value: every SpO2 figure except the nadir and the events
-// follows from it.
-using Histogram = Spo2Counts;
-
 // The valid pulse rates' count, sum, lowest and highest.
 struct PulseRateTotals {
   std::int64_t count = 0;
@@ -33,7 +29,7 @@ struct PulseRateTotals {
 PulseRateTotals TotalPulseRates(std::span<const std::uint8_t> rates) {
   constexpr std::size_t kRound = 256;  // 256 rates of at most 255 sum below 2^16
   PulseRateTotals totals;
-  std::uint8_t lowestLessOne = 255;  // a second without a rate (0) wraps round to 255
+  std::uint8_t lowestLessOne = 255;  // LessOne of the lowest rate
   std::uint8_t highest = 0;
   for (std::size_t begin = 0; begin < rates.size(); begin += kRound) {
     std::uint16_t count = 0;
@@ -41,7 +37,7 @@ PulseRateTotals TotalPulseRates(std::span<const std::uint8_t> rates) {
     for (const std::uint8_t rate : rates.subspan(begin, std::min(kRound, rates.size() - begin))) {
       count = static_cast<std::uint16_t>(count + (rate != 0));
       sum = static_cast<std::uint16_t>(sum + rate);
-      lowestLessOne = std::min(lowestLessOne, static_cast<std::uint8_t>(rate - 1));
+      lowestLessOne = std::min(lowestLessOne, LessOne(rate));
       highest = std::max(highest, rate);
     }
     totals.count += count;
@@ -53,20 +49,20 @@ PulseRateTotals TotalPulseRates(std::span<const std::uint8_t> rates) {
 }
 
 // Samples in the histogram from `low` to `high`, both included.
-std::int64_t CountIn(const Histogram& h, int low, int high) {
+std::int64_t CountIn(const Spo2Counts& h, int low, int high) {
   std::int64_t count = 0;
   for (int v = low; v <= high; ++v) count += h[static_cast<std::size_t>(v)];
   return count;
 }
 
-std::int64_t SumIn(const Histogram& h, int low, int high) {
+std::int64_t SumIn(const Spo2Counts& h, int low, int high) {
   std::int64_t sum = 0;
   for (int v = low; v <= high; ++v) sum += std::int64_t{v} * h[static_cast<std::size_t>(v)];
   return sum;
 }
 
 // The value of rank `rank` (0 = lowest) among the samples from `low` to `high`.
-int ValueOfRank(const Histogram& h, int low, int high, std::int64_t rank) {
+int ValueOfRank(const Spo2Counts& h, int low, int high, std::int64_t rank) {
   for (int v = low; v <= high; ++v) {
     rank -= h[static_cast<std::size_t>(v)];
     if (rank < 0) return v;
@@ -82,7 +78,7 @@ double PerHour(int events, int seconds) {
   return seconds == 0 ? 0.0 : events * 3600.0 / seconds;
 }
 
-void FillSpo2Figures(const Histogram& h, ClinicalFigures& f) {
+void FillSpo2Figures(const Spo2Counts& h, ClinicalFigures& f) {
   const std::int64_t valid = CountIn(h, kValidSpo2Low, kValidSpo2High);
   if (valid == 0) return;
   f.spo2Mean =
@@ -138,7 +134,7 @@ NightFindings AnalyseNight(std::span<const SampleRecord> samples, const Analysis
       whole ? std::vector<std::uint8_t>{} : ValidSpo2Readings(samples);
   Spo2Findings findings = FindDesaturationsAndNadir(night.Spo2(), recorded);
   // Artefacts are valid readings left out of every figure.
-  Histogram spo2 = night.CountsOfSpo2();
+  Spo2Counts spo2 = night.CountsOfSpo2();
   for (const int second : findings.artefacts) {
     --spo2[samples[static_cast<std::size_t>(second)].bySpo2];
   }

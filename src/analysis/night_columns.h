@@ -11,6 +11,13 @@
 
 namespace nivarel {
 
+// A column's byte less one, a second without a reading (0) wrapping round to 255: the lowest of
+// these lies one below the lowest reading, and is 255 without one. It keeps loops over the
+// columns free of branches.
+constexpr std::uint8_t LessOne(std::uint8_t reading) {
+  return static_cast<std::uint8_t>(reading - 1);
+}
+
 // How many seconds hold each SpO2 byte as it was recorded.
 using Spo2Counts = std::array<std::int32_t, 256>;
 

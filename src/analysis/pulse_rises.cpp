@@ -76,10 +76,10 @@ class RiseDetector {
 
   template <std::size_t kExtent>
   static bool WithinRiseOfEachOther(std::span<const std::uint8_t, kExtent> rates) {
-    std::uint8_t lowestLessOne = 255;  // a second without a rate (0) wraps round to 255
+    std::uint8_t lowestLessOne = 255;  // LessOne of the lowest rate
     std::uint8_t highest = 0;
     for (const std::uint8_t rate : rates) {
-      lowestLessOne = std::min(lowestLessOne, static_cast<std::uint8_t>(rate - 1));
+      lowestLessOne = std::min(lowestLessOne, LessOne(rate));
       highest = std::max(highest, rate);
     }
     return highest <= lowestLessOne + kPulseRiseBpm;
@@ -122,10 +122,9 @@ class RiseDetector {
   // Whether some valid rate of the onset window before `second` lies kPulseRiseBpm below `pr`:
   // only then can the window's median lie that far below. Without branches on the rates.
   bool RoseFrom(int second, int pr) const {
-    std::uint8_t lowestLessOne = 255;  // a second without a rate (0) wraps round to 255
+    std::uint8_t lowestLessOne = 255;  // LessOne of the lowest rate
     for (int s = std::max(0, second - kPulseRiseOnsetSeconds); s < second; ++s) {
-      lowestLessOne = std::min(lowestLessOne,
-                               static_cast<std::uint8_t>(rates_[static_cast<std::size_t>(s)] - 1));
+      lowestLessOne = std::min(lowestLessOne, LessOne(rates_[static_cast<std::size_t>(s)]));
     }
     return pr > lowestLessOne + kPulseRiseBpm;
   }
@@ -148,7 +147,7 @@ class RiseDetector {
       std::array<std::uint8_t, kBlockSeconds> earlier;
       std::copy_n(first - back, kBlockSeconds, earlier.data());
       for (std::size_t i = 0; i < kBlockSeconds; ++i) {
-        lowestLessOne[i] = std::min(lowestLessOne[i], static_cast<std::uint8_t>(earlier[i] - 1));
+        lowestLessOne[i] = std::min(lowestLessOne[i], LessOne(earlier[i]));
       }
     }
     std::array<std::uint8_t, kBlockSeconds> now;

@@ -7,6 +7,7 @@
 
 #include "analysis/byte_flags.h"
 #include "analysis/clinical_figures.h"
+#include "analysis/night_columns.h"
 #include "analysis/spo2_artefacts.h"
 
 namespace nivarel {
@@ -26,11 +27,7 @@ std::uint8_t Apart(std::uint8_t a, std::uint8_t b) {
   return static_cast<std::uint8_t>(std::max(a, b) - std::min(a, b));
 }
 
-// The reading less one, a missing second (0) wrapping round to 255: the lowest of these lies one
-// below the lowest usable second, and is 255 without one. It keeps the loops free of branches.
-std::uint8_t LessOne(std::uint8_t spo2) {
-  return static_cast<std::uint8_t>(spo2 - 1);
-}
+// The lowest reading from the lowest LessOne of them: kNone without one.
 std::uint8_t PlusOne(std::uint8_t lessOne) {
   return lessOne == 255 ? lessOne : static_cast<std::uint8_t>(lessOne + 1);
 }
@@ -74,7 +71,7 @@ UsableSpo2::UsableSpo2(std::span<std::uint8_t> validSpo2, std::span<const std::u
 }
 
 // Taken a block at a time in loops of fixed length, which run on all of a block at once: a
-// reading less one (0 wraps round to 255) lies below `level` exactly then.
+// reading's LessOne lies below `level` exactly then.
 int UsableSpo2::NextAtOrBelow(int begin, int end, int level) const {
   constexpr int kBlock = std::tuple_size_v<SixteenFlags>;
   const std::uint8_t* const spo2 = spo2_.data();
